@@ -1,0 +1,48 @@
+#!/bin/sh
+# raywalk's one entry point.
+#   ./run.sh        install what is missing, build, and walk (in build/data)
+#   ./run.sh test   install what is missing, build, and run the whole test suite
+set -eu
+cd "$(dirname "$0")"
+
+PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
+libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool"
+
+install_missing() {
+    missing=""
+    for p in $PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
+            || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
+}
+
+build() {
+    dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+case "${1:-play}" in
+play)
+    install_missing
+    build build
+    cd build/data && exec ../raywalk
+    ;;
+test)
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
+    (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
+    ;;
+*)
+    echo "usage: ./run.sh [play|test]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,21 @@
+// map.h: the world map of the INIT module.
+//
+// The 64 x 64 cells read from world.map and the two grids of wall-line
+// segments built from them, which the casters walk.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr const char* kMapFile = "world.map";
+
+extern int16_t mapWidth;  // 64
+extern int16_t mapHeight; // 64
+extern uint8_t* map;      // 4096 cells, row by row
+extern uint8_t* xzWalls;  // 4225 segments of the x-lines: byte 64 * row + line
+extern uint8_t* yzWalls;  // 4225 segments of the y-lines: byte 64 * line + column
+
+// Reads the map, builds the grids and rejects a map that cannot be drawn or
+// cannot hold the player. Ends the program on any failure. Called by StartUp.
+void LoadMap(const char* fileName);
+// Forgets the map and grids (pointers to null) without freeing. Called by tests.
+void ResetMap();

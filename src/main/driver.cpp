@@ -1,0 +1,119 @@
+// driver.cpp: the main routine, the main loop and the closing report.
+#include "main/driver.h"
+
+#include <cstdio>
+
+#include "init/init.h"
+#include "init/tables.h"
+#include "keyboard/keyboard.h"
+#include "platform/platform.h"
+#include "raycast/frame.h"
+#include "raycast/movement.h"
+
+int16_t playerX = 96;
+int16_t playerY = 96;
+int16_t playerAngle = 0;
+
+uint8_t ceilingColour = 192;
+uint8_t floorColour = 0;
+const uint8_t floorColourBase = 0;
+int16_t darkness = 0;
+uint16_t frameCount = 0;
+
+namespace {
+
+constexpr uint8_t kEscReleased = 0x81;
+constexpr int16_t kTurnStep = 32;
+constexpr int16_t kFullTurn = 1920;
+
+void Turn(int16_t delta) {
+    int16_t angle = static_cast<int16_t>(playerAngle + delta);
+    if (angle < 0) {
+        angle = static_cast<int16_t>(angle + kFullTurn);
+    } else if (angle >= kFullTurn) {
+        angle = static_cast<int16_t>(angle - kFullTurn);
+    }
+    playerAngle = angle;
+    SetDirection(playerAngle);
+}
+
+} // namespace
+
+void DispatchCommand(uint8_t scan) {
+    switch (scan) {
+    case 0x48: // Up
+        StepForward();
+        break;
+    case 0x50: // Down
+        StepBackward();
+        break;
+    case 0x4B: // Left
+        Turn(-kTurnStep);
+        break;
+    case 0x4D: // Right
+        Turn(kTurnStep);
+        break;
+    case 0x4E: // keypad +: deeper darkness
+        if (ceilingColour < 220) {
+            ++darkness;
+            ceilingColour = static_cast<uint8_t>(ceilingColour + 4);
+            floorColour = static_cast<uint8_t>(floorColour + 2);
+        }
+        break;
+    case 0x4A: // keypad -: shallower darkness
+        --darkness;
+        if (darkness < 0) {
+            darkness = 0;
+        }
+        if (floorColour > floorColourBase) {
+            floorColour = static_cast<uint8_t>(floorColour - 2);
+            ceilingColour = static_cast<uint8_t>(ceilingColour - 4);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void RunLoop() {
+    floorColour = floorColourBase;
+    while (scanCode != kEscReleased) {
+        const uint8_t scan = scanCode;
+        DispatchCommand(scan);
+        Sys_PassDone(scan);
+        CastFrame();
+        frameCount = static_cast<uint16_t>(frameCount + 1);
+    }
+}
+
+int RunProgram() {
+    StartUp();
+    playerX = 96;
+    playerY = 96;
+    playerAngle = 0;
+    SetDirection(playerAngle);
+    CastFrame();
+    const uint16_t freeKiB = static_cast<uint16_t>(FarCoreLeft() >> 10);
+    const double startTicks = Sys_Ticks();
+    RunLoop();
+    const double endTicks = Sys_Ticks();
+    ShutDown();
+
+    const double elapsed = endTicks - startTicks;
+    const double rate = elapsed > 0.0 ? static_cast<double>(frameCount) * 18.2 / elapsed : 0.0;
+    std::printf("Memory: %uk\n", static_cast<unsigned>(freeKiB));
+    std::printf("Frames: %u\n", static_cast<unsigned>(frameCount));
+    std::printf("Frame rate: %6.2f f/s\n", rate);
+    const int last = std::printf("\nKeys: +/- to increase/decrease depth of darkness.\n");
+    return (last < 0 || std::fflush(stdout) != 0) ? 1 : 0;
+}
+
+void ResetDriver() {
+    playerX = 96;
+    playerY = 96;
+    playerAngle = 0;
+    ceilingColour = 192;
+    floorColour = 0;
+    darkness = 0;
+    frameCount = 0;
+}

@@ -1,0 +1,124 @@
+// platform.h: the machine the engine runs on.
+//
+// Stands in for what the original took from MS-DOS, the run-time library, the
+// video BIOS, the VGA and the keyboard controller: the far heap, the timer,
+// program exit and the assertion stop, the mode-13h frame and DAC, and the
+// keyboard interrupt. The machine's state is plain data here; the engine
+// reaches it only through these declarations.
+//
+// Two backends implement the display, keyboard feed and clock parts: headless
+// (platform_headless.cpp: tests, benchmarks, raywalk-replay) and SDL2
+// (platform_sdl.cpp: the raywalk window). CMake picks one per executable.
+// The far heap, exits and screenshots are common to both (platform_common.cpp).
+// Nothing outside src/platform includes SDL.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------- far heap
+// Blocks of 1..64000 bytes, zero-filled. A request for 0 bytes, for more than
+// 64000 bytes or for more than is free fails with nullptr. Capacity is
+// kFarHeapDefault, or RAYWALK_HEAP (bytes) when set.
+
+// 520 KiB: 640 KiB of conventional memory less about 60 KiB of DOS with its
+// drivers and 60 KiB for a program of this size with its stack and near heap.
+inline constexpr uint32_t kFarHeapDefault = 520u * 1024u;
+inline constexpr uint32_t kFarBlockMax = 64000u;
+
+// Allocates a zero-filled block (farcalloc). Called by the loaders at start-up.
+void* FarAlloc(uint32_t bytes);
+// Frees a block from FarAlloc; nullptr is ignored. Called by FreeAll and the loaders.
+void FarFree(void* block);
+// Free bytes: capacity less the live blocks (farcoreleft). Called by the main routine.
+uint32_t FarCoreLeft();
+// Number of live blocks; for tests and the soak check.
+uint32_t FarLiveBlocks();
+// Frees every live block and sets the capacity. Called by PlatformInit and by tests.
+void FarHeapReset(uint32_t capacity);
+// Reads RAYWALK_HEAP into *capacity (kFarHeapDefault when unset). Prints a message
+// on standard error and returns false when it is malformed.
+bool FarHeapCapacityFromEnv(uint32_t* capacity);
+
+// ---------------------------------------------------------------- exits
+// Ends the program through the normal exit (buffered output flushed). The
+// loaders' fatal paths (status 1) and the assertion stops (status 3) end here.
+// A fuzz build replaces it with a return to the fuzz target.
+[[noreturn]] void Sys_Exit(int status);
+// The assertion stop: "Assertion failed: EXPR, file FILE, line LINE\n" and
+// "Abnormal program termination\r\n" written straight to standard error, then
+// status 3 without flushing standard output or running exit handlers.
+[[noreturn]] void Sys_AssertStop(const char* expression, const char* file, int line);
+
+// The base name of a source path, so that messages name "vga.cpp", not a build path.
+constexpr const char* SourceBaseName(const char* path) {
+    const char* base = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\') {
+            base = p + 1;
+        }
+    }
+    return base;
+}
+
+// assert() of the original: checks COND, and on failure stops with the text of
+// COND, this source file's name and LINE (the line number the message fixes).
+#define FAR_ASSERT(cond, line)                                                                     \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            Sys_AssertStop(#cond, SourceBaseName(__FILE__), (line));                               \
+        }                                                                                          \
+    } while (0)
+
+// ---------------------------------------------------------------- clock
+// Ticks of 1/18.2 s since PlatformInit, from a monotonic clock, with fractions.
+double Sys_Ticks();
+// Waits `ms` milliseconds. Sleeps; the SDL backend keeps the window responsive
+// and delivers keys meanwhile. The headless backend takes no real time.
+void Sys_Delay(uint32_t ms);
+
+// ---------------------------------------------------------------- video
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr uint32_t kScreenBytes = 64000u;
+
+// The mode-13h frame (segment A000h) and the 256 DAC entries of 6-bit values.
+extern uint8_t vgaFrame[kScreenBytes];
+extern uint8_t vgaDac[768];
+
+// Mode 13h: clears vgaFrame; the SDL backend opens the window. Called by InitScreen.
+void Vid_SetMode13h();
+// Text mode: the SDL backend closes the window. Called by SetTextMode.
+void Vid_SetTextMode();
+// Loads the 256 DAC entries from a 768-byte block. Called by SetPalette.
+void Vid_SetDac(const uint8_t* palette);
+// Stands where the retrace wait stood: paces the frames (RAYWALK_FPS, SDL backend)
+// and delivers pending keys. Called by ShowScreenBuffer before its copy.
+void Vid_WaitRetrace();
+// Shows vgaFrame: the SDL backend presents it, the headless one records it and
+// feeds the key script. Called by ShowScreenBuffer after its copy.
+void Vid_Present();
+
+// Writes vgaFrame through vgaDac as a 320 x 200 PNG, each 6-bit value v as
+// (v << 2) | (v >> 4). Returns false (and prints why) on failure.
+bool WriteFramePng(const char* path);
+
+// ---------------------------------------------------------------- keyboard
+// The keyboard interrupt (vector 09h): the platform puts each set-1 byte in
+// keyboardPort (port 60h) and calls the installed handler.
+using InterruptHandler = void (*)();
+extern volatile uint8_t keyboardPort;
+// Get and set interrupt vector 09h. Called by InstallKeyboard and RestoreKeyboard.
+InterruptHandler Kbd_GetVector();
+void Kbd_SetVector(InterruptHandler handler);
+// Raises the keyboard interrupt with one byte: the backends call it for each
+// key byte, tests to type. The system's own handler discards the byte.
+void Kbd_Deliver(uint8_t byte);
+
+// ---------------------------------------------------------------- life cycle
+// Puts the machine in its power-on state: far heap with the given capacity,
+// frame and DAC cleared, keyboard vector at the system handler, clock started.
+// Called by each executable's main and by tests.
+void PlatformInit(uint32_t heapCapacity);
+// Called by RunLoop after each pass's command, before its frame is cast: the
+// headless backend writes the pass's trace line; the SDL backend does nothing.
+void Sys_PassDone(uint8_t dispatchedScan);

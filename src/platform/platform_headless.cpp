@@ -1,0 +1,40 @@
+// platform_headless.cpp: the machine without a window.
+//
+// Frames go nowhere but vgaFrame and the present hook; delays take no time;
+// keys come from whoever calls Kbd_Deliver. Used by raywalk-replay, the tests
+// and the benchmarks.
+#include <cstring>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+void (*headlessPresentHook)() = nullptr;
+void (*headlessPassHook)(uint8_t dispatchedScan) = nullptr;
+uint64_t headlessDelayedMs = 0;
+
+void PlatformInit(uint32_t heapCapacity) {
+    PlatformCommonInit(heapCapacity);
+    headlessPresentHook = nullptr;
+    headlessPassHook = nullptr;
+    headlessDelayedMs = 0;
+}
+
+void Sys_Delay(uint32_t ms) { headlessDelayedMs += ms; }
+
+void Vid_SetMode13h() { std::memset(vgaFrame, 0, sizeof vgaFrame); }
+void Vid_SetTextMode() {}
+void Vid_SetDac(const uint8_t* palette) { std::memcpy(vgaDac, palette, sizeof vgaDac); }
+void Vid_WaitRetrace() {}
+
+void Vid_Present() {
+    if (headlessPresentHook != nullptr) {
+        headlessPresentHook();
+    }
+}
+
+void Sys_PassDone(uint8_t dispatchedScan) {
+    if (headlessPassHook != nullptr) {
+        headlessPassHook(dispatchedScan);
+    }
+}

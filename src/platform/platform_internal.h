@@ -1,0 +1,8 @@
+// platform_internal.h: what the backends share with platform_common.cpp.
+#pragma once
+
+#include <cstdint>
+
+// Heap, frame, DAC, keyboard vector and clock to their power-on state.
+// Called by each backend's PlatformInit.
+void PlatformCommonInit(uint32_t heapCapacity);

@@ -1,0 +1,21 @@
+// renderer.h: the column renderer.
+//
+// Draws the column table as textured strips, darkened with distance by moving
+// each texel down its colour ramp, between the ceiling and floor halves.
+#pragma once
+
+#include <cstdint>
+
+extern const int16_t colourRamp[256]; // first index of each palette index's ramp
+
+// ClearScreenBuffer, the 320 strips, ShowScreenBuffer. Called by CastFrame.
+void DrawColumns();
+// The 320 strips into ScreenBuffer with the fast column drawer. Called by DrawColumns.
+void DrawStrips();
+// The same strips by the per-texel rules written plainly: the reference that
+// DrawStrips is held to by the tests and the benchmarks.
+void DrawStripsPlain();
+// The colour a texel is drawn in at a shade value, by the rules. Used by both drawers.
+uint8_t ShadeTexel(uint8_t texel, uint16_t shade);
+// Drops the shade tables built for the current darkness. Called by tests.
+void ResetRenderer();

@@ -1,0 +1,25 @@
+// vga.h: the VGA module.
+//
+// Mode setting, the palette, and ScreenBuffer, the off-screen frame that every
+// frame is drawn into and then copied to VideoMemory in one block.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t* VideoMemory;  // the mode-13h frame; set by InitScreen
+extern uint8_t* ScreenBuffer; // 64000-byte far block, allocated by InitScreen
+
+// Mode 13h, then ScreenBuffer; assertion stop at line 80 when it cannot be had.
+// Called once by StartUp.
+void InitScreen();
+// Rows 0..99 to ceilingColour, rows 100..199 to floorColour. Called first by DrawColumns.
+void ClearScreenBuffer();
+// Waits out the retrace (pacing), then copies ScreenBuffer to VideoMemory.
+// Called last by DrawColumns.
+void ShowScreenBuffer();
+// Loads the 256 DAC entries from a 768-byte block. Called by LoadBitmaps.
+void SetPalette(const uint8_t* palette);
+// 80 x 25 text mode. Called by ShutDown and by every loader before its message.
+void SetTextMode();
+// Pointers back to null. Called by tests.
+void ResetScreen();

@@ -1,0 +1,12 @@
+// replay.cpp: raywalk-replay, the program on the headless machine. (stub: being written)
+#include "main/driver.h"
+#include "platform/platform.h"
+
+int main() {
+    uint32_t capacity = 0;
+    if (!FarHeapCapacityFromEnv(&capacity)) {
+        return 1;
+    }
+    PlatformInit(capacity);
+    return RunProgram();
+}
