@@ -12,6 +12,8 @@ int32_t* yStepTable = nullptr;
 int32_t stepX = 0;
 int32_t stepY = 0;
 
-int16_t LoadTables() { return 1; }
+int16_t LoadTables() {
+    return 1;
+}
 void SetDirection(int16_t) {}
 void ResetTables() {}

@@ -29,7 +29,9 @@ void InstallKeyboard() {
     Kbd_SetVector(KeyboardHandler);
 }
 
-void RestoreKeyboard() { Kbd_SetVector(oldKeyboardVector); }
+void RestoreKeyboard() {
+    Kbd_SetVector(oldKeyboardVector);
+}
 
 void ResetKeyboard() {
     if (oldKeyboardVector != nullptr && Kbd_GetVector() == KeyboardHandler) {

@@ -8,8 +8,8 @@
 
 #include "platform/platform.h"
 
-extern volatile uint8_t scanCode;           // written only by KeyboardHandler
-extern InterruptHandler oldKeyboardVector;  // saved by InstallKeyboard
+extern volatile uint8_t scanCode;          // written only by KeyboardHandler
+extern InterruptHandler oldKeyboardVector; // saved by InstallKeyboard
 
 // Puts KeyboardHandler on vector 09h. Called last by StartUp.
 void InstallKeyboard();

@@ -6,5 +6,7 @@ PcxImage pcxImage;
 
 void LoadBitmaps(const char*) {}
 void LoadPalette(const char*, uint8_t*) {}
-int16_t TransposeBitmap(uint8_t*, int16_t, int16_t) { return 1; }
+int16_t TransposeBitmap(uint8_t*, int16_t, int16_t) {
+    return 1;
+}
 void ResetBitmaps() {}

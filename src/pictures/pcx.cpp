@@ -1,4 +1,6 @@
 // pcx.cpp: the PCX picture loader. (stub: being written)
 #include "pictures/pcx.h"
 
-int16_t LoadPcx(const char*, PcxImage*) { return 3; }
+int16_t LoadPcx(const char*, PcxImage*) {
+    return 3;
+}

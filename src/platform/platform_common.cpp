@@ -55,9 +55,13 @@ void FarFree(void* block) {
     std::free(block);
 }
 
-uint32_t FarCoreLeft() { return heapCapacity - heapUsed; }
+uint32_t FarCoreLeft() {
+    return heapCapacity - heapUsed;
+}
 
-uint32_t FarLiveBlocks() { return static_cast<uint32_t>(LiveBlocks().size()); }
+uint32_t FarLiveBlocks() {
+    return static_cast<uint32_t>(LiveBlocks().size());
+}
 
 void FarHeapReset(uint32_t capacity) {
     for (auto& [block, bytes] : LiveBlocks()) {
@@ -92,7 +96,9 @@ bool FarHeapCapacityFromEnv(uint32_t* capacity) {
 // ---------------------------------------------------------------- exits
 
 #ifndef RAYWALK_FUZZ_EXITS
-void Sys_Exit(int status) { std::exit(status); }
+void Sys_Exit(int status) {
+    std::exit(status);
+}
 
 void Sys_AssertStop(const char* expression, const char* file, int line) {
     char text[512];
@@ -101,8 +107,8 @@ void Sys_AssertStop(const char* expression, const char* file, int line) {
                                      "Abnormal program termination\r\n",
                                      expression, file, line);
     if (length > 0) {
-        const size_t count =
-            static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;
+        const size_t count = static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length)
+                                                                       : sizeof text - 1;
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, count);
     }
     _exit(3);
@@ -156,8 +162,12 @@ void SystemKeyboardHandler() {} // the system's own handler: the byte goes nowhe
 InterruptHandler keyboardVector = SystemKeyboardHandler;
 } // namespace
 
-InterruptHandler Kbd_GetVector() { return keyboardVector; }
-void Kbd_SetVector(InterruptHandler handler) { keyboardVector = handler; }
+InterruptHandler Kbd_GetVector() {
+    return keyboardVector;
+}
+void Kbd_SetVector(InterruptHandler handler) {
+    keyboardVector = handler;
+}
 
 void Kbd_Deliver(uint8_t byte) {
     keyboardPort = byte;

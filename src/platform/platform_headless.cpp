@@ -20,11 +20,17 @@ void PlatformInit(uint32_t heapCapacity) {
     headlessDelayedMs = 0;
 }
 
-void Sys_Delay(uint32_t ms) { headlessDelayedMs += ms; }
+void Sys_Delay(uint32_t ms) {
+    headlessDelayedMs += ms;
+}
 
-void Vid_SetMode13h() { std::memset(vgaFrame, 0, sizeof vgaFrame); }
+void Vid_SetMode13h() {
+    std::memset(vgaFrame, 0, sizeof vgaFrame);
+}
 void Vid_SetTextMode() {}
-void Vid_SetDac(const uint8_t* palette) { std::memcpy(vgaDac, palette, sizeof vgaDac); }
+void Vid_SetDac(const uint8_t* palette) {
+    std::memcpy(vgaDac, palette, sizeof vgaDac);
+}
 void Vid_WaitRetrace() {}
 
 void Vid_Present() {

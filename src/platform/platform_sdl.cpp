@@ -6,11 +6,19 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
-void PlatformInit(uint32_t heapCapacity) { PlatformCommonInit(heapCapacity); }
-void Sys_Delay(uint32_t ms) { SDL_Delay(ms); }
-void Vid_SetMode13h() { std::memset(vgaFrame, 0, sizeof vgaFrame); }
+void PlatformInit(uint32_t heapCapacity) {
+    PlatformCommonInit(heapCapacity);
+}
+void Sys_Delay(uint32_t ms) {
+    SDL_Delay(ms);
+}
+void Vid_SetMode13h() {
+    std::memset(vgaFrame, 0, sizeof vgaFrame);
+}
 void Vid_SetTextMode() {}
-void Vid_SetDac(const uint8_t* palette) { std::memcpy(vgaDac, palette, sizeof vgaDac); }
+void Vid_SetDac(const uint8_t* palette) {
+    std::memcpy(vgaDac, palette, sizeof vgaDac);
+}
 void Vid_WaitRetrace() {}
 void Vid_Present() {}
 void Sys_PassDone(uint8_t) {}

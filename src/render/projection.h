@@ -5,10 +5,10 @@
 
 inline constexpr int kDistances = 2049; // distance index 0..2048
 
-extern const int16_t projectionScale;    // 10000
-extern int16_t wallHeight[kDistances];   // even, 0..1024
-extern int32_t texStep[kDistances];      // 16.16 texels per screen row
-extern uint16_t rowOffset[200];          // 320 * y; unsigned, as 63680 needs
+extern const int16_t projectionScale;  // 10000
+extern int16_t wallHeight[kDistances]; // even, 0..1024
+extern int32_t texStep[kDistances];    // 16.16 texels per screen row
+extern uint16_t rowOffset[200];        // 320 * y; unsigned, as 63680 needs
 
 // Fills the three tables. Called once by StartUp, after LoadTables.
 void BuildProjection();

@@ -12,5 +12,7 @@ void DrawColumns() {
 }
 void DrawStrips() {}
 void DrawStripsPlain() {}
-uint8_t ShadeTexel(uint8_t texel, uint16_t) { return texel; }
+uint8_t ShadeTexel(uint8_t texel, uint16_t) {
+    return texel;
+}
 void ResetRenderer() {}

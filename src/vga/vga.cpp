@@ -27,9 +27,13 @@ void ShowScreenBuffer() {
     Vid_Present();
 }
 
-void SetPalette(const uint8_t* palette) { Vid_SetDac(palette); }
+void SetPalette(const uint8_t* palette) {
+    Vid_SetDac(palette);
+}
 
-void SetTextMode() { Vid_SetTextMode(); }
+void SetTextMode() {
+    Vid_SetTextMode();
+}
 
 void ResetScreen() {
     VideoMemory = nullptr;

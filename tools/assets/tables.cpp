@@ -1,4 +1,6 @@
 // tables.cpp: tables.dat. (stub: being written)
 #include "assets/assets.h"
 
-bool WriteTablesFile(const std::string&) { return true; }
+bool WriteTablesFile(const std::string&) {
+    return true;
+}

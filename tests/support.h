@@ -1,0 +1,44 @@
+// support.h: what the tests share: running the binaries as subprocesses, and
+// scratch copies of the data set.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct RunResult {
+    int status = -1; // exit status; 128 + signal when killed by one
+    bool timedOut = false;
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+// Runs `argv` in `dir` with `env` ("NAME=value") added to the environment and
+// `input` on standard input; kills it after `timeoutSeconds`.
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
+                     const std::vector<std::string>& env = {}, const std::string& input = {},
+                     int timeoutSeconds = 60);
+
+// raywalk-replay with `args`, running in `dataDir` (--data), the key script on stdin.
+RunResult RunReplay(const std::string& dataDir, const std::string& script,
+                    const std::vector<std::string>& args = {},
+                    const std::vector<std::string>& env = {});
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Copies every file of the built data set (build/data) here.
+    void CopyDataSet() const;
+
+  private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
