@@ -1,12 +1,325 @@
-// replay.cpp: raywalk-replay, the program on the headless machine. (stub: being written)
+// replay.cpp: raywalk-replay, the whole program on the headless machine,
+// driven by a key script.
+//
+//   raywalk-replay [--data DIR] [--passes N] [--frames FILE] [--png DIR] [--trace FILE] [SCRIPT]
+//
+// The key script holds lines "PASS BYTE [BYTE ...]" (PASS decimal, the bytes
+// hexadecimal, '#' to the end of the line a comment). The bytes of pass P go
+// through the keyboard vector right after the frame that precedes the loop's
+// test before pass P: frame 0 (the first, uncounted frame) precedes pass 0.
+// Output paths and SCRIPT are taken relative to the directory the tool is
+// started in; the program itself runs in DIR. Exit status 2 is the tool's own
+// (bad options, a malformed script, an output it cannot write); every other
+// status is the program's.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "main/driver.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 
-int main() {
+namespace {
+
+constexpr uint8_t kEscReleased = 0x81;
+
+struct ScriptLine {
+    uint64_t pass;
+    std::vector<uint8_t> bytes;
+};
+
+struct Options {
+    std::string data;
+    bool passesGiven = false;
+    uint64_t passes = 0;
+    std::string frames;
+    std::string png;
+    std::string trace;
+    std::string script = "-";
+};
+
+// What the hooks work from while the program runs.
+std::vector<ScriptLine> script;
+size_t nextLine = 0;
+uint64_t endPass = 0;
+uint64_t shownFrames = 0;
+uint64_t tracedPasses = 0;
+FILE* framesFile = nullptr;
+FILE* traceFile = nullptr;
+std::string framesPath;
+std::string tracePath;
+std::string pngDir;
+bool outputFailed = false;
+
+[[noreturn]] void Usage() {
+    std::fprintf(stderr, "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
+                         "[--png DIR] [--trace FILE] [SCRIPT]\n");
+    std::exit(2);
+}
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "raywalk-replay: %s\n", message.c_str());
+    std::exit(2);
+}
+
+// A decimal number >= 0 that fits 64 bits, digits only.
+bool ParseDecimal(const std::string& text, uint64_t* value) {
+    if (text.empty() || text.size() > 20) {
+        return false;
+    }
+    uint64_t result = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (result > (UINT64_MAX - digit) / 10) {
+            return false;
+        }
+        result = result * 10 + digit;
+    }
+    *value = result;
+    return true;
+}
+
+// One or two hexadecimal digits, with or without 0x, in either case.
+bool ParseByte(const std::string& text, uint8_t* value) {
+    size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        start = 2;
+    }
+    const size_t digits = text.size() - start;
+    if (digits < 1 || digits > 2) {
+        return false;
+    }
+    unsigned result = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        result = result * 16 + digit;
+    }
+    *value = static_cast<uint8_t>(result);
+    return true;
+}
+
+[[noreturn]] void BadLine(unsigned lineNumber, const std::string& why) {
+    Fail("key script line " + std::to_string(lineNumber) + ": " + why);
+}
+
+void ParseScript(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    unsigned lineNumber = 0;
+    uint64_t lastPass = 0;
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        const size_t comment = line.find('#');
+        if (comment != std::string::npos) {
+            line.erase(comment);
+        }
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word)) {
+            continue; // blank or comment only
+        }
+        ScriptLine entry{};
+        if (!ParseDecimal(word, &entry.pass)) {
+            BadLine(lineNumber, "'" + word + "' is not a pass number (a decimal number >= 0)");
+        }
+        if (!script.empty() && entry.pass < lastPass) {
+            BadLine(lineNumber, "pass " + std::to_string(entry.pass) + " comes after pass " +
+                                    std::to_string(lastPass));
+        }
+        while (words >> word) {
+            uint8_t byte = 0;
+            if (!ParseByte(word, &byte)) {
+                BadLine(lineNumber, "'" + word + "' is not a hexadecimal byte (00 to ff)");
+            }
+            entry.bytes.push_back(byte);
+        }
+        if (entry.bytes.empty()) {
+            BadLine(lineNumber, "pass " + std::to_string(entry.pass) + " has no bytes");
+        }
+        lastPass = entry.pass;
+        script.push_back(std::move(entry));
+    }
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    bool scriptGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                Usage();
+            }
+            return argv[++i];
+        };
+        if (arg == "--data") {
+            options.data = value();
+        } else if (arg == "--passes") {
+            options.passesGiven = true;
+            if (!ParseDecimal(value(), &options.passes)) {
+                Usage();
+            }
+        } else if (arg == "--frames") {
+            options.frames = value();
+        } else if (arg == "--png") {
+            options.png = value();
+        } else if (arg == "--trace") {
+            options.trace = value();
+        } else if (arg == "-h" || arg == "--help") {
+            std::printf("usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
+                        "[--png DIR] [--trace FILE] [SCRIPT]\n");
+            std::exit(0);
+        } else if ((arg.size() > 1 && arg[0] == '-') || arg.empty() || scriptGiven) {
+            Usage();
+        } else {
+            options.script = arg;
+            scriptGiven = true;
+        }
+    }
+    return options;
+}
+
+std::string ReadScript(const std::string& name) {
+    FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+    if (file == nullptr) {
+        Fail("cannot read the key script '" + name + "': " + std::strerror(errno));
+    }
+    std::string text;
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, count);
+    }
+    const bool failed = std::ferror(file) != 0;
+    if (file != stdin) {
+        std::fclose(file);
+    }
+    if (failed) {
+        Fail("cannot read the key script '" + name + "'");
+    }
+    return text;
+}
+
+FILE* OpenOutput(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        Fail("cannot write '" + path + "': " + std::strerror(errno));
+    }
+    return file;
+}
+
+void OutputFailed(const std::string& path) {
+    if (!outputFailed) {
+        std::fprintf(stderr, "raywalk-replay: cannot write '%s': %s\n", path.c_str(),
+                     std::strerror(errno));
+    }
+    outputFailed = true;
+}
+
+// After every ShowScreenBuffer: record the frame, then type what the script
+// gives for the test that follows it.
+void OnFrame() {
+    const uint64_t frame = shownFrames++;
+    if (framesFile != nullptr &&
+        std::fwrite(vgaFrame, 1, kScreenBytes, framesFile) != kScreenBytes) {
+        OutputFailed(framesPath);
+    }
+    if (!pngDir.empty()) {
+        char name[40];
+        std::snprintf(name, sizeof name, "/frame-%05" PRIu64 ".png", frame);
+        if (!WriteFramePng((pngDir + name).c_str())) {
+            outputFailed = true;
+        }
+    }
+    while (nextLine < script.size() && script[nextLine].pass <= frame) {
+        for (const uint8_t byte : script[nextLine].bytes) {
+            Kbd_Deliver(byte);
+        }
+        ++nextLine;
+    }
+    if (frame == endPass) {
+        Kbd_Deliver(kEscReleased);
+    }
+}
+
+// After each pass's command, before its frame is cast.
+void OnPass(uint8_t dispatchedScan) {
+    const uint64_t pass = tracedPasses++;
+    if (traceFile != nullptr &&
+        std::fprintf(traceFile, "%" PRIu64 " %02x %d %d %d %d %u %u\n", pass,
+                     static_cast<unsigned>(dispatchedScan), playerX, playerY, playerAngle, darkness,
+                     static_cast<unsigned>(ceilingColour),
+                     static_cast<unsigned>(floorColour)) < 0) {
+        OutputFailed(tracePath);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    ParseScript(ReadScript(options.script));
+    endPass = options.passesGiven ? options.passes : script.empty() ? 0 : script.back().pass + 1;
+
     uint32_t capacity = 0;
     if (!FarHeapCapacityFromEnv(&capacity)) {
         return 1;
     }
+
+    // The outputs are named from here; the program runs in --data.
+    std::error_code error;
+    const auto absolute = [&](const std::string& path) {
+        return path.empty() ? path : std::filesystem::absolute(path, error).string();
+    };
+    framesPath = absolute(options.frames);
+    tracePath = absolute(options.trace);
+    pngDir = absolute(options.png);
+    if (!options.data.empty() && chdir(options.data.c_str()) != 0) {
+        Fail("cannot run in '" + options.data + "': " + std::strerror(errno));
+    }
+    if (!framesPath.empty()) {
+        framesFile = OpenOutput(framesPath);
+    }
+    if (!tracePath.empty()) {
+        traceFile = OpenOutput(tracePath);
+    }
+    if (!pngDir.empty()) {
+        std::filesystem::create_directories(pngDir, error);
+        if (error || !std::filesystem::is_directory(pngDir)) {
+            Fail("cannot make the directory '" + options.png + "'");
+        }
+    }
+
     PlatformInit(capacity);
-    return RunProgram();
+    headlessPresentHook = OnFrame;
+    headlessPassHook = OnPass;
+    const int status = RunProgram();
+
+    for (auto [file, path] : {std::pair{framesFile, framesPath}, std::pair{traceFile, tracePath}}) {
+        if (file != nullptr && std::fclose(file) != 0) {
+            OutputFailed(path);
+        }
+    }
+    return outputFailed ? 2 : status;
 }

@@ -17,5 +17,9 @@ extern uint8_t* yzWalls;  // 4225 segments of the y-lines: byte 64 * line + colu
 // Reads the map, builds the grids and rejects a map that cannot be drawn or
 // cannot hold the player. Ends the program on any failure. Called by StartUp.
 void LoadMap(const char* fileName);
+// Reads the map and builds the grids, accepting every value and every border.
+// Ends the program when the file cannot be opened or a block cannot be had.
+// Called by LoadMap; tests.
+void ReadMap(const char* fileName);
 // Forgets the map and grids (pointers to null) without freeing. Called by tests.
 void ResetMap();

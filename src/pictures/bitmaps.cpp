@@ -1,12 +1,157 @@
-// bitmaps.cpp: the bitmap set. (stub: being written)
+// bitmaps.cpp: the bitmap set named by bitmaps.def.
 #include "pictures/bitmaps.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "vga/vga.h"
 
 uint8_t* wallTextures[kWallTextures + 1];
 PcxImage pcxImage;
 
-void LoadBitmaps(const char*) {}
-void LoadPalette(const char*, uint8_t*) {}
-int16_t TransposeBitmap(uint8_t*, int16_t, int16_t) {
+namespace {
+
+constexpr int kNameBuffer = 80;
+// The name, its four-character extension and the NUL fit the 80-character buffers.
+constexpr int kNameMax = 75;
+constexpr size_t kPaletteBuffer = 1024;
+constexpr size_t kPaletteBytes = 768;
+constexpr uint32_t kTitleMs = 1500;
+
+uint8_t paletteBuffer[kPaletteBuffer];
+
+bool IsSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads the next white-space separated name into `name`, as "%s" does; with no
+// name left, `name` keeps what it held. A name too long for the buffers ends
+// the program.
+void ReadName(FILE* file, const char* defName, char* name) {
+    int c = std::fgetc(file);
+    while (c != EOF && IsSpace(c)) {
+        c = std::fgetc(file);
+    }
+    if (c == EOF) {
+        return;
+    }
+    char text[kNameMax + 1];
+    int length = 0;
+    while (c != EOF && !IsSpace(c)) {
+        if (length == kNameMax) {
+            SetTextMode();
+            std::fprintf(stderr, "\nName longer than %d characters in bitmaps.def file '%s'!\n",
+                         kNameMax, defName);
+            Sys_Exit(1);
+        }
+        text[length++] = static_cast<char>(c);
+        c = std::fgetc(file);
+    }
+    std::memcpy(name, text, static_cast<size_t>(length));
+    name[length] = '\0';
+}
+
+void ShowTitle(const char* fileName) {
+    if (LoadPcx(fileName, &pcxImage) != 0) {
+        return; // no title: nothing shown, nothing said, no wait
+    }
+    std::memcpy(VideoMemory, pcxImage.pixels, pcxImage.size);
+    FarFree(pcxImage.pixels);
+    pcxImage.pixels = nullptr;
+    Sys_Delay(kTitleMs);
+}
+
+uint8_t* LoadTexture(const char* fileName) {
+    const int16_t result = LoadPcx(fileName, &pcxImage);
+    if (result != 0) {
+        SetTextMode();
+        std::printf("\nLoad PCX file '%s' failed! (code %d)\n", fileName, result);
+        Sys_Exit(1);
+    }
+    // The renderer reads every texture as 64 columns of 64 texels.
+    if (pcxImage.width != kTextureSide || pcxImage.height != kTextureSide) {
+        SetTextMode();
+        std::printf("\nWall texture '%s' is %d x %d pixels, not %d x %d!\n", fileName,
+                    pcxImage.width, pcxImage.height, kTextureSide, kTextureSide);
+        Sys_Exit(1);
+    }
+    if (TransposeBitmap(pcxImage.pixels, pcxImage.width, pcxImage.height) == 0) {
+        SetTextMode();
+        std::printf("\nUnable to transpose bitmap: %s\n", fileName);
+        Sys_Exit(1);
+    }
+    uint8_t* texture = pcxImage.pixels;
+    pcxImage.pixels = nullptr;
+    return texture;
+}
+
+} // namespace
+
+void LoadBitmaps(const char* defName) {
+    FILE* file = std::fopen(defName, "r");
+    if (file == nullptr) {
+        SetTextMode();
+        std::fprintf(stderr, "\nCouldn't open bitmaps.def file '%s'!\n", defName);
+        Sys_Exit(1);
+    }
+    char name[kNameBuffer] = "";
+    char fileName[kNameBuffer];
+
+    ReadName(file, defName, name);
+    std::snprintf(fileName, sizeof fileName, "%s.pal", name);
+    LoadPalette(fileName, paletteBuffer);
+    SetPalette(paletteBuffer);
+
+    ReadName(file, defName, name);
+    std::snprintf(fileName, sizeof fileName, "%s.pcx", name);
+    ShowTitle(fileName);
+
+    for (int i = 1; i <= kWallTextures; ++i) {
+        ReadName(file, defName, name);
+        std::snprintf(fileName, sizeof fileName, "%s.pcx", name);
+        wallTextures[i] = LoadTexture(fileName);
+    }
+    std::fclose(file);
+}
+
+void LoadPalette(const char* fileName, uint8_t* buffer) {
+    FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) {
+        SetTextMode();
+        std::fprintf(stderr, "\nCouldn't open palette '%s'!\n", fileName);
+        Sys_Exit(1);
+    }
+    const size_t count = std::fread(buffer, 1, kPaletteBuffer, file);
+    std::fclose(file);
+    // A short file: the entries (and parts of an entry) it does not supply are black.
+    if (count < kPaletteBytes) {
+        std::memset(buffer + count, 0, kPaletteBytes - count);
+    }
+}
+
+int16_t TransposeBitmap(uint8_t* bitmap, int16_t width, int16_t height) {
+    const int32_t bytes = static_cast<int32_t>(width) * height;
+    if (bytes <= 0) {
+        return 0; // a request for no bytes fails, as FarAlloc's does
+    }
+    auto* copy = static_cast<uint8_t*>(FarAlloc(static_cast<uint32_t>(bytes)));
+    if (copy == nullptr) {
+        return 0;
+    }
+    std::memcpy(copy, bitmap, static_cast<size_t>(bytes));
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < height; ++y) {
+            bitmap[x * height + y] = copy[y * width + x];
+        }
+    }
+    FarFree(copy);
     return 1;
 }
-void ResetBitmaps() {}
+
+void ResetBitmaps() {
+    for (auto& texture : wallTextures) {
+        texture = nullptr;
+    }
+    pcxImage = PcxImage{};
+}

@@ -95,12 +95,7 @@ bool FarHeapCapacityFromEnv(uint32_t* capacity) {
 
 // ---------------------------------------------------------------- exits
 
-#ifndef RAYWALK_FUZZ_EXITS
-void Sys_Exit(int status) {
-    std::exit(status);
-}
-
-void Sys_AssertStop(const char* expression, const char* file, int line) {
+void WriteAssertionReport(const char* expression, const char* file, int line) {
     char text[512];
     const int length = std::snprintf(text, sizeof text,
                                      "Assertion failed: %s, file %s, line %d\n"
@@ -111,6 +106,16 @@ void Sys_AssertStop(const char* expression, const char* file, int line) {
                                                                        : sizeof text - 1;
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, count);
     }
+}
+
+// The fuzz build has its own pair (fuzz_exits.cpp) that can return to a fuzz target.
+#ifndef RAYWALK_FUZZ_EXITS
+void Sys_Exit(int status) {
+    std::exit(status);
+}
+
+void Sys_AssertStop(const char* expression, const char* file, int line) {
+    WriteAssertionReport(expression, file, line);
     _exit(3);
 }
 #endif

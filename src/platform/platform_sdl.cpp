@@ -1,24 +1,520 @@
-// platform_sdl.cpp: the machine in an SDL2 window. (stub: being written)
+// platform_sdl.cpp: the machine in an SDL2 window.
+//
+// Mode 13h is a window that shows vgaFrame through vgaDac, 4:3 letterboxed
+// with nearest-neighbour scaling; text mode closes it, so every message is read
+// in the terminal. Key events become set-1 bytes for the keyboard vector. The
+// retrace wait paces the frames against the clock and takes the window's
+// events; the delay sleeps in slices and takes them too.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWindowWidth = 960;
+constexpr int kWindowHeight = 720;
+constexpr auto kSlice = std::chrono::milliseconds(10);
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+uint32_t pixels[kScreenBytes];
+bool fullscreen = false;
+
+// The handler on vector 09h at power-on: while it is still there, the keyboard
+// is the system's and a close request waits for the program's handler.
+InterruptHandler systemVector = nullptr;
+bool closePending = false;
+
+uint32_t framesPerSecond = kDefaultFps;
+Clock::time_point paceOrigin;
+uint64_t pacedFrames = 0; // frames shown since paceOrigin
+bool paceStarted = false;
+
+int nextScreenshot = 1;
+
+// ---------------------------------------------------------------- keys
+
+// How a key's bytes are formed from its code.
+enum KeyKind : uint8_t {
+    kNone,      // no key of a PC keyboard
+    kPlain,     // make m, break m + 0x80
+    kExtended,  // 0xE0 before each make and break
+    kPrintScrn, // E0 2A E0 37 / E0 B7 E0 AA
+    kPause,     // E1 1D 45 E1 9D C5 on press, nothing on release
+};
+
+struct KeyCode {
+    SDL_Scancode key;
+    uint8_t code;
+    KeyKind kind;
+};
+
+// Every key of a 104-key keyboard, and the two extra keys of the ISO layout.
+// The keypad keys send their own codes whatever the Num Lock state.
+constexpr KeyCode kKeyCodes[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01, kPlain},
+    {SDL_SCANCODE_1, 0x02, kPlain},
+    {SDL_SCANCODE_2, 0x03, kPlain},
+    {SDL_SCANCODE_3, 0x04, kPlain},
+    {SDL_SCANCODE_4, 0x05, kPlain},
+    {SDL_SCANCODE_5, 0x06, kPlain},
+    {SDL_SCANCODE_6, 0x07, kPlain},
+    {SDL_SCANCODE_7, 0x08, kPlain},
+    {SDL_SCANCODE_8, 0x09, kPlain},
+    {SDL_SCANCODE_9, 0x0A, kPlain},
+    {SDL_SCANCODE_0, 0x0B, kPlain},
+    {SDL_SCANCODE_MINUS, 0x0C, kPlain},
+    {SDL_SCANCODE_EQUALS, 0x0D, kPlain},
+    {SDL_SCANCODE_BACKSPACE, 0x0E, kPlain},
+    {SDL_SCANCODE_TAB, 0x0F, kPlain},
+    {SDL_SCANCODE_Q, 0x10, kPlain},
+    {SDL_SCANCODE_W, 0x11, kPlain},
+    {SDL_SCANCODE_E, 0x12, kPlain},
+    {SDL_SCANCODE_R, 0x13, kPlain},
+    {SDL_SCANCODE_T, 0x14, kPlain},
+    {SDL_SCANCODE_Y, 0x15, kPlain},
+    {SDL_SCANCODE_U, 0x16, kPlain},
+    {SDL_SCANCODE_I, 0x17, kPlain},
+    {SDL_SCANCODE_O, 0x18, kPlain},
+    {SDL_SCANCODE_P, 0x19, kPlain},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A, kPlain},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, kPlain},
+    {SDL_SCANCODE_RETURN, 0x1C, kPlain},
+    {SDL_SCANCODE_LCTRL, 0x1D, kPlain},
+    {SDL_SCANCODE_A, 0x1E, kPlain},
+    {SDL_SCANCODE_S, 0x1F, kPlain},
+    {SDL_SCANCODE_D, 0x20, kPlain},
+    {SDL_SCANCODE_F, 0x21, kPlain},
+    {SDL_SCANCODE_G, 0x22, kPlain},
+    {SDL_SCANCODE_H, 0x23, kPlain},
+    {SDL_SCANCODE_J, 0x24, kPlain},
+    {SDL_SCANCODE_K, 0x25, kPlain},
+    {SDL_SCANCODE_L, 0x26, kPlain},
+    {SDL_SCANCODE_SEMICOLON, 0x27, kPlain},
+    {SDL_SCANCODE_APOSTROPHE, 0x28, kPlain},
+    {SDL_SCANCODE_GRAVE, 0x29, kPlain},
+    {SDL_SCANCODE_LSHIFT, 0x2A, kPlain},
+    {SDL_SCANCODE_BACKSLASH, 0x2B, kPlain},
+    {SDL_SCANCODE_NONUSHASH, 0x2B, kPlain},
+    {SDL_SCANCODE_Z, 0x2C, kPlain},
+    {SDL_SCANCODE_X, 0x2D, kPlain},
+    {SDL_SCANCODE_C, 0x2E, kPlain},
+    {SDL_SCANCODE_V, 0x2F, kPlain},
+    {SDL_SCANCODE_B, 0x30, kPlain},
+    {SDL_SCANCODE_N, 0x31, kPlain},
+    {SDL_SCANCODE_M, 0x32, kPlain},
+    {SDL_SCANCODE_COMMA, 0x33, kPlain},
+    {SDL_SCANCODE_PERIOD, 0x34, kPlain},
+    {SDL_SCANCODE_SLASH, 0x35, kPlain},
+    {SDL_SCANCODE_RSHIFT, 0x36, kPlain},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37, kPlain},
+    {SDL_SCANCODE_LALT, 0x38, kPlain},
+    {SDL_SCANCODE_SPACE, 0x39, kPlain},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A, kPlain},
+    {SDL_SCANCODE_F1, 0x3B, kPlain},
+    {SDL_SCANCODE_F2, 0x3C, kPlain},
+    {SDL_SCANCODE_F3, 0x3D, kPlain},
+    {SDL_SCANCODE_F4, 0x3E, kPlain},
+    {SDL_SCANCODE_F5, 0x3F, kPlain},
+    {SDL_SCANCODE_F6, 0x40, kPlain},
+    {SDL_SCANCODE_F7, 0x41, kPlain},
+    {SDL_SCANCODE_F8, 0x42, kPlain},
+    {SDL_SCANCODE_F9, 0x43, kPlain},
+    {SDL_SCANCODE_F10, 0x44, kPlain},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, kPlain},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46, kPlain},
+    {SDL_SCANCODE_KP_7, 0x47, kPlain},
+    {SDL_SCANCODE_KP_8, 0x48, kPlain},
+    {SDL_SCANCODE_KP_9, 0x49, kPlain},
+    {SDL_SCANCODE_KP_MINUS, 0x4A, kPlain},
+    {SDL_SCANCODE_KP_4, 0x4B, kPlain},
+    {SDL_SCANCODE_KP_5, 0x4C, kPlain},
+    {SDL_SCANCODE_KP_6, 0x4D, kPlain},
+    {SDL_SCANCODE_KP_PLUS, 0x4E, kPlain},
+    {SDL_SCANCODE_KP_1, 0x4F, kPlain},
+    {SDL_SCANCODE_KP_2, 0x50, kPlain},
+    {SDL_SCANCODE_KP_3, 0x51, kPlain},
+    {SDL_SCANCODE_KP_0, 0x52, kPlain},
+    {SDL_SCANCODE_KP_PERIOD, 0x53, kPlain},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, kPlain},
+    {SDL_SCANCODE_F11, 0x57, kPlain},
+    {SDL_SCANCODE_F12, 0x58, kPlain},
+    {SDL_SCANCODE_KP_ENTER, 0x1C, kExtended},
+    {SDL_SCANCODE_RCTRL, 0x1D, kExtended},
+    {SDL_SCANCODE_KP_DIVIDE, 0x35, kExtended},
+    {SDL_SCANCODE_RALT, 0x38, kExtended},
+    {SDL_SCANCODE_HOME, 0x47, kExtended},
+    {SDL_SCANCODE_UP, 0x48, kExtended},
+    {SDL_SCANCODE_PAGEUP, 0x49, kExtended},
+    {SDL_SCANCODE_LEFT, 0x4B, kExtended},
+    {SDL_SCANCODE_RIGHT, 0x4D, kExtended},
+    {SDL_SCANCODE_END, 0x4F, kExtended},
+    {SDL_SCANCODE_DOWN, 0x50, kExtended},
+    {SDL_SCANCODE_PAGEDOWN, 0x51, kExtended},
+    {SDL_SCANCODE_INSERT, 0x52, kExtended},
+    {SDL_SCANCODE_DELETE, 0x53, kExtended},
+    {SDL_SCANCODE_LGUI, 0x5B, kExtended},
+    {SDL_SCANCODE_RGUI, 0x5C, kExtended},
+    {SDL_SCANCODE_APPLICATION, 0x5D, kExtended},
+    {SDL_SCANCODE_PRINTSCREEN, 0x37, kPrintScrn},
+    {SDL_SCANCODE_PAUSE, 0x45, kPause},
+};
+
+const KeyCode* FindKey(SDL_Scancode key) {
+    static const auto lookup = [] {
+        std::array<const KeyCode*, SDL_NUM_SCANCODES> table{};
+        for (const KeyCode& entry : kKeyCodes) {
+            table[entry.key] = &entry;
+        }
+        return table;
+    }();
+    return key >= 0 && key < SDL_NUM_SCANCODES ? lookup[key] : nullptr;
+}
+
+void Deliver(std::initializer_list<uint8_t> bytes) {
+    for (const uint8_t byte : bytes) {
+        Kbd_Deliver(byte);
+    }
+}
+
+// A press and each auto-repeat give the make code, a release the break code.
+void SendKey(SDL_Scancode key, bool pressed, bool repeat) {
+    const KeyCode* entry = FindKey(key);
+    if (entry == nullptr) {
+        return;
+    }
+    const uint8_t code = pressed ? entry->code : static_cast<uint8_t>(entry->code | 0x80);
+    switch (entry->kind) {
+    case kPlain:
+        Deliver({code});
+        break;
+    case kExtended:
+        Deliver({0xE0, code});
+        break;
+    case kPrintScrn:
+        if (!pressed) {
+            Deliver({0xE0, 0xB7, 0xE0, 0xAA});
+        } else if (repeat) {
+            Deliver({0xE0, 0x37});
+        } else {
+            Deliver({0xE0, 0x2A, 0xE0, 0x37});
+        }
+        break;
+    case kPause:
+        if (pressed && !repeat) {
+            Deliver({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5});
+        }
+        break;
+    case kNone:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- display
+
+// The largest 4:3 rectangle centred in the output: 320 x 200 stretched to it
+// gives pixels 1.2 times as tall as wide.
+void Redraw() {
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) {
+        SDL_GetWindowSize(window, &width, &height);
+    }
+    SDL_Rect target;
+    if (width * 3 > height * 4) {
+        target.h = height;
+        target.w = height * 4 / 3;
+    } else {
+        target.w = width;
+        target.h = width * 3 / 4;
+    }
+    target.x = (width - target.w) / 2;
+    target.y = (height - target.h) / 2;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+}
+
+// vgaFrame through the DAC into the texture, then on screen.
+void ShowFrame() {
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        uint32_t rgb = 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t v = vgaDac[3 * i + c] & 63u;
+            rgb |= ((v << 2) | (v >> 4)) << (16 - 8 * c);
+        }
+        colours[i] = rgb;
+    }
+    for (uint32_t i = 0; i < kScreenBytes; ++i) {
+        pixels[i] = colours[vgaFrame[i]];
+    }
+    SDL_UpdateTexture(texture, nullptr, pixels, kScreenWidth * static_cast<int>(sizeof pixels[0]));
+    Redraw();
+}
+
+void CloseWindow() {
+    if (texture != nullptr) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    SDL_Quit();
+    fullscreen = false;
+    paceStarted = false;
+}
+
+[[noreturn]] void CannotOpenWindow() {
+    std::fprintf(stderr, "raywalk: cannot open a window: %s\n", SDL_GetError());
+    CloseWindow();
+    Sys_Exit(1);
+}
+
+void OpenWindow() {
+    // A close from the window manager only asks; SDL_QUIT is then left to the
+    // signals (Ctrl+C, SIGTERM), which quit like the close button.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        CannotOpenWindow();
+    }
+    window = SDL_CreateWindow("raywalk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        CannotOpenWindow();
+    }
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+        CannotOpenWindow();
+    }
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                kScreenWidth, kScreenHeight);
+    if (texture == nullptr) {
+        CannotOpenWindow();
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+}
+
+void ToggleFullscreen() {
+    fullscreen = !fullscreen;
+    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+// raywalk-0001.png, 0002, ...: the first name that does not exist yet, claimed
+// with O_EXCL so that no file is ever written over.
+void Screenshot() {
+    for (; nextScreenshot <= 9999; ++nextScreenshot) {
+        char name[32];
+        std::snprintf(name, sizeof name, "raywalk-%04d.png", nextScreenshot);
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            std::fprintf(stderr, "raywalk: cannot write '%s': %s\n", name, std::strerror(errno));
+            return;
+        }
+        close(fd);
+        ++nextScreenshot;
+        if (!WriteFramePng(name)) {
+            unlink(name);
+        }
+        return;
+    }
+    std::fprintf(stderr, "raywalk: no free screenshot name left (raywalk-9999.png exists)\n");
+}
+
+// ---------------------------------------------------------------- events
+
+bool KeyboardInstalled() {
+    return Kbd_GetVector() != systemVector;
+}
+
+// The close button (or a quit signal) is Esc pressed and released. Before the
+// program's handler is installed it is kept until it can be delivered.
+void RequestClose() {
+    closePending = true;
+}
+
+void OnKey(const SDL_KeyboardEvent& event) {
+    const bool pressed = event.type == SDL_KEYDOWN;
+    const bool repeat = event.repeat != 0;
+    const SDL_Scancode key = event.keysym.scancode;
+    if (pressed && !repeat) {
+        if (key == SDL_SCANCODE_RETURN && (event.keysym.mod & KMOD_ALT) != 0) {
+            ToggleFullscreen();
+        } else if (key == SDL_SCANCODE_F12) {
+            Screenshot();
+        }
+    }
+    SendKey(key, pressed, repeat);
+}
+
+void PumpEvents() {
+    if (window == nullptr) {
+        return;
+    }
+    bool redraw = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            OnKey(event.key);
+            break;
+        case SDL_QUIT:
+            RequestClose();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                RequestClose();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                redraw = true;
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (closePending && KeyboardInstalled()) {
+        closePending = false;
+        Deliver({0x01, 0x81});
+    }
+    if (redraw && window != nullptr) {
+        Redraw();
+    }
+}
+
+// Sleeps until `until`, taking the window's events at least every slice.
+void SleepUntil(Clock::time_point until) {
+    for (;;) {
+        PumpEvents();
+        const Clock::time_point now = Clock::now();
+        if (now >= until) {
+            return;
+        }
+        std::this_thread::sleep_until(until - now > kSlice ? now + kSlice : until);
+    }
+}
+
+Clock::time_point FrameDeadline(uint64_t frame) {
+    return paceOrigin +
+           std::chrono::nanoseconds(static_cast<int64_t>(frame * 1000000000ull / framesPerSecond));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- interface
+
+bool WindowPaceFromEnv() {
+    const char* text = std::getenv("RAYWALK_FPS");
+    if (text == nullptr) {
+        framesPerSecond = kDefaultFps;
+        return true;
+    }
+    uint32_t value = 0;
+    bool ok = text[0] != '\0';
+    for (const char* p = text; ok && *p != '\0'; ++p) {
+        ok = *p >= '0' && *p <= '9' && value <= kMaxFps;
+        value = value * 10 + static_cast<uint32_t>(*p - '0');
+    }
+    if (!ok || value > kMaxFps) {
+        std::fprintf(stderr,
+                     "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to %u "
+                     "(0: as fast as possible), not '%s'\n",
+                     kMaxFps, text);
+        return false;
+    }
+    framesPerSecond = value;
+    return true;
+}
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
+    systemVector = Kbd_GetVector();
+    closePending = false;
 }
+
 void Sys_Delay(uint32_t ms) {
-    SDL_Delay(ms);
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    if (window == nullptr) {
+        std::this_thread::sleep_until(until);
+        return;
+    }
+    ShowFrame(); // what the program put in VideoMemory (the title picture) stays in view
+    SleepUntil(until);
 }
+
 void Vid_SetMode13h() {
     std::memset(vgaFrame, 0, sizeof vgaFrame);
+    if (window == nullptr) {
+        OpenWindow();
+    }
+    ShowFrame();
 }
-void Vid_SetTextMode() {}
+
+void Vid_SetTextMode() {
+    if (window != nullptr) {
+        CloseWindow();
+    }
+}
+
 void Vid_SetDac(const uint8_t* palette) {
     std::memcpy(vgaDac, palette, sizeof vgaDac);
 }
-void Vid_WaitRetrace() {}
-void Vid_Present() {}
+
+// At most framesPerSecond frames a second: frame n of a run of frames is due
+// n periods after the run began, so the pace does not drift. A frame that is
+// more than a period late starts a new run instead of a burst to catch up.
+void Vid_WaitRetrace() {
+    if (window != nullptr && framesPerSecond != 0) {
+        const Clock::time_point now = Clock::now();
+        if (!paceStarted || now > FrameDeadline(pacedFrames + 1)) {
+            paceOrigin = now;
+            pacedFrames = 0;
+            paceStarted = true;
+        } else {
+            SleepUntil(FrameDeadline(pacedFrames));
+        }
+        ++pacedFrames;
+    }
+    PumpEvents();
+}
+
+void Vid_Present() {
+    if (window != nullptr) {
+        ShowFrame();
+    }
+}
+
 void Sys_PassDone(uint8_t) {}

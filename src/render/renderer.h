@@ -17,5 +17,6 @@ void DrawStrips();
 void DrawStripsPlain();
 // The colour a texel is drawn in at a shade value, by the rules. Used by both drawers.
 uint8_t ShadeTexel(uint8_t texel, uint16_t shade);
-// Drops the shade tables built for the current darkness. Called by tests.
+// Drops the colour tables of the shade values; the next DrawStrips builds them
+// again. Called by tests.
 void ResetRenderer();

@@ -9,6 +9,8 @@
 
 // tables.dat (tables.cpp).
 bool WriteTablesFile(const std::string& dir);
+// The 33924 bytes of tables.dat (tables.cpp).
+std::vector<uint8_t> MakeTablesFile();
 // world.map from the text source (worldmap.cpp).
 bool WriteWorldMap(const std::string& dir, const std::string& source);
 // The palette, the title picture, the 16 wall textures and bitmaps.def (pictures.cpp).

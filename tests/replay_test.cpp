@@ -1,0 +1,403 @@
+// replay_test.cpp: raywalk-replay end to end: its key script and options, its
+// outputs, and the program's start-up failures and closing report through it.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "init/init.h"
+#include "init/tables.h"
+#include "main/driver.h"
+#include "platform/platform.h"
+#include "raycast/frame.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::regex kReport("Memory: ([0-9]+)k\n"
+                         "Frames: ([0-9]+)\n"
+                         "Frame rate: +[0-9]*[0-9]\\.[0-9][0-9] f/s\n"
+                         "\n"
+                         "Keys: \\+/- to increase/decrease depth of darkness\\.\n");
+
+// The frame count of a closing report, or -1 when `out` is not exactly one.
+long ReportedFrames(const std::string& out) {
+    std::smatch match;
+    return std::regex_match(out, match, kReport) ? std::stol(match[2]) : -1;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class Replay : public ::testing::Test {
+  protected:
+    void SetUp() override { data.CopyDataSet(); }
+    RunResult Run(const std::string& script, const std::vector<std::string>& args = {},
+                  const std::vector<std::string>& env = {}) {
+        return RunReplay(data.path(), script, args, env);
+    }
+    ScratchDir data;
+    ScratchDir out;
+};
+
+// ---------------------------------------------------------------- the key script
+
+struct BadScript {
+    const char* script;
+    int line;
+};
+
+class MalformedScript : public Replay, public ::testing::WithParamInterface<BadScript> {};
+
+TEST_P(MalformedScript, IsRejectedWithItsLineNumberBeforeAnythingRuns) {
+    const RunResult r =
+        Run(GetParam().script, {"--frames", out / "frames", "--trace", out / "trace"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("line " + std::to_string(GetParam().line) + ":"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(out / "frames"));
+    EXPECT_FALSE(fs::exists(out / "trace"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, MalformedScript,
+    ::testing::Values(BadScript{"x 48\n", 1}, BadScript{"1\n", 1}, BadScript{"1 # no bytes\n", 1},
+                      BadScript{"0 48\n1 zz\n", 2}, BadScript{"1 100\n", 1}, BadScript{"1 0x\n", 1},
+                      BadScript{"1 0x100\n", 1}, BadScript{"-1 48\n", 1}, BadScript{"1.5 48\n", 1},
+                      BadScript{"+1 48\n", 1}, BadScript{"2 48\n1 c8\n", 2},
+                      BadScript{"# c\n\n0 48 # fine\n   \n3 4g\n", 5},
+                      BadScript{"0 48\n18446744073709551616 c8\n", 2}, BadScript{"0 48 0x\n", 1},
+                      BadScript{"0 48\n\t\n0 4b,cb\n", 3}));
+
+TEST_F(Replay, ScriptTakesCommentsBlankLinesAndEitherCaseWithOrWithoutPrefix) {
+    const RunResult r = Run("  # a comment alone\n\n0 0x4D\n2\tCD  # tab, upper case\n"
+                            "2 4b 0X4B\r\n3 01 81\r\n",
+                            {"--trace", out / "trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(out / "trace"), "0 4d 96 96 32 0 192 0\n"
+                                       "1 4d 96 96 64 0 192 0\n"
+                                       "2 4b 96 96 32 0 192 0\n");
+    EXPECT_EQ(ReportedFrames(r.out), 3);
+}
+
+struct BadOptions {
+    std::vector<std::string> args;
+};
+
+class BadOptionsTest : public Replay, public ::testing::WithParamInterface<BadOptions> {};
+
+TEST_P(BadOptionsTest, GiveTheUsageAndStatus2) {
+    std::vector<std::string> argv = {RAYWALK_REPLAY};
+    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+    const RunResult r = RunProgram(argv, data.path(), {}, "0 01 81\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("usage: raywalk-replay", 0), 0u) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, BadOptionsTest,
+                         ::testing::Values(BadOptions{{"--passes"}}, BadOptions{{"--passes", "x"}},
+                                           BadOptions{{"--passes", "-1"}},
+                                           BadOptions{{"--passes", ""}}, BadOptions{{"--frames"}},
+                                           BadOptions{{"--bogus"}}, BadOptions{{"one", "two"}},
+                                           BadOptions{{"-", "-"}}, BadOptions{{"--data", ""}}));
+
+TEST_F(Replay, AMissingScriptOrDataDirectoryIsTheToolsError) {
+    const RunResult noScript =
+        RunProgram({RAYWALK_REPLAY, "--data", data.path(), out / "none.keys"}, out.path());
+    EXPECT_EQ(noScript.status, 2);
+    EXPECT_NE(noScript.err.find("none.keys"), std::string::npos) << noScript.err;
+
+    const RunResult noData =
+        RunProgram({RAYWALK_REPLAY, "--data", out / "nowhere", "--trace", "trace"}, out.path(), {},
+                   "0 01 81\n");
+    EXPECT_EQ(noData.status, 2);
+    EXPECT_NE(noData.err.find("nowhere"), std::string::npos) << noData.err;
+    EXPECT_FALSE(fs::exists(out / "trace"));
+}
+
+TEST_F(Replay, ScriptFileOutputsAndDataAreNamedFromWhereTheToolStarts) {
+    WriteFile(out / "walk.keys", "0 4d\n1 01 81\n");
+    const RunResult r = RunProgram({RAYWALK_REPLAY, "--data", data.path(), "--trace", "trace",
+                                    "--frames", "frames", "walk.keys"},
+                                   out.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(out / "trace"), "0 4d 96 96 32 0 192 0\n");
+    EXPECT_EQ(ReadFile(out / "frames").size(), 2 * kScreenBytes);
+}
+
+// ---------------------------------------------------------------- the end of a run
+
+struct Ending {
+    const char* what;
+    std::string script;
+    std::vector<std::string> args;
+    long frames;
+};
+
+class RunEnd : public Replay, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(RunEnd, WritesOneFrameMoreThanItCounts) {
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--frames", out / "frames", "--trace", out / "trace"});
+    const RunResult r = Run(GetParam().script, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReportedFrames(r.out), GetParam().frames) << r.out;
+    EXPECT_EQ(ReadFile(out / "frames").size(), (GetParam().frames + 1) * kScreenBytes);
+    EXPECT_EQ(Lines(ReadFile(out / "trace")).size(), static_cast<size_t>(GetParam().frames));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replay, RunEnd,
+    ::testing::Values(Ending{"empty script", "", {}, 0},
+                      Ending{"comments only", "# nothing\n\n", {}, 0},
+                      Ending{"empty script, --passes", "", {"--passes", "4"}, 4},
+                      Ending{"one past the last pass", "0 4b\n5 cb\n", {}, 6},
+                      Ending{"Esc released in the script", "0 4b\n3 01 81\n9 cb\n", {}, 3},
+                      Ending{"release after a later byte", "2 81 1e\n4 01 81\n", {}, 4},
+                      Ending{"--passes cuts the script", "0 4b\n10 01 81\n", {"--passes", "3"}, 3},
+                      Ending{
+                          "--passes after the bytes of its pass", "2 4b\n", {"--passes", "2"}, 2},
+                      Ending{"--passes 0", "0 4b\n", {"--passes", "0"}, 0}),
+    [](const auto& p) { return "case" + std::to_string(p.index); });
+
+// The example of the key script's documentation: hold Up, then Left, tap Esc.
+TEST_F(Replay, TraceHasOneLinePerPassInItsFormat) {
+    const RunResult r = Run("0  48      # hold Up from the first pass on\n"
+                            "20 c8      # release it before pass 20\n"
+                            "20 4b      # hold Left\n"
+                            "50 cb\n"
+                            "60 01 81   # tap Esc\n",
+                            {"--trace", out / "trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReportedFrames(r.out), 60);
+    const std::vector<std::string> lines = Lines(ReadFile(out / "trace"));
+    ASSERT_EQ(lines.size(), 60u);
+    const std::regex format("([0-9]+) ([0-9a-f]{2}) (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+) "
+                            "([0-9]+) ([0-9]+)");
+    for (size_t p = 0; p < lines.size(); ++p) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[p], m, format)) << lines[p];
+        EXPECT_EQ(std::stoul(m[1]), p);
+        const char* scan = p < 20 ? "48" : p < 50 ? "4b" : "00";
+        EXPECT_EQ(m[2].str(), scan) << lines[p];
+        const long angle =
+            p < 20 ? 0 : (1920 - 32 * static_cast<long>(std::min<size_t>(p, 49) - 19));
+        EXPECT_EQ(std::stol(m[5]), angle) << lines[p];
+        EXPECT_EQ(m[6].str() + " " + m[7].str() + " " + m[8].str(), "0 192 0");
+    }
+    EXPECT_EQ(lines[0].rfind("0 48 ", 0), 0u);
+}
+
+TEST_F(Replay, DarknessStepsShowInTheTrace) {
+    const RunResult r = Run("0 4e\n8 4a\n9 01 81\n", {"--trace", out / "trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(ReadFile(out / "trace"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "0 4e 96 96 0 1 196 2");
+    EXPECT_EQ(lines[6], "6 4e 96 96 0 7 220 14");
+    EXPECT_EQ(lines[7], "7 4e 96 96 0 7 220 14");
+    EXPECT_EQ(lines[8], "8 4a 96 96 0 6 216 12");
+}
+
+TEST_F(Replay, FramesAreTheSameForTheSameScript) {
+    const std::string script = "0 48\n5 4d\n9 01 81\n";
+    ASSERT_EQ(Run(script, {"--frames", out / "a"}).status, 0);
+    ASSERT_EQ(Run(script, {"--frames", out / "b"}).status, 0);
+    const std::string a = ReadFile(out / "a");
+    EXPECT_EQ(a.size(), 10 * kScreenBytes);
+    EXPECT_TRUE(a == ReadFile(out / "b"));
+}
+
+// ---------------------------------------------------------------- PNG frames
+
+struct Picture {
+    bool ok = false;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Picture ReadPng(const std::string& path) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return picture;
+    }
+    picture.width = image.width;
+    picture.height = image.height;
+    const bool rgb8 = image.format == PNG_FORMAT_RGB;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    picture.ok = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0 &&
+                 rgb8 && image.width == 320 && image.height == 200;
+    png_image_free(&image);
+    return picture;
+}
+
+TEST_F(Replay, PngFramesAreTheRecordedFramesInThePalettesColours) {
+    const RunResult r =
+        Run("0 4e\n1 ce\n2 01 81\n", {"--png", out / "png", "--frames", out / "frames"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string frames = ReadFile(out / "frames");
+    ASSERT_EQ(frames.size(), 3 * kScreenBytes);
+    EXPECT_FALSE(fs::exists(out / "png/frame-00003.png"));
+    for (int f = 0; f < 3; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "png/frame-%05d.png", f);
+        const Picture picture = ReadPng(out / name);
+        ASSERT_TRUE(picture.ok) << name << " is not a 320 x 200 RGB picture";
+        // One colour per palette index, each channel a 6-bit value widened.
+        int colourOf[256][3];
+        std::fill(&colourOf[0][0], &colourOf[0][0] + 768, -1);
+        for (uint32_t i = 0; i < kScreenBytes; ++i) {
+            const uint8_t index = static_cast<uint8_t>(frames[f * kScreenBytes + i]);
+            for (int c = 0; c < 3; ++c) {
+                const int value = picture.rgb[3 * i + c];
+                const int v6 = value >> 2;
+                ASSERT_EQ(value, (v6 << 2) | (v6 >> 4)) << name << " pixel " << i;
+                if (colourOf[index][c] < 0) {
+                    colourOf[index][c] = value;
+                }
+                ASSERT_EQ(colourOf[index][c], value) << name << " index " << int{index};
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the program through the tool
+
+// What start-up takes from a far heap: the trigonometric tables alone, and
+// everything left after the first frame, measured in-process.
+class Measured : public Replay {
+  protected:
+    void SetUp() override {
+        Replay::SetUp();
+        home_ = fs::current_path();
+        fs::current_path(data.path());
+    }
+    void TearDown() override {
+        fs::current_path(home_);
+        PlatformInit(kFarHeapDefault);
+        ResetTables();
+    }
+    uint32_t TablesBytes() {
+        PlatformInit(kFarHeapDefault);
+        ResetTables();
+        EXPECT_NE(LoadTables(), 0);
+        const uint32_t bytes = kFarHeapDefault - FarCoreLeft();
+        PlatformInit(kFarHeapDefault);
+        ResetTables();
+        return bytes;
+    }
+    uint32_t FreeKiBAfterTheFirstFrame(uint32_t capacity) {
+        PlatformInit(capacity);
+        StartUp();
+        playerX = 96;
+        playerY = 96;
+        playerAngle = 0;
+        SetDirection(playerAngle);
+        CastFrame();
+        const uint32_t kib = FarCoreLeft() >> 10;
+        ShutDown();
+        return kib;
+    }
+
+  private:
+    fs::path home_;
+};
+
+TEST_F(Measured, ReportShowsTheMemoryLeftAfterTheFirstFrame) {
+    for (const uint32_t capacity : {kFarHeapDefault, 400000u}) {
+        const uint32_t kib = FreeKiBAfterTheFirstFrame(capacity);
+        const std::vector<std::string> env = {"RAYWALK_HEAP=" + std::to_string(capacity)};
+        const RunResult r =
+            Run("2 01 81\n", {}, capacity == kFarHeapDefault ? std::vector<std::string>{} : env);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(r.out, match, kReport)) << r.out;
+        EXPECT_EQ(std::stoul(match[1]), kib) << "capacity " << capacity;
+        EXPECT_EQ(match[2].str(), "2");
+    }
+}
+
+TEST_F(Replay, ReportOfARunWithNoFramesShowsARateOfZero) {
+    const RunResult r = Run("0 01 81\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nFrames: 0\nFrame rate:   0.00 f/s\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Measured, NoRoomForScreenBufferStopsAtTheAssertion) {
+    const uint32_t heap = TablesBytes() + kScreenBytes - 1;
+    const RunResult r = Run("0 01 81\n", {}, {"RAYWALK_HEAP=" + std::to_string(heap)});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "Assertion failed: ScreenBuffer != NULL, file vga.cpp, line 80\n"
+                     "Abnormal program termination\r\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Measured, NoRoomForTheTablesStopsWithItsMessage) {
+    const uint32_t tables = TablesBytes();
+    if (tables == 0) {
+        GTEST_SKIP() << "the tables take no memory yet";
+    }
+    const RunResult r = Run("0 01 81\n", {}, {"RAYWALK_HEAP=" + std::to_string(tables - 1)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "\nCould not load trig tables!\n");
+    EXPECT_EQ(r.out, "");
+}
+
+class MalformedHeap : public Replay, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MalformedHeap, IsAClearErrorBeforeAnythingRuns) {
+    const RunResult r =
+        Run("0 01 81\n", {"--trace", out / "trace"}, {std::string("RAYWALK_HEAP=") + GetParam()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("RAYWALK_HEAP"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out / "trace"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Heap, MalformedHeap,
+                         ::testing::Values("", "abc", "-5", "+5", " 5", "5 ", "12k", "0x100",
+                                           "4294967296", "99999999999999999999999"));
+
+TEST_F(Replay, HeapOfZeroFailsAtTheFirstBlock) {
+    const RunResult r = Run("0 01 81\n", {}, {"RAYWALK_HEAP=0"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("RAYWALK_HEAP"), std::string::npos) << "0 is a valid heap: " << r.err;
+}
+
+class MissingFile : public Replay, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MissingFile, StopsStartUpWithStatus1AndNamesTheFile) {
+    fs::remove(data / GetParam());
+    const RunResult r = Run("0 01 81\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(GetParam()), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, MissingFile,
+                         ::testing::Values("tables.dat", "bitmaps.def", "world.map"),
+                         [](const auto& p) { return "file" + std::to_string(p.index); });
+
+} // namespace

@@ -1,0 +1,68 @@
+// art.h: the data set's pictures made in memory: the palette, the 16 wall
+// textures and the title picture, with the integer noise and the bitmap font
+// they are drawn with. WritePictures (pictures.cpp) encodes them into files;
+// the tests and previews call the makers directly.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// ---------------------------------------------------------------- palette
+// The colour ramps of the renderer: first index and length. Within each ramp
+// entry 0 is near black and the last entry the brightest.
+struct Ramp {
+    int first;
+    int length;
+};
+inline constexpr Ramp kGreyRamp{0, 31};     // floor and neutral greys: iron
+inline constexpr Ramp kMossRamp{32, 32};    // greens: moss, hedge
+inline constexpr Ramp kBrickRamp{64, 32};   // reds: brick, cloth
+inline constexpr Ramp kWoodRamp{96, 32};    // browns: wood; its top is sandstone
+inline constexpr Ramp kStoneRamp{128, 32};  // warm stone grey; its top is marble
+inline constexpr Ramp kGoldRamp{160, 16};   // gold
+inline constexpr Ramp kAmberRamp{176, 16};  // amber: lamps, book spines
+inline constexpr Ramp kSteelRamp{192, 32};  // blue steel; also the ceiling
+inline constexpr Ramp kVioletRamp{224, 16}; // violet: cloth, book spines
+inline constexpr Ramp kGlowRamp{240, 15};   // cyan-green light of screens
+
+// 768 bytes: 256 entries of 6-bit red, green, blue. Made by WritePictures and the tests.
+std::vector<uint8_t> MakePalette();
+
+// ---------------------------------------------------------------- textures
+inline constexpr int kTexSide = 64;
+inline constexpr int kTexBytes = kTexSide * kTexSide;
+inline constexpr int kTextureCount = 16;
+
+// Base names of textures 1..16 (entry 0 unused), as listed in bitmaps.def.
+extern const char* const kTextureNames[kTextureCount + 1];
+
+// Wall texture `wall` (1..16), 64 x 64, row-major (byte 64 * y + x, row 0 at
+// the top). Made by WritePictures and the tests.
+std::vector<uint8_t> MakeTexture(int wall);
+
+// ---------------------------------------------------------------- title
+inline constexpr int kTitleWidth = 320;
+inline constexpr int kTitleHeight = 200;
+
+// The 320 x 200 title picture, row-major, in the palette's colours.
+std::vector<uint8_t> MakeTitle();
+
+// ---------------------------------------------------------------- drawing aids
+// Integer hash noise, identical on every platform. All noise functions tile:
+// the lattice wraps at `period` cells, and one period spans `span` pixels.
+uint32_t ArtHash(uint32_t x, uint32_t y, uint32_t seed);
+// 0..1 from a hash.
+double ArtUnit(uint32_t x, uint32_t y, uint32_t seed);
+// Smooth value noise in 0..1 at pixel (x, y); `period` lattice cells across `span` pixels.
+double ValueNoise(double x, double y, int period, int span, uint32_t seed);
+// The same with `periodX` cells across and `periodY` down: streaks and strata.
+double StretchedNoise(double x, double y, int periodX, int periodY, int span, uint32_t seed);
+// Sum of `octaves` value noises, each with twice the cells and half the weight; 0..1.
+double FractalNoise(double x, double y, int period, int span, int octaves, uint32_t seed);
+
+// The palette index at position t (0 dark .. 1 bright) of a ramp; indices that
+// the renderer replaces (0, 1) are never returned.
+uint8_t RampIndex(Ramp ramp, double t);
+
+// 8 x 8 glyph of a printable ASCII character: row r is byte r, bit 7 the leftmost pixel.
+const uint8_t* Glyph(char c);
