@@ -1,7 +1,8 @@
 #!/bin/sh
 # raywalk's one entry point.
 #   ./run.sh        install what is missing, build, and walk (in build/data)
-#   ./run.sh test   install what is missing, build, and run the whole test suite
+#   ./run.sh test   install what is missing, build, and run the whole test suite:
+#                   ordinary build, sanitizer build, then the fuzz targets
 set -eu
 cd "$(dirname "$0")"
 
@@ -40,6 +41,14 @@ test)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
     (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
+    # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+    cmake --preset asan >/dev/null
+    cmake --build --preset asan
+    (cd build-asan && ctest -j"$jobs" --output-on-failure --timeout 1200)
+    # Every fuzz target for a bounded time (RAYWALK_FUZZ_SECONDS each, default 60).
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz
+    fuzz/run_fuzzers.sh build-fuzz "${RAYWALK_FUZZ_SECONDS:-60}"
     ;;
 *)
     echo "usage: ./run.sh [play|test]" >&2

@@ -2,6 +2,7 @@
 // of the files a loader opens (fopen and fclose are wrapped at link time).
 #include "fuzz_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -96,11 +97,11 @@ void FuzzSetUp() {
         dataSet[name].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         fs::copy_file(entry.path(), fs::path(workDir) / name);
     }
-    FUZZ_CHECK(chdir(workDir.c_str()) == 0);
 }
 
 void FuzzWriteFile(const char* name, const uint8_t* data, size_t size) {
-    std::FILE* file = __real_fopen(name, "wb");
+    const std::string path = workDir + "/" + name;
+    std::FILE* file = __real_fopen(path.c_str(), "wb");
     FUZZ_CHECK(file != nullptr);
     FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
     FUZZ_CHECK(__real_fclose(file) == 0);
@@ -109,7 +110,7 @@ void FuzzWriteFile(const char* name, const uint8_t* data, size_t size) {
 void FuzzRestoreFile(const char* name) {
     const auto found = dataSet.find(name);
     if (found == dataSet.end()) {
-        std::remove(name);
+        std::remove((workDir + "/" + name).c_str());
         return;
     }
     const auto& bytes = found->second;
@@ -133,9 +134,14 @@ FuzzOutcome FuzzRun(void (*body)(void*), void* context) {
     for (auto& slot : openFiles) {
         slot = nullptr;
     }
+    // The loaders open their files by plain names; the fuzzer's own paths may
+    // be relative to where it was started.
+    const int home = open(".", O_RDONLY | O_DIRECTORY);
+    FUZZ_CHECK(home >= 0 && chdir(workDir.c_str()) == 0);
     tracking = true;
     const int status = FuzzCall(body, context);
     tracking = false;
+    FUZZ_CHECK(fchdir(home) == 0 && close(home) == 0);
     int left = 0;
     for (auto& slot : openFiles) {
         if (slot != nullptr) {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Makes the work directory (a copy of the built data set) and enters it.
-// Called once from LLVMFuzzerInitialize.
+// Makes the work directory, a copy of the built data set. Called once from
+// LLVMFuzzerInitialize.
 void FuzzSetUp();
 // Writes `size` bytes as file `name` of the work directory.
 void FuzzWriteFile(const char* name, const uint8_t* data, size_t size);
@@ -24,8 +24,8 @@ struct FuzzOutcome {
     int status;    // kFuzzReturned, or the exit status the body ended with
     int filesLeft; // files the body opened and did not close
 };
-// Runs body(context) with the program's ends returning here, and closes the
-// files it left open.
+// Runs body(context) in the work directory, with the program's ends
+// returning here, and closes the files it left open.
 FuzzOutcome FuzzRun(void (*body)(void*), void* context);
 
 // Stops the fuzzer with a report when `cond` does not hold.

@@ -3,7 +3,7 @@
 // A map either loads or is rejected with status 1 (never an assertion stop
 // with this much memory). An accepted map has a texture for every solid
 // cell, a solid border and an empty start cell; walking it with the data
-// set's tables must never take the player past a wall's face.
+// set's tables must keep the player inside empty cells.
 #include <cstdint>
 
 #include "fuzz_support.h"
@@ -15,6 +15,7 @@
 #include "raycast/frame.h"
 #include "render/projection.h"
 #include "vga/vga.h"
+#include "walk.h"
 
 namespace {
 
@@ -27,46 +28,27 @@ void RunStartUp(void*) {
     LoadMap(kMapFile);
 }
 
-// Whether the player stands in an empty cell or on its edge. A step's
-// components are the direction vector's rounded down, so a step may end
-// exactly on a wall's face or corner (x or y a multiple of 64) although the
-// probe's ray passed it by; the player never gets past the face.
-bool OnEmptyCell() {
-    if (playerX < 0 || playerX > 4096 || playerY < 0 || playerY > 4096) {
+// Whether the player stands inside an empty cell: a position on a line
+// belongs to the cell above it, as the casters take it.
+bool InsideEmptyCell() {
+    if (playerX < 0 || playerX >= 4096 || playerY < 0 || playerY >= 4096) {
         return false;
     }
-    for (int dx = 0; dx <= (playerX % 64 == 0 ? 1 : 0); ++dx) {
-        for (int dy = 0; dy <= (playerY % 64 == 0 ? 1 : 0); ++dy) {
-            const int column = (playerX >> 6) - dx;
-            const int row = (playerY >> 6) - dy;
-            if (column >= 0 && column < 64 && row >= 0 && row < 64 && map[column + row * 64] == 0) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return map[(playerX >> 6) + (playerY >> 6) * 64] == 0;
 }
 
-// Commands held for stretches chosen from the input, a frame now and then.
+// The walk of walk.h, with a frame now and then.
 void RunWalk(void*) {
-    static constexpr uint8_t kCommands[] = {0x48, 0x48, 0x48, 0x50, 0x4B, 0x4D};
+    uint8_t commands[kFuzzWalkPasses];
+    FuzzWalkCommands(walkSeed, commands);
     playerX = 96;
     playerY = 96;
     playerAngle = 0;
     SetDirection(playerAngle);
     CastFrame();
-    uint32_t state = walkSeed;
-    uint8_t command = 0x48;
-    int left = 0;
-    for (int pass = 0; pass < 240; ++pass) {
-        if (left == 0) {
-            state = state * 1664525u + 1013904223u;
-            command = kCommands[(state >> 24) % sizeof kCommands];
-            left = 1 + static_cast<int>((state >> 8) % 40);
-        }
-        --left;
-        DispatchCommand(command);
-        FUZZ_CHECK(OnEmptyCell());
+    for (int pass = 0; pass < kFuzzWalkPasses; ++pass) {
+        DispatchCommand(commands[pass]);
+        FUZZ_CHECK(InsideEmptyCell());
         if (pass % 60 == 59) {
             CastFrame();
         }
@@ -100,10 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(map[1 + 64] == 0);
 
-    walkSeed = 2166136261u;
-    for (size_t i = 0; i < size; ++i) {
-        walkSeed = (walkSeed ^ data[i]) * 16777619u;
-    }
+    walkSeed = FuzzWalkSeed(data, size);
     FUZZ_CHECK(FuzzRun(RunWalk, nullptr).status == kFuzzReturned);
     return 0;
 }

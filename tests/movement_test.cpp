@@ -1,6 +1,7 @@
 // movement_test.cpp: the wall probe and the forward and backward steps.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <tuple>
 
 #include "main/driver.h"
@@ -190,6 +191,98 @@ TEST_F(Movement, TheStepsNeverChangeTheAngleOrTheDirection) {
         EXPECT_EQ(playerAngle, angle);
         EXPECT_EQ(std::make_pair(stepX, stepY), std::make_pair(sx, sy));
     }
+}
+
+// From anywhere empty, in any direction of the turns, forward or backward: a
+// step never ends inside a solid cell or outside the map.
+TEST_F(Movement, AStepNeverEndsInsideAWall) {
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> percent(0, 99), coordinate(0, 4095), turn(0, 59);
+    for (int trial = 0; trial < 20; ++trial) {
+        Cells cells = world::BoxCells();
+        for (int j = 1; j < 63; ++j) {
+            for (int k = 1; k < 63; ++k) {
+                if (percent(random) < 30) {
+                    world::SetCell(cells, k, j, 5);
+                }
+            }
+        }
+        world::LoadWorld(cells);
+        const auto solid = [&](int x, int y) {
+            return cells[static_cast<size_t>(x / 64 + 64 * (y / 64))] != 0;
+        };
+        for (int i = 0; i < 5000; ++i) {
+            int x, y;
+            do {
+                x = coordinate(random);
+                y = coordinate(random);
+            } while (solid(x, y));
+            Place(static_cast<int16_t>(x), static_cast<int16_t>(y),
+                  static_cast<int16_t>(32 * turn(random)));
+            (i % 2 == 0) ? StepForward() : StepBackward();
+            ASSERT_TRUE(playerX >= 0 && playerX < 4096 && playerY >= 0 && playerY < 4096);
+            ASSERT_FALSE(solid(playerX, playerY))
+                << "from " << x << ", " << y << " at " << playerAngle << " to " << playerX << ", "
+                << playerY;
+        }
+    }
+}
+
+// The rule's own destination: the probes' outcome applied without looking at
+// the cell it ends in.
+std::pair<int16_t, int16_t> ProbedDestination(bool forward) {
+    int16_t direction = playerAngle;
+    if (!forward) {
+        direction =
+            static_cast<int16_t>(direction + 960 >= 1920 ? direction - 960 : direction + 960);
+    }
+    int32_t sx = stepX >> 12, sy = stepY >> 12;
+    int16_t r = ProbeWall(playerX, playerY, direction);
+    if (r == 1) {
+        sx = 0;
+        r = ProbeWall(playerX, playerY, direction >= 960 ? 1440 : 480);
+    }
+    if (r == 2) {
+        sy = 0;
+        r = ProbeWall(playerX, playerY, (direction > 1440 || direction < 480) ? 0 : 960);
+    }
+    if (r != 0) {
+        return {playerX, playerY};
+    }
+    const int32_t sign = forward ? 1 : -1;
+    return {static_cast<int16_t>(playerX + sign * sx), static_cast<int16_t>(playerY + sign * sy)};
+}
+
+// The step's components are the direction vector rounded down, so a step that
+// the probe's ray lets pass close by a wall's corner can end on the wall's face,
+// inside the solid cell; from there the next probe starts beyond the face and
+// the player would walk through the wall. Such a step is not taken.
+TEST_F(Movement, AStepThatWouldClipAWallsCornerIsNotTaken) {
+    world::LoadWorld(WithSolid(world::BoxCells(), {{20, 20}}));
+    const auto solid = [](int x, int y) { return x >> 6 == 20 && y >> 6 == 20; };
+    int clipped = 0;
+    for (int16_t angle = 0; angle < 1920; angle = static_cast<int16_t>(angle + 32)) {
+        for (int y = 1264; y < 1360; ++y) {
+            for (int x = 1264; x < 1360; ++x) {
+                if (solid(x, y)) {
+                    continue;
+                }
+                for (const bool forward : {true, false}) {
+                    Place(static_cast<int16_t>(x), static_cast<int16_t>(y), angle);
+                    const auto [toX, toY] = ProbedDestination(forward);
+                    forward ? StepForward() : StepBackward();
+                    if (solid(toX, toY)) {
+                        ++clipped;
+                        ASSERT_EQ(std::make_pair(playerX, playerY),
+                                  std::make_pair(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+                    } else {
+                        ASSERT_EQ(std::make_pair(playerX, playerY), std::make_pair(toX, toY));
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(clipped, 0) << "no corner clip found: the fixture no longer shows the fault";
 }
 
 } // namespace

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "init/tables.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "report.h"
 #include "support.h"
 
 namespace {
@@ -237,32 +237,29 @@ class WindowProgram : public ::testing::Test {
     ScratchDir data;
 };
 
-const std::regex kReport("Memory: [0-9]+k\nFrames: ([0-9]+)\nFrame rate: +([0-9]+\\.[0-9][0-9]) "
-                         "f/s\n\nKeys: \\+/- to increase/decrease depth of darkness\\.\n");
-
 TEST_F(WindowProgram, IsPacedToThirtyFiveFramesASecondAndQuitsOnATerminationSignal) {
     const RunResult r = RunFor(3, {});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.out, m, kReport)) << r.out;
-    EXPECT_GT(std::stol(m[1]), 0);
-    EXPECT_LE(std::stod(m[2]), 35.5) << "at most RAYWALK_FPS frames a second";
+    const ClosingReport report = ParseClosingReport(r.out);
+    ASSERT_TRUE(report.ok) << r.out;
+    EXPECT_GT(report.frames, 0u);
+    EXPECT_LE(report.rate, 35.5) << "at most RAYWALK_FPS frames a second";
 }
 
 TEST_F(WindowProgram, RunsUnpacedWithZeroFramesPerSecond) {
     const RunResult r = RunFor(3, {"RAYWALK_FPS=0"});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.out, m, kReport)) << r.out;
-    EXPECT_GT(std::stol(m[1]), 0);
+    const ClosingReport report = ParseClosingReport(r.out);
+    ASSERT_TRUE(report.ok) << r.out;
+    EXPECT_GT(report.frames, 0u);
 }
 
 TEST_F(WindowProgram, ATerminationSignalDuringTheTitleQuitsAsSoonAsTheLoopStarts) {
     const RunResult r = RunFor(1, {});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.out, m, kReport)) << r.out;
-    EXPECT_EQ(m[1].str(), "0");
+    const ClosingReport report = ParseClosingReport(r.out);
+    ASSERT_TRUE(report.ok) << r.out;
+    EXPECT_EQ(report.frames, 0u);
 }
 
 class MalformedFps : public WindowProgram, public ::testing::WithParamInterface<const char*> {};

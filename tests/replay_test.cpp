@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,31 +15,38 @@
 #include "main/driver.h"
 #include "platform/platform.h"
 #include "raycast/frame.h"
+#include "report.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::regex kReport("Memory: ([0-9]+)k\n"
-                         "Frames: ([0-9]+)\n"
-                         "Frame rate: +[0-9]*[0-9]\\.[0-9][0-9] f/s\n"
-                         "\n"
-                         "Keys: \\+/- to increase/decrease depth of darkness\\.\n");
-
 // The frame count of a closing report, or -1 when `out` is not exactly one.
 long ReportedFrames(const std::string& out) {
-    std::smatch match;
-    return std::regex_match(out, match, kReport) ? std::stol(match[2]) : -1;
+    const ClosingReport report = ParseClosingReport(out);
+    return report.ok ? static_cast<long>(report.frames) : -1;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
+// PASS SCAN X Y ANGLE DARKNESS CEILING FLOOR: SCAN two lowercase hex digits,
+// the rest decimal (the position signed).
+bool IsTraceLine(const std::string& line, std::vector<std::string>* fields) {
+    std::istringstream in(line);
+    fields->clear();
+    for (std::string field; in >> field;) {
+        fields->push_back(field);
     }
-    return lines;
+    if (fields->size() != 8 || Lines(line).size() != 1 || line.find("  ") != std::string::npos) {
+        return false;
+    }
+    const auto& f = *fields;
+    const auto signedDigits = [](const std::string& t) {
+        return AllDigits(t[0] == '-' ? t.substr(1) : t);
+    };
+    return AllDigits(f[0]) && f[1].size() == 2 &&
+           f[1].find_first_not_of("0123456789abcdef") == std::string::npos && signedDigits(f[2]) &&
+           signedDigits(f[3]) && AllDigits(f[4]) && AllDigits(f[5]) && AllDigits(f[6]) &&
+           AllDigits(f[7]);
 }
 
 class Replay : public ::testing::Test {
@@ -189,18 +195,16 @@ TEST_F(Replay, TraceHasOneLinePerPassInItsFormat) {
     EXPECT_EQ(ReportedFrames(r.out), 60);
     const std::vector<std::string> lines = Lines(ReadFile(out / "trace"));
     ASSERT_EQ(lines.size(), 60u);
-    const std::regex format("([0-9]+) ([0-9a-f]{2}) (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+) "
-                            "([0-9]+) ([0-9]+)");
+    std::vector<std::string> f;
     for (size_t p = 0; p < lines.size(); ++p) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(lines[p], m, format)) << lines[p];
-        EXPECT_EQ(std::stoul(m[1]), p);
+        ASSERT_TRUE(IsTraceLine(lines[p], &f)) << lines[p];
+        EXPECT_EQ(std::stoul(f[0]), p);
         const char* scan = p < 20 ? "48" : p < 50 ? "4b" : "00";
-        EXPECT_EQ(m[2].str(), scan) << lines[p];
+        EXPECT_EQ(f[1], scan) << lines[p];
         const long angle =
             p < 20 ? 0 : (1920 - 32 * static_cast<long>(std::min<size_t>(p, 49) - 19));
-        EXPECT_EQ(std::stol(m[5]), angle) << lines[p];
-        EXPECT_EQ(m[6].str() + " " + m[7].str() + " " + m[8].str(), "0 192 0");
+        EXPECT_EQ(std::stol(f[4]), angle) << lines[p];
+        EXPECT_EQ(f[5] + " " + f[6] + " " + f[7], "0 192 0");
     }
     EXPECT_EQ(lines[0].rfind("0 48 ", 0), 0u);
 }
@@ -330,10 +334,10 @@ TEST_F(Measured, ReportShowsTheMemoryLeftAfterTheFirstFrame) {
         const RunResult r =
             Run("2 01 81\n", {}, capacity == kFarHeapDefault ? std::vector<std::string>{} : env);
         ASSERT_EQ(r.status, 0) << r.err;
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(r.out, match, kReport)) << r.out;
-        EXPECT_EQ(std::stoul(match[1]), kib) << "capacity " << capacity;
-        EXPECT_EQ(match[2].str(), "2");
+        const ClosingReport report = ParseClosingReport(r.out);
+        ASSERT_TRUE(report.ok) << r.out;
+        EXPECT_EQ(report.memoryKiB, kib) << "capacity " << capacity;
+        EXPECT_EQ(report.frames, 2u);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "main/driver.h"
 #include "platform/headless.h"
@@ -70,7 +71,11 @@ TEST_P(ClearTest, FillsRows0To99WithTheCeilingAndRows100To199WithTheFloor) {
 
 INSTANTIATE_TEST_SUITE_P(Screen, ClearTest,
                          ::testing::Values(Halves{192, 0}, Halves{220, 14}, Halves{7, 7},
-                                           Halves{0, 255}));
+                                           Halves{0, 255}),
+                         [](const auto& p) {
+                             return "ceiling" + std::to_string(p.param.ceiling) + "floor" +
+                                    std::to_string(p.param.floor);
+                         });
 
 TEST_F(ScreenTest, ShowScreenBufferCopiesTheWholeFrameAndPresentsItOnce) {
     InitScreen();

@@ -298,17 +298,17 @@ int main(int argc, char** argv) {
     if (!options.data.empty() && chdir(options.data.c_str()) != 0) {
         Fail("cannot run in '" + options.data + "': " + std::strerror(errno));
     }
-    if (!framesPath.empty()) {
-        framesFile = OpenOutput(framesPath);
-    }
-    if (!tracePath.empty()) {
-        traceFile = OpenOutput(tracePath);
-    }
     if (!pngDir.empty()) {
         std::filesystem::create_directories(pngDir, error);
         if (error || !std::filesystem::is_directory(pngDir)) {
             Fail("cannot make the directory '" + options.png + "'");
         }
+    }
+    if (!framesPath.empty()) {
+        framesFile = OpenOutput(framesPath);
+    }
+    if (!tracePath.empty()) {
+        traceFile = OpenOutput(tracePath);
     }
 
     PlatformInit(capacity);

@@ -116,7 +116,7 @@ void CheckMap(const char* fileName) {
 } // namespace
 
 void ReadMap(const char* fileName) {
-    std::FILE* file = std::fopen(fileName, "r");
+    std::FILE* file = Sys_OpenFile(fileName, "r");
     if (file == nullptr) {
         SetTextMode();
         std::fprintf(stderr, "\nCouldn't open file '%s'!\n", fileName);

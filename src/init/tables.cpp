@@ -56,7 +56,7 @@ int16_t LoadTables() {
     if (sinTable == nullptr) {
         return 0;
     }
-    std::FILE* file = std::fopen(kTablesFile, "rb");
+    std::FILE* file = Sys_OpenFile(kTablesFile, "rb");
     if (file == nullptr) {
         SetTextMode();
         std::fprintf(stderr, "\nCouldn't open file '%s'!\n", kTablesFile);

@@ -86,10 +86,17 @@ uint8_t* LoadTexture(const char* fileName) {
     return texture;
 }
 
+// "%s.pal" or "%s.pcx": ReadName has already refused names too long for the buffer.
+void FormFileName(char* fileName, const char* name, const char* extension) {
+    const size_t length = std::strlen(name);
+    std::memcpy(fileName, name, length);
+    std::memcpy(fileName + length, extension, std::strlen(extension) + 1);
+}
+
 } // namespace
 
 void LoadBitmaps(const char* defName) {
-    FILE* file = std::fopen(defName, "r");
+    FILE* file = Sys_OpenFile(defName, "r");
     if (file == nullptr) {
         SetTextMode();
         std::fprintf(stderr, "\nCouldn't open bitmaps.def file '%s'!\n", defName);
@@ -99,24 +106,24 @@ void LoadBitmaps(const char* defName) {
     char fileName[kNameBuffer];
 
     ReadName(file, defName, name);
-    std::snprintf(fileName, sizeof fileName, "%s.pal", name);
+    FormFileName(fileName, name, ".pal");
     LoadPalette(fileName, paletteBuffer);
     SetPalette(paletteBuffer);
 
     ReadName(file, defName, name);
-    std::snprintf(fileName, sizeof fileName, "%s.pcx", name);
+    FormFileName(fileName, name, ".pcx");
     ShowTitle(fileName);
 
     for (int i = 1; i <= kWallTextures; ++i) {
         ReadName(file, defName, name);
-        std::snprintf(fileName, sizeof fileName, "%s.pcx", name);
+        FormFileName(fileName, name, ".pcx");
         wallTextures[i] = LoadTexture(fileName);
     }
     std::fclose(file);
 }
 
 void LoadPalette(const char* fileName, uint8_t* buffer) {
-    FILE* file = std::fopen(fileName, "rb");
+    FILE* file = Sys_OpenFile(fileName, "rb");
     if (file == nullptr) {
         SetTextMode();
         std::fprintf(stderr, "\nCouldn't open palette '%s'!\n", fileName);

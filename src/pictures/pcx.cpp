@@ -53,7 +53,7 @@ int16_t Fail(FILE* file, PcxImage* image, int16_t code) {
 } // namespace
 
 int16_t LoadPcx(const char* fileName, PcxImage* image) {
-    FILE* file = std::fopen(fileName, "rb");
+    FILE* file = Sys_OpenFile(fileName, "rb");
     if (file == nullptr) {
         image->pixels = nullptr;
         return 3;

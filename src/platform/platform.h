@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // ---------------------------------------------------------------- far heap
 // Blocks of 1..64000 bytes, zero-filled. A request for 0 bytes, for more than
@@ -68,6 +69,12 @@ constexpr const char* SourceBaseName(const char* path) {
             Sys_AssertStop(#cond, SourceBaseName(__FILE__), (line));                               \
         }                                                                                          \
     } while (0)
+
+// ---------------------------------------------------------------- files
+// fopen, except that a directory cannot be opened (as on the original
+// system), so that a directory where a file should be is a file that cannot
+// be opened. Called by every loader.
+std::FILE* Sys_OpenFile(const char* name, const char* mode);
 
 // ---------------------------------------------------------------- clock
 // Ticks of 1/18.2 s since PlatformInit, from a monotonic clock, with fractions.

@@ -1,6 +1,7 @@
 // platform_common.cpp: the parts of the machine both backends share: the far
 // heap, program exits, the assertion stop and frame screenshots.
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,6 +120,19 @@ void Sys_AssertStop(const char* expression, const char* file, int line) {
     _exit(3);
 }
 #endif
+
+// ---------------------------------------------------------------- files
+
+std::FILE* Sys_OpenFile(const char* name, const char* mode) {
+    std::FILE* file = std::fopen(name, mode);
+    struct stat status;
+    if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
+}
 
 // ---------------------------------------------------------------- screenshots
 

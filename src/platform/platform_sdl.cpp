@@ -283,7 +283,6 @@ void CloseWindow() {
         SDL_DestroyWindow(window);
         window = nullptr;
     }
-    SDL_Quit();
     fullscreen = false;
     paceStarted = false;
 }
@@ -299,7 +298,9 @@ void OpenWindow() {
     // signals (Ctrl+C, SIGTERM), which quit like the close button.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Started once and left running to the exit: the libraries SDL loads stay
+    // loaded, so a later mode 13h (or a leak check at exit) finds them in place.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
         CannotOpenWindow();
     }
     window = SDL_CreateWindow("raywalk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -518,3 +519,12 @@ void Vid_Present() {
 }
 
 void Sys_PassDone(uint8_t) {}
+
+#if defined(__SANITIZE_ADDRESS__)
+// What the system's libraries keep for the life of the process (the session
+// bus connection SDL opens) is not the program's to free.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif

@@ -5,6 +5,7 @@
 // which makes the player slide along walls met at a slant.
 #include "raycast/movement.h"
 
+#include "init/map.h"
 #include "init/tables.h"
 #include "main/driver.h"
 #include "raycast/casters.h"
@@ -16,6 +17,19 @@ constexpr int16_t kCentreColumn = 160;
 
 int16_t Low16(int32_t value) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
+}
+
+// Whether a position lies in a solid cell or outside the map. A step's
+// components are the direction vector's rounded down, so a step that the
+// probe's ray let pass close by a wall's corner can end exactly on the wall's
+// face; from there the next probe starts at the line beyond the face and
+// would let the player into the wall. A step that would end in a solid cell
+// is therefore not taken; every other step is exactly the probe's outcome.
+bool SolidCell(int16_t x, int16_t y) {
+    if (map == nullptr) {
+        return false;
+    }
+    return x < 0 || x >= 4096 || y < 0 || y >= 4096 || map[(x >> 6) + (y >> 6) * 64] != 0;
 }
 
 void Step(int16_t direction, bool forward) {
@@ -32,8 +46,12 @@ void Step(int16_t direction, bool forward) {
     }
     if (r == 0) {
         const int32_t sign = forward ? 1 : -1;
-        playerX = Low16(playerX + sign * sx);
-        playerY = Low16(playerY + sign * sy);
+        const int16_t x = Low16(playerX + sign * sx);
+        const int16_t y = Low16(playerY + sign * sy);
+        if (!SolidCell(x, y)) {
+            playerX = x;
+            playerY = y;
+        }
     }
 }
 

@@ -17,9 +17,9 @@ struct RampColours {
 
 // The floor walks 0, 2, ... 14 as darkness steps up; the ceiling 192 .. 220.
 const RampColours kRamps[] = {
-    {kGreyRamp, {0, 0, 0}, {228, 226, 220}, 1.1},   {kMossRamp, {4, 8, 4}, {170, 214, 96}, 1.2},
+    {kGreyRamp, {0, 0, 0}, {196, 202, 210}, 1.1},   {kMossRamp, {4, 8, 4}, {170, 214, 96}, 1.2},
     {kBrickRamp, {8, 4, 4}, {236, 128, 92}, 1.2},   {kWoodRamp, {8, 5, 3}, {236, 190, 128}, 1.2},
-    {kStoneRamp, {6, 6, 6}, {232, 228, 218}, 1.2},  {kGoldRamp, {8, 6, 2}, {255, 226, 110}, 1.1},
+    {kStoneRamp, {6, 6, 6}, {236, 228, 212}, 1.2},  {kGoldRamp, {8, 6, 2}, {255, 226, 110}, 1.1},
     {kAmberRamp, {8, 5, 2}, {255, 178, 72}, 1.1},   {kSteelRamp, {4, 5, 10}, {150, 172, 212}, 1.3},
     {kVioletRamp, {6, 3, 8}, {196, 132, 232}, 1.1}, {kGlowRamp, {2, 8, 8}, {150, 255, 220}, 1.1},
 };

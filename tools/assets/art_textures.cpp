@@ -69,14 +69,43 @@ struct Canvas {
 };
 
 // Lights the relief from the upper left (slope down-right is lit) and maps
-// each tone onto its ramp.
+// each tone onto its ramp. A texel that stands out above or below all four
+// neighbours of its ramp is pulled back to within `kSpeck` of them: a lone
+// bright or dark texel is what shimmers on a distant wall.
 std::vector<uint8_t> Bake(const Canvas& c, double light) {
-    std::vector<uint8_t> out(kTexBytes);
+    constexpr double kSpeck = 0.10;
+    std::vector<double> lit(kTexBytes);
     for (int y = 0; y < kTexSide; ++y) {
         for (int x = 0; x < kTexSide; ++x) {
             const double slope =
                 (c.H(x, y + 1) - c.H(x, y - 1)) + 0.6 * (c.H(x + 1, y) - c.H(x - 1, y));
-            out[y * kTexSide + x] = RampIndex(c.R(x, y), c.T(x, y) - light * slope);
+            lit[y * kTexSide + x] = c.T(x, y) - light * slope;
+        }
+    }
+    std::vector<uint8_t> out(kTexBytes);
+    for (int y = 0; y < kTexSide; ++y) {
+        for (int x = 0; x < kTexSide; ++x) {
+            const Ramp r = c.R(x, y);
+            double t = lit[y * kTexSide + x];
+            double low = 1e9;
+            double high = -1e9;
+            bool alone = true;
+            const int nx[4] = {x + 1, x - 1, x, x};
+            const int ny[4] = {y, y, y + 1, y - 1};
+            for (int k = 0; k < 4; ++k) {
+                const Ramp n = c.R(nx[k], ny[k]);
+                if (n.first != r.first) {
+                    alone = false;
+                    break;
+                }
+                const double v = lit[Wrap64(ny[k]) * kTexSide + Wrap64(nx[k])];
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            if (alone) {
+                t = std::min(std::max(t, low - kSpeck), high + kSpeck);
+            }
+            out[y * kTexSide + x] = RampIndex(r, t);
         }
     }
     return out;
@@ -237,8 +266,9 @@ std::vector<uint8_t> Window() {
                     c.Set(x, y, kSteelRamp, 0.50 + 0.28 * sky + 0.22 * glint + 0.10 * ripple, 0.0);
                 }
             } else if (inFrame) {
-                const double edgeDist =
-                    y >= archY ? 17.0 - std::fabs(dx) : 17.0 - r; // 0 outside .. 4 inside
+                const double edgeDist = y >= archY
+                                            ? 17.0 - std::fabs(dx)
+                                            : 17.0 - r; // 0 at the outer edge, 4 at the glass
                 const double grain = Noise(x, y, 8, 2, 95);
                 c.Set(x, y, kStoneRamp, 0.72 + 0.12 * (grain - 0.5),
                       1.2 + 0.4 * Smooth(0.0, 2.0, edgeDist) - 0.6 * Smooth(2.5, 4.0, edgeDist));
@@ -451,9 +481,9 @@ std::vector<uint8_t> Door() {
             const bool strap = (y >= 16 && y <= 19) || (y >= 46 && y <= 49);
             if (strap && x <= 46) {
                 const int sy = y >= 46 ? y - 46 : y - 16;
-                const bool rivet = (x % 12 == 10) && (sy == 1 || sy == 2);
+                const bool rivet = (x % 12 == 9 || x % 12 == 10) && (sy == 1 || sy == 2);
                 const double tip = x >= 44 ? 0.1 : 0.0;
-                c.Set(x, y, kGreyRamp, (rivet ? 0.78 : 0.44) + (sy == 0 ? 0.12 : 0.0) - tip,
+                c.Set(x, y, kGreyRamp, (rivet ? 0.66 : 0.44) + (sy == 0 ? 0.10 : 0.0) - tip,
                       rivet ? 2.4 : 1.4);
                 continue;
             }
@@ -514,9 +544,10 @@ std::vector<uint8_t> Books() {
                 const double round = 1.0 - 2.0 * std::fabs(across - 0.4);
                 for (int y = bottom - tall + 1; y <= bottom; ++y) {
                     const int fromTop = y - (bottom - tall + 1);
-                    const bool band = banded && (fromTop == 2 || fromTop == tall - 4);
+                    const bool band =
+                        banded && (fromTop == 2 || fromTop == 3 || fromTop == tall - 4);
                     if (band) {
-                        c.Set(x + u, y, kGoldRamp, 0.55 + 0.3 * round, 1.2);
+                        c.Set(x + u, y, kGoldRamp, 0.50 + 0.25 * round, 1.2);
                     } else {
                         c.Set(x + u, y, ramp, own + 0.18 * (round - 0.5), 1.0 + 0.3 * round);
                     }
@@ -667,7 +698,7 @@ std::vector<uint8_t> Tech() {
 }
 
 // ---------------------------------------------------------------- stone finishes
-// 6: white marble slabs, tall and polished, with soft grey veins.
+// 6: white marble slabs, a wall high and polished, with soft grey veins.
 std::vector<uint8_t> Marble() {
     Canvas c;
     for (int y = 0; y < kTexSide; ++y) {
@@ -680,7 +711,7 @@ std::vector<uint8_t> Marble() {
                 1.0 -
                 Smooth(0.0, 0.05, FromInteger((2.0 * x - y) / 64.0 + 1.7 * Noise(x, y, 4, 3, 63)));
             const double cloud = Noise(x, y, 4, 3, 65);
-            const bool seam = x % 32 == 0 || y == 0;
+            const bool seam = x % 32 == 0;
             double tone = 0.93 + 0.08 * (cloud - 0.5) - 0.16 * broad - 0.14 * core - 0.08 * fine;
             if (seam) {
                 tone = 0.70;
