@@ -254,6 +254,29 @@ void BenchCastSweep(benchmark::State& state, std::vector<View> views) {
                                                      benchmark::Counter::kInvert);
 }
 
+// One drawer alone on the column tables of `views`, cast beforehand, into a
+// cleared buffer: the drawer's own share of a frame.
+void BenchDrawer(benchmark::State& state, std::vector<View> views, void (*drawer)()) {
+    WorldUp();
+    ResetView();
+    std::vector<ColumnEntry> tables(views.size() * kColumns);
+    for (size_t v = 0; v < views.size(); ++v) {
+        Place(views[v]);
+        CastColumns();
+        std::memcpy(&tables[v * kColumns], columns, sizeof columns);
+    }
+    for (auto _ : state) {
+        for (size_t v = 0; v < views.size(); ++v) {
+            std::memcpy(columns, &tables[v * kColumns], sizeof columns);
+            drawer();
+            benchmark::ClobberMemory();
+        }
+    }
+    state.counters["frame"] = benchmark::Counter(static_cast<double>(views.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+
 // From the start of start-up to the first frame shown, as the main routine
 // runs them; the title picture's wait takes no time on the headless machine.
 void BenchStartUp(benchmark::State& state) {
@@ -331,6 +354,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             std::printf("%-10s %12.2f %9.2f   (the column table alone, sweep)\n", "cast",
                         cast * 1e6, floor > 0 ? cast / floor : 0.0);
         }
+        const double strips = get("Strips/sweep");
+        const double stripsPlain = get("StripsPlain/sweep");
+        if (strips > 0) {
+            std::printf("%-10s %12.2f %9.2f %12.2f %9.2f   (the drawers alone, sweep)\n", "strips",
+                        strips * 1e6, floor > 0 ? strips / floor : 0.0, stripsPlain * 1e6,
+                        stripsPlain > 0 ? stripsPlain / strips : 0.0);
+        }
         const double startUp = get("StartUp");
         if (startUp > 0) {
             std::printf("start-up to the first frame shown: %.2f ms\n", startUp * 1e3);
@@ -387,6 +417,8 @@ int main(int argc, char** argv) {
                                      set.views, PlainFrame);
     }
     benchmark::RegisterBenchmark("Cast/sweep", BenchCastSweep, sweep);
+    benchmark::RegisterBenchmark("Strips/sweep", BenchDrawer, sweep, DrawStrips);
+    benchmark::RegisterBenchmark("StripsPlain/sweep", BenchDrawer, sweep, DrawStripsPlain);
     benchmark::RegisterBenchmark("StartUp", BenchStartUp)->Unit(benchmark::kMillisecond);
 
     SummaryReporter reporter;

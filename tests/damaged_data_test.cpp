@@ -225,7 +225,7 @@ std::vector<Damage> Damages() {
                  Outcome::Runs,
                  "",
                  {}});
-    d.push_back({"bitmaps.def cut after the first letter of the fifth texture name",
+    d.push_back({"bitmaps.def cut inside its seventh name",
                  [](S s, N n) {
                      std::string text = n.palette + "\n" + n.title + "\n";
                      for (int i = 0; i < 4; ++i) {
@@ -499,6 +499,20 @@ std::vector<Damage> Damages() {
          Outcome::FailsStderr,
          "",
          {"'" + map + "'"}});
+    d.push_back({"world.map cut to 1 byte",
+                 [](S s, N) { WriteFile(s / "world.map", ReadFile(s / "world.map").substr(0, 1)); },
+                 Outcome::FailsStderr,
+                 "",
+                 {"'" + map + "'"}});
+    d.push_back({"world.map cut before its last row",
+                 [](S s, N) {
+                     const std::string text = ReadFile(s / "world.map");
+                     WriteFile(s / "world.map",
+                               text.substr(0, text.rfind('\n', text.size() - 2) + 1));
+                 },
+                 Outcome::FailsStderr,
+                 "",
+                 {"'" + map + "'", cellText(0, 63)}});
     d.push_back({"world.map garbage",
                  [](S s, N) { WriteFile(s / "world.map", Garbage(12288, 10)); },
                  Outcome::FailsStderr,

@@ -1,18 +1,29 @@
 // renderer_test.cpp: the column renderer: the shading rules, the placement of
-// a strip, columns without a texture, and the fast drawer held to the plain one.
+// a strip, columns without a texture, and the fast drawer held to the plain
+// one, on built tables and on every frame of a long walk through the default map.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "init/init.h"
+#include "init/map.h"
+#include "init/tables.h"
+#include "keyboard/keyboard.h"
 #include "main/driver.h"
 #include "pictures/bitmaps.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "raycast/casters.h"
 #include "raycast/frame.h"
 #include "render/projection.h"
 #include "render/renderer.h"
+#include "support.h"
 #include "vga/vga.h"
 
 namespace {
@@ -312,6 +323,49 @@ TEST_F(RendererTest, FastDrawerMatchesThePlainOne) {
     }
 }
 
+// The fast drawer draws adjacent strips of one height together: runs of every
+// length from 1 to 21 at every distance index and darkness, their columns at
+// distance indices of the same height, showing one texture column for several
+// screen columns or a new one each, broken by columns without a texture.
+TEST_F(RendererTest, FastDrawerMatchesThePlainOneOnRunsOfOneHeight) {
+    for (int k = 1; k <= kWallTextures; ++k) {
+        for (int i = 0; i < 4096; ++i) {
+            textures_[k][i] = static_cast<uint8_t>(i * 149 + k * 31);
+        }
+    }
+    // The last distance index of each height, from the first one.
+    std::vector<int16_t> sameHeight(2048, 0);
+    for (int d = 2047; d >= 10; --d) {
+        sameHeight[d] = d < 2047 && wallHeight[d + 1] == wallHeight[d] ? sameHeight[d + 1]
+                                                                       : static_cast<int16_t>(d);
+    }
+    int runs = 0;
+    for (darkness = 0; darkness <= 7; ++darkness) {
+        int d = 10;
+        while (d <= 2047) {
+            int i = 0;
+            while (i < kColumns && d <= 2047) {
+                const int length = 1 + runs % 21;
+                const int span = 1 + runs % 6; // screen columns per texture column
+                for (int k = 0; k < length && i < kColumns; ++k, ++i) {
+                    const bool gap = (i + runs) % 29 == 0;
+                    columns[i] = {
+                        static_cast<int16_t>(gap ? 0 : 1 + (runs + k / 9) % 16),
+                        static_cast<int16_t>((runs * 5 + k / span) % 64),
+                        static_cast<int16_t>(k % 2 == 0 ? d : sameHeight[d]),
+                    };
+                }
+                ++runs;
+                d = sameHeight[d] + 1;
+            }
+            for (; i < kColumns; ++i) {
+                columns[i] = {0, 0, 10};
+            }
+            ASSERT_EQ(Draw(true), Draw(false)) << "darkness " << darkness << ", up to index " << d;
+        }
+    }
+}
+
 TEST_F(RendererTest, DrawColumnsClearsDrawsAndShows) {
     Fill(1, 150);
     AllColumns({1, 0, 100});
@@ -328,6 +382,90 @@ TEST_F(RendererTest, DrawColumnsClearsDrawsAndShows) {
     EXPECT_EQ(vgaFrame[320 * 10 + 5], 204);
     EXPECT_EQ(vgaFrame[320 * 190 + 5], 4);
     EXPECT_EQ(vgaFrame[320 * 100 + 5], ShadeTexel(150, 27));
+}
+
+// ------------------------------------------------------------ the long walk
+
+// The whole program on the default data set: every frame it shows, drawn by
+// the fast drawer, drawn again from the same column table by the plain loop.
+// Keys are held for random stretches from a fixed seed: mostly walking and
+// turning, with the darkness stepped through all its depths.
+struct WalkCheck {
+    std::mt19937 random{20240617u};
+    uint8_t held = 0; // make code of the key held, 0 for none
+    uint32_t holdLeft = 0;
+    uint32_t frames = 0;
+    uint32_t differing = 0;
+    uint32_t firstDiffering = 0;
+    std::set<int16_t> darknessSeen;
+};
+WalkCheck walk;
+constexpr uint32_t kWalkPasses = 10000;
+
+void CheckFrameAndType() {
+    static uint8_t fast[kScreenBytes];
+    std::memcpy(fast, VideoMemory, kScreenBytes);
+    ClearScreenBuffer();
+    DrawStripsPlain();
+    if (std::memcmp(fast, ScreenBuffer, kScreenBytes) != 0) {
+        if (walk.differing++ == 0) {
+            walk.firstDiffering = walk.frames;
+        }
+    }
+    walk.darknessSeen.insert(darkness);
+    ++walk.frames;
+    if (walk.frames > kWalkPasses) {
+        Kbd_Deliver(0x81);
+        return;
+    }
+    if (walk.holdLeft == 0) {
+        if (walk.held != 0) {
+            Kbd_Deliver(static_cast<uint8_t>(walk.held | 0x80));
+        }
+        static const uint8_t keys[] = {0x48, 0x48, 0x48, 0x48, 0x50, 0x4B,
+                                       0x4B, 0x4D, 0x4D, 0x4E, 0x4A, 0x00};
+        walk.held = keys[walk.random() % std::size(keys)];
+        walk.holdLeft = 1 + walk.random() % (walk.held == 0x48 ? 120 : 25);
+        if (walk.held != 0) {
+            Kbd_Deliver(walk.held);
+        }
+    }
+    --walk.holdLeft;
+}
+
+void ResetEngine() {
+    ResetDriver();
+    ResetKeyboard();
+    ResetScreen();
+    ResetTables();
+    ResetMap();
+    ResetBitmaps();
+    ResetCasters();
+    ResetFrame();
+    ResetRenderer();
+}
+
+TEST(RendererWalk, FastDrawerMatchesThePlainOneOnEveryFrameOfALongWalk) {
+    ScratchDir data;
+    data.CopyDataSet();
+    const auto home = std::filesystem::current_path();
+    ASSERT_EQ(chdir(data.path().c_str()), 0);
+    PlatformInit(kFarHeapDefault);
+    ResetEngine();
+    walk = WalkCheck{};
+    headlessPresentHook = CheckFrameAndType;
+    testing::internal::CaptureStdout();
+    const int status = RunProgram();
+    testing::internal::GetCapturedStdout();
+    headlessPresentHook = nullptr;
+    ResetEngine();
+    FarHeapReset(kFarHeapDefault);
+    ASSERT_EQ(chdir(home.c_str()), 0);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(walk.frames, kWalkPasses + 1);
+    EXPECT_EQ(walk.differing, 0u) << "frames that differ, the first: frame " << walk.firstDiffering;
+    EXPECT_EQ(walk.darknessSeen.size(), 8u) << "depths of darkness walked through";
 }
 
 } // namespace

@@ -14,14 +14,12 @@
 
 std::jmp_buf* fuzzExitTarget = nullptr;
 int fuzzExitStatus = 0;
-const char* fuzzAssertExpression = nullptr;
 
 int FuzzCall(void (*body)(void*), void* context) {
     std::jmp_buf target;
     std::jmp_buf* const outer = fuzzExitTarget;
     fuzzExitTarget = &target;
     fuzzExitStatus = 0;
-    fuzzAssertExpression = nullptr;
     if (setjmp(target) != 0) {
         fuzzExitTarget = outer;
         return fuzzExitStatus;
@@ -42,7 +40,6 @@ void Sys_Exit(int status) {
 void Sys_AssertStop(const char* expression, const char* file, int line) {
     if (fuzzExitTarget != nullptr) {
         fuzzExitStatus = 3;
-        fuzzAssertExpression = expression;
         std::longjmp(*fuzzExitTarget, 1);
     }
     WriteAssertionReport(expression, file, line);

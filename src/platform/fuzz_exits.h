@@ -14,8 +14,6 @@
 extern std::jmp_buf* fuzzExitTarget;
 // The status of the last end taken through fuzzExitTarget: 1, 3, ...
 extern int fuzzExitStatus;
-// The expression of the last assertion stop taken through fuzzExitTarget, or null.
-extern const char* fuzzAssertExpression;
 
 // The result of FuzzCall when the body returned normally.
 inline constexpr int kFuzzReturned = -1;

@@ -1,11 +1,17 @@
 // renderer.cpp: the column renderer.
 //
-// DrawStrips draws in the manner of a fast column drawer: everything that
-// depends on the column alone (texture column, height, step, start, colour
-// table) is found once, and the inner loop is a texel read, a colour-table
-// read and a store, stepping 16.16 down the texture and 320 bytes down the
-// buffer. DrawStripsPlain applies the per-texel rules as they stand.
+// DrawStrips is the fast column drawer. The per-texel rules depend only on
+// the texel and the shade, so one colour table per shade value, built once,
+// replaces them by a single read, and everything that depends on the column
+// alone is found once per strip. Adjacent strips of the same height and step
+// start on the same row and read the same texel index in every row: up to
+// eight of them are drawn together, one copy of their colours per row, and
+// when such a strip has more rows than texels the colours of each texel index
+// are looked up once, not once per row. DrawStripsPlain applies the rules as
+// they stand, pixel by pixel: the reference the fast drawer is held to.
 #include "render/renderer.h"
+
+#include <cstring>
 
 #include "main/driver.h"
 #include "pictures/bitmaps.h"
@@ -86,18 +92,90 @@ void DrawColumns() {
     ShowScreenBuffer();
 }
 
+namespace {
+
+// N adjacent strips of one height and step: the same rows, the same texel
+// index in each row. `sources` are their texture columns.
+template <int N>
+void DrawRun(const uint8_t* const* sources, uint8_t* dest, int32_t rows, uint32_t frac,
+             uint32_t step, const uint8_t* colours) {
+    const uint32_t first = frac >> 16;
+    const uint32_t last = (frac + step * static_cast<uint32_t>(rows - 1)) >> 16;
+    if (last > 63 || last - first >= static_cast<uint32_t>(rows)) {
+        // More texels than rows: each row shades its own.
+        for (; rows > 0; --rows) {
+            const uint32_t t = frac >> 16;
+            for (int k = 0; k < N; ++k) {
+                dest[k] = colours[sources[k][t]];
+            }
+            dest += kRowBytes;
+            frac += step;
+        }
+        return;
+    }
+    // Each texel index the rows reach, shaded once for the N columns.
+    alignas(N) uint8_t shaded[kTextureSide][N];
+    for (uint32_t t = first; t <= last; ++t) {
+        for (int k = 0; k < N; ++k) {
+            shaded[t][k] = colours[sources[k][t]];
+        }
+    }
+    for (; rows >= 2; rows -= 2) {
+        std::memcpy(dest, shaded[frac >> 16], N);
+        std::memcpy(dest + kRowBytes, shaded[(frac + step) >> 16], N);
+        dest += 2 * kRowBytes;
+        frac += 2 * step;
+    }
+    if (rows > 0) {
+        std::memcpy(dest, shaded[frac >> 16], N);
+    }
+}
+
+// One strip: a texel read, a colour-table read and a store per row.
+void DrawColumn(const uint8_t* source, uint8_t* dest, int32_t rows, uint32_t frac, uint32_t step,
+                const uint8_t* colours) {
+    for (; rows >= 4; rows -= 4) {
+        dest[0] = colours[source[frac >> 16]];
+        dest[kRowBytes] = colours[source[(frac + step) >> 16]];
+        dest[2 * kRowBytes] = colours[source[(frac + 2 * step) >> 16]];
+        dest[3 * kRowBytes] = colours[source[(frac + 3 * step) >> 16]];
+        dest += 4 * kRowBytes;
+        frac += 4 * step;
+    }
+    for (; rows > 0; --rows) {
+        *dest = colours[source[frac >> 16]];
+        dest += kRowBytes;
+        frac += step;
+    }
+}
+
+} // namespace
+
 void DrawStrips() {
     if (!shadeTablesBuilt) {
         BuildShadeTables();
     }
+    const uint8_t* sources[kColumns];
+    int16_t distance[kColumns];
     for (int i = 0; i < kColumns; ++i) {
-        int16_t d = 0;
-        const uint8_t* source = EntryColumn(columns[i], &d);
-        if (source == nullptr) {
+        sources[i] = EntryColumn(columns[i], &distance[i]);
+    }
+    int i = 0;
+    while (i < kColumns) {
+        if (sources[i] == nullptr) {
+            ++i;
             continue;
         }
+        // The run of columns from i whose strips have this height and step.
+        const int16_t d = distance[i];
         int32_t count = wallHeight[d];
-        const uint32_t step = static_cast<uint32_t>(texStep[d]);
+        const int32_t rawStep = texStep[d];
+        int run = 1;
+        while (i + run < kColumns && sources[i + run] != nullptr &&
+               wallHeight[distance[i + run]] == count && texStep[distance[i + run]] == rawStep) {
+            ++run;
+        }
+        const uint32_t step = static_cast<uint32_t>(rawStep);
         const uint8_t* colours = shadeTables[ColumnShade(static_cast<int16_t>(count))];
         int32_t top = (200 - count) >> 1;
         uint32_t frac = 0;
@@ -107,10 +185,18 @@ void DrawStrips() {
             top = 0;
         }
         uint8_t* dest = ScreenBuffer + rowOffset[top] + i;
-        for (; count > 0; --count) {
-            *dest = colours[source[frac >> 16]];
-            dest += kRowBytes;
-            frac += step;
+        const int end = i + run;
+        for (; end - i >= 8; i += 8, dest += 8) {
+            DrawRun<8>(sources + i, dest, count, frac, step, colours);
+        }
+        for (; end - i >= 4; i += 4, dest += 4) {
+            DrawRun<4>(sources + i, dest, count, frac, step, colours);
+        }
+        for (; end - i >= 2; i += 2, dest += 2) {
+            DrawRun<2>(sources + i, dest, count, frac, step, colours);
+        }
+        for (; i < end; ++i, ++dest) {
+            DrawColumn(sources[i], dest, count, frac, step, colours);
         }
     }
 }
