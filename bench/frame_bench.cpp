@@ -301,6 +301,9 @@ void BenchStartUp(benchmark::State& state) {
 // when the run has repetitions) for the table at the end.
 class SummaryReporter : public benchmark::ConsoleReporter {
   public:
+    SummaryReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
             if (run.error_occurred) {

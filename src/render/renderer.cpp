@@ -155,11 +155,17 @@ void DrawStrips() {
     if (!shadeTablesBuilt) {
         BuildShadeTables();
     }
-    const uint8_t* sources[kColumns];
-    int16_t distance[kColumns];
+    // Each column's texture column (null: none), height and step.
+    const uint8_t* sources[kColumns + 1];
+    int32_t heights[kColumns];
+    int32_t steps[kColumns];
     for (int i = 0; i < kColumns; ++i) {
-        sources[i] = EntryColumn(columns[i], &distance[i]);
+        int16_t d = kFarthest;
+        sources[i] = EntryColumn(columns[i], &d);
+        heights[i] = wallHeight[d];
+        steps[i] = texStep[d];
     }
+    sources[kColumns] = nullptr;
     int i = 0;
     while (i < kColumns) {
         if (sources[i] == nullptr) {
@@ -167,12 +173,11 @@ void DrawStrips() {
             continue;
         }
         // The run of columns from i whose strips have this height and step.
-        const int16_t d = distance[i];
-        int32_t count = wallHeight[d];
-        const int32_t rawStep = texStep[d];
+        int32_t count = heights[i];
+        const int32_t rawStep = steps[i];
         int run = 1;
-        while (i + run < kColumns && sources[i + run] != nullptr &&
-               wallHeight[distance[i + run]] == count && texStep[distance[i + run]] == rawStep) {
+        while (sources[i + run] != nullptr && heights[i + run] == count &&
+               steps[i + run] == rawStep) {
             ++run;
         }
         const uint32_t step = static_cast<uint32_t>(rawStep);
