@@ -283,10 +283,7 @@ void BenchStartUp(benchmark::State& state) {
     WorldDown();
     for (auto _ : state) {
         StartUp();
-        playerX = 96;
-        playerY = 96;
-        playerAngle = 0;
-        SetDirection(playerAngle);
+        PlaceAtStart();
         CastFrame();
         state.PauseTiming();
         ShutDown();

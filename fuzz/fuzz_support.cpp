@@ -1,6 +1,7 @@
 // fuzz_support.cpp: the work directory, the engine's reset and the tracking
 // of the files a loader opens (fopen and fclose are wrapped at link time).
 #include "fuzz_support.h"
+#include "init/init.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -119,15 +120,7 @@ void FuzzRestoreFile(const char* name) {
 
 void FuzzResetEngine(uint32_t heapCapacity) {
     PlatformInit(heapCapacity);
-    ResetTables();
-    ResetMap();
-    ResetScreen();
-    ResetBitmaps();
-    ResetCasters();
-    ResetFrame();
-    ResetRenderer();
-    ResetKeyboard();
-    ResetDriver();
+    ResetAll();
 }
 
 FuzzOutcome FuzzRun(void (*body)(void*), void* context) {

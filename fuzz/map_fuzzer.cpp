@@ -41,10 +41,7 @@ bool InsideEmptyCell() {
 void RunWalk(void*) {
     uint8_t commands[kFuzzWalkPasses];
     FuzzWalkCommands(walkSeed, commands);
-    playerX = 96;
-    playerY = 96;
-    playerAngle = 0;
-    SetDirection(playerAngle);
+    PlaceAtStart();
     CastFrame();
     for (int pass = 0; pass < kFuzzWalkPasses; ++pass) {
         DispatchCommand(commands[pass]);

@@ -34,10 +34,7 @@ void RunLoadMap(void*) {
 void RunWalk(void*) {
     InitScreen();
     BuildProjection();
-    playerX = 96;
-    playerY = 96;
-    playerAngle = 0;
-    SetDirection(playerAngle);
+    PlaceAtStart();
     CastFrame();
     for (int pass = 0; pass < 48; ++pass) {
         const int phase = pass % 12;

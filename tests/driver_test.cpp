@@ -31,18 +31,6 @@ struct PassRecord {
     int32_t stepX, stepY;
 };
 
-void ResetModules() {
-    ResetDriver();
-    ResetKeyboard();
-    ResetScreen();
-    ResetTables();
-    ResetMap();
-    ResetBitmaps();
-    ResetCasters();
-    ResetFrame();
-    ResetRenderer();
-}
-
 // The world loaded as RunProgram loads it, the player at its start, and hooks
 // that type the bytes given for each frame (delivered right after the frame is
 // shown, so before the test that follows it) and record every pass.
@@ -55,13 +43,10 @@ class MainLoop : public ::testing::Test {
         home_ = std::filesystem::current_path();
         ASSERT_EQ(chdir(data_.path().c_str()), 0);
         PlatformInit(kFarHeapDefault);
-        ResetModules();
+        ResetAll();
         systemHandler_ = Kbd_GetVector();
         StartUp();
-        playerX = 96;
-        playerY = 96;
-        playerAngle = 0;
-        SetDirection(playerAngle);
+        PlaceAtStart();
         self = this;
         headlessPresentHook = OnFrame;
         headlessPassHook = OnPass;
@@ -76,7 +61,7 @@ class MainLoop : public ::testing::Test {
         }
         std::filesystem::current_path(home_);
         PlatformInit(kFarHeapDefault);
-        ResetModules();
+        ResetAll();
     }
 
     // Bytes that arrive right after frame `frame` (0: the first frame) is shown.

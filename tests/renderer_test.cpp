@@ -433,32 +433,20 @@ void CheckFrameAndType() {
     --walk.holdLeft;
 }
 
-void ResetEngine() {
-    ResetDriver();
-    ResetKeyboard();
-    ResetScreen();
-    ResetTables();
-    ResetMap();
-    ResetBitmaps();
-    ResetCasters();
-    ResetFrame();
-    ResetRenderer();
-}
-
 TEST(RendererWalk, FastDrawerMatchesThePlainOneOnEveryFrameOfALongWalk) {
     ScratchDir data;
     data.CopyDataSet();
     const auto home = std::filesystem::current_path();
     ASSERT_EQ(chdir(data.path().c_str()), 0);
     PlatformInit(kFarHeapDefault);
-    ResetEngine();
+    ResetAll();
     walk = WalkCheck{};
     headlessPresentHook = CheckFrameAndType;
     testing::internal::CaptureStdout();
     const int status = RunProgram();
     testing::internal::GetCapturedStdout();
     headlessPresentHook = nullptr;
-    ResetEngine();
+    ResetAll();
     FarHeapReset(kFarHeapDefault);
     ASSERT_EQ(chdir(home.c_str()), 0);
 

@@ -313,10 +313,7 @@ class Measured : public Replay {
     uint32_t FreeKiBAfterTheFirstFrame(uint32_t capacity) {
         PlatformInit(capacity);
         StartUp();
-        playerX = 96;
-        playerY = 96;
-        playerAngle = 0;
-        SetDirection(playerAngle);
+        PlaceAtStart();
         CastFrame();
         const uint32_t kib = FarCoreLeft() >> 10;
         ShutDown();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "init/init.h"
 #include "init/map.h"
 #include "init/tables.h"
 #include "keyboard/keyboard.h"
@@ -333,18 +334,6 @@ void SoakPass(uint8_t) {
     ++soak.passes;
 }
 
-void ResetEngine() {
-    ResetDriver();
-    ResetKeyboard();
-    ResetScreen();
-    ResetTables();
-    ResetMap();
-    ResetBitmaps();
-    ResetCasters();
-    ResetFrame();
-    ResetRenderer();
-}
-
 TEST(Soak, MainLoopAllocatesNothing) {
     ScratchDir data;
     data.CopyDataSet();
@@ -355,7 +344,7 @@ TEST(Soak, MainLoopAllocatesNothing) {
     ASSERT_EQ(chdir(data.path().c_str()), 0);
 
     PlatformInit(kFarHeapDefault);
-    ResetEngine();
+    ResetAll();
     soak = SoakState{};
     soak.events = &events;
     soak.cells = &cells;
@@ -368,7 +357,7 @@ TEST(Soak, MainLoopAllocatesNothing) {
     const uint16_t frames = frameCount;
     headlessPresentHook = nullptr;
     headlessPassHook = nullptr;
-    ResetEngine();
+    ResetAll();
     FarHeapReset(kFarHeapDefault);
     ASSERT_EQ(chdir(home.c_str()), 0);
 

@@ -6,9 +6,13 @@
 #include "init/map.h"
 #include "init/tables.h"
 #include "keyboard/keyboard.h"
+#include "main/driver.h"
 #include "pictures/bitmaps.h"
 #include "platform/platform.h"
+#include "raycast/casters.h"
+#include "raycast/frame.h"
 #include "render/projection.h"
+#include "render/renderer.h"
 #include "vga/vga.h"
 
 void StartUp() {
@@ -53,4 +57,16 @@ void FreeAll() {
         FreeBlock(wallTextures[i]);
     }
     RestoreKeyboard();
+}
+
+void ResetAll() {
+    ResetDriver();
+    ResetKeyboard();
+    ResetScreen();
+    ResetTables();
+    ResetMap();
+    ResetBitmaps();
+    ResetCasters();
+    ResetFrame();
+    ResetRenderer();
 }

@@ -12,3 +12,6 @@ void ShutDown();
 // Frees every start-up block once, in the fixed order, then RestoreKeyboard.
 // Called by ShutDown.
 void FreeAll();
+// Every module back to its start state (nothing freed: reset the far heap with
+// PlatformInit or FarHeapReset). Called by tests, benchmarks and fuzz targets.
+void ResetAll();

@@ -86,12 +86,16 @@ void RunLoop() {
     }
 }
 
-int RunProgram() {
-    StartUp();
+void PlaceAtStart() {
     playerX = 96;
     playerY = 96;
     playerAngle = 0;
     SetDirection(playerAngle);
+}
+
+int RunProgram() {
+    StartUp();
+    PlaceAtStart();
     CastFrame();
     const uint16_t freeKiB = static_cast<uint16_t>(FarCoreLeft() >> 10);
     const double startTicks = Sys_Ticks();

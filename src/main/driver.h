@@ -21,6 +21,9 @@ extern uint16_t frameCount;           // frames drawn by RunLoop, wrapping
 // Returns the exit status of a normal quit (0, or 1 if the report could not be
 // written). Called by the main() of raywalk and raywalk-replay.
 int RunProgram();
+// The player at (96, 96) facing angle 0, with its direction vector. Called by
+// RunProgram after StartUp; tests, benchmarks and fuzz targets call it too.
+void PlaceAtStart();
 // The main loop; returns when scanCode holds 0x81 at the test before a pass.
 // Called by RunProgram; tests call it directly.
 void RunLoop();
