@@ -23,13 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/keyboard.h"
 #include "main/driver.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr uint8_t kEscReleased = 0x81;
 
 struct ScriptLine {
     uint64_t pass;

@@ -5,6 +5,7 @@
 // share a segment the later one in row order keeps it.
 #include "init/map.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 
@@ -20,10 +21,6 @@ uint8_t* yzWalls = nullptr;
 namespace {
 
 constexpr int kWallNumbers = 16;
-
-bool IsSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 int HexDigit(int c) {
     if (c >= '0' && c <= '9') {
@@ -45,7 +42,7 @@ int HexDigit(int c) {
 // that cannot start a number stops this read and every later one.
 bool ReadHex(std::FILE* file, uint32_t* value) {
     int c = std::getc(file);
-    while (IsSpace(c)) {
+    while (std::isspace(c)) {
         c = std::getc(file);
     }
     bool negative = false;

@@ -8,6 +8,7 @@
 
 inline constexpr const char* kTablesFile = "tables.dat";
 inline constexpr uint32_t kTablesFileBytes = 33924u;
+inline constexpr int16_t kFullTurn = 1920; // angle units in a full turn
 
 extern int32_t* sinTable;       // 481: Ks sin, a quarter wave
 extern int32_t* viewCorrection; // 320: Kv cos of each column's angle off the view

@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+inline constexpr uint8_t kEscReleased = 0x81; // the release code of Esc: ends the main loop
+
 extern volatile uint8_t scanCode;          // written only by KeyboardHandler
 extern InterruptHandler oldKeyboardVector; // saved by InstallKeyboard
 

@@ -22,9 +22,7 @@ uint16_t frameCount = 0;
 
 namespace {
 
-constexpr uint8_t kEscReleased = 0x81;
 constexpr int16_t kTurnStep = 32;
-constexpr int16_t kFullTurn = 1920;
 
 void Turn(int16_t delta) {
     int16_t angle = static_cast<int16_t>(playerAngle + delta);

@@ -1,6 +1,7 @@
 // bitmaps.cpp: the bitmap set named by bitmaps.def.
 #include "pictures/bitmaps.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -21,16 +22,12 @@ constexpr uint32_t kTitleMs = 1500;
 
 uint8_t paletteBuffer[kPaletteBuffer];
 
-bool IsSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Reads the next white-space separated name into `name`, as "%s" does; with no
 // name left, `name` keeps what it held. A name too long for the buffers ends
 // the program.
 void ReadName(FILE* file, const char* defName, char* name) {
     int c = std::fgetc(file);
-    while (c != EOF && IsSpace(c)) {
+    while (c != EOF && std::isspace(c)) {
         c = std::fgetc(file);
     }
     if (c == EOF) {
@@ -38,7 +35,7 @@ void ReadName(FILE* file, const char* defName, char* name) {
     }
     char text[kNameMax + 1];
     int length = 0;
-    while (c != EOF && !IsSpace(c)) {
+    while (c != EOF && !std::isspace(c)) {
         if (length == kNameMax) {
             SetTextMode();
             std::fprintf(stderr, "\nName longer than %d characters in bitmaps.def file '%s'!\n",

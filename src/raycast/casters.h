@@ -20,6 +20,9 @@ uint8_t CastYLines(int16_t x, int16_t y, int16_t angle);
 // Hit record back to zero. Called by tests.
 void ResetCasters();
 
+// The length of a ray that has no hit yet: the largest signed 32-bit value.
+inline constexpr int32_t kNoHit = 0x7FFFFFFF;
+
 // The length of a ray to a hit: ((hit - origin) * distFactor) >> 14, the
 // difference in 16 bits widened with its sign, the product's low 32 bits, an
 // arithmetic shift. Used by CastFrame and ProbeWall.

@@ -11,11 +11,7 @@
 ColumnEntry columns[kColumns];
 
 namespace {
-constexpr int16_t kFullTurn = 1920;
 constexpr int16_t kHalfScreen = 160;
-constexpr int32_t kNoHit = 0x7FFFFFFF;
-constexpr uint32_t kNearest = 10;
-constexpr uint32_t kFarthest = 2047;
 } // namespace
 
 void CastColumns() {
@@ -58,13 +54,14 @@ void CastColumns() {
         ColumnEntry& entry = columns[i];
         if (wall != 0) {
             uint32_t d = CorrectedDistance(length, viewCorrection[i]);
-            d = d < kNearest ? kNearest : d > kFarthest ? kFarthest : d;
+            const uint32_t nearest = kNearestDistance, farthest = kFarthestDistance;
+            d = d < nearest ? nearest : d > farthest ? farthest : d;
             entry.wall = static_cast<int16_t>(wall & 63);
             entry.texColumn = texColumn;
             entry.distIndex = static_cast<int16_t>(d);
         } else {
             // A ray that leaves the map: ceiling and floor only.
-            entry = ColumnEntry{0, 0, static_cast<int16_t>(kFarthest)};
+            entry = ColumnEntry{0, 0, kFarthestDistance};
         }
         angle = static_cast<int16_t>(angle + 1);
         if (angle == kFullTurn) {

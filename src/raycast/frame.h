@@ -13,6 +13,9 @@ struct ColumnEntry {
 };
 
 inline constexpr int kColumns = 320;
+// The range of a distance index in the column table.
+inline constexpr int16_t kNearestDistance = 10;
+inline constexpr int16_t kFarthestDistance = 2047;
 extern ColumnEntry columns[kColumns];
 
 // Fills columns for the player's view, then DrawColumns. Called by RunProgram

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kNoHit = 0x7FFFFFFF;
 constexpr int16_t kCentreColumn = 160;
 
 int16_t Low16(int32_t value) {

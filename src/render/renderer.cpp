@@ -42,8 +42,6 @@ const int16_t colourRamp[256] = {
 
 namespace {
 
-constexpr int16_t kNearest = 10;
-constexpr int16_t kFarthest = 2047;
 constexpr uint16_t kDarkest = 127; // shade of a slice of height 0
 constexpr int kRowBytes = 320;
 
@@ -69,7 +67,9 @@ const uint8_t* EntryColumn(const ColumnEntry& entry, int16_t* distIndex) {
     }
     const int16_t column = entry.texColumn < 0 ? 0 : entry.texColumn > 63 ? 63 : entry.texColumn;
     const int16_t d = entry.distIndex;
-    *distIndex = d < kNearest ? kNearest : d > kFarthest ? kFarthest : d;
+    *distIndex = d < kNearestDistance    ? kNearestDistance
+                 : d > kFarthestDistance ? kFarthestDistance
+                                         : d;
     return wallTextures[entry.wall] + kTextureSide * column;
 }
 
@@ -155,15 +155,14 @@ void DrawStrips() {
     if (!shadeTablesBuilt) {
         BuildShadeTables();
     }
-    // Each column's texture column (null: none), height and step.
+    // Each column's texture column (null: none) and distance index.
     const uint8_t* sources[kColumns + 1];
+    int16_t distances[kColumns];
     int32_t heights[kColumns];
-    int32_t steps[kColumns];
     for (int i = 0; i < kColumns; ++i) {
-        int16_t d = kFarthest;
-        sources[i] = EntryColumn(columns[i], &d);
-        heights[i] = wallHeight[d];
-        steps[i] = texStep[d];
+        distances[i] = kFarthestDistance;
+        sources[i] = EntryColumn(columns[i], &distances[i]);
+        heights[i] = wallHeight[distances[i]];
     }
     sources[kColumns] = nullptr;
     int i = 0;
@@ -172,15 +171,14 @@ void DrawStrips() {
             ++i;
             continue;
         }
-        // The run of columns from i whose strips have this height and step.
+        // The run of columns from i whose strips have this height. From distance
+        // index 10 on no height is lowered, so one height means one step.
         int32_t count = heights[i];
-        const int32_t rawStep = steps[i];
         int run = 1;
-        while (sources[i + run] != nullptr && heights[i + run] == count &&
-               steps[i + run] == rawStep) {
+        while (sources[i + run] != nullptr && heights[i + run] == count) {
             ++run;
         }
-        const uint32_t step = static_cast<uint32_t>(rawStep);
+        const uint32_t step = static_cast<uint32_t>(texStep[distances[i]]);
         const uint8_t* colours = shadeTables[ColumnShade(static_cast<int16_t>(count))];
         int32_t top = (200 - count) >> 1;
         uint32_t frac = 0;
