@@ -194,12 +194,6 @@ bool DrawersAgree(const std::vector<View>& views) {
     return true;
 }
 
-void ResetView() {
-    darkness = 0;
-    ceilingColour = 192;
-    floorColour = floorColourBase;
-}
-
 // One frame per iteration of one of `views`, in turn; with several views an
 // iteration is all of them and the counter gives the time per frame.
 void BenchViews(benchmark::State& state, std::vector<View> views, void (*frame)()) {

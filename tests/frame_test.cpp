@@ -7,8 +7,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "main/driver.h"
 #include "raycast/frame.h"
+#include "view/view.h"
 #include "world_support.h"
 
 namespace {
@@ -18,13 +18,13 @@ using world::Cells;
 class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetDriver();
-        ResetFrame();
+        ResetView();
+        ResetRenderer();
     }
     void TearDown() override {
         world::UnloadWorld();
-        ResetFrame();
-        ResetDriver();
+        ResetRenderer();
+        ResetView();
     }
     void Cast(int16_t x, int16_t y, int16_t angle) {
         playerX = x;

@@ -4,8 +4,8 @@
 #include <random>
 #include <tuple>
 
-#include "main/driver.h"
 #include "raycast/movement.h"
+#include "view/view.h"
 #include "world_support.h"
 
 namespace {
@@ -16,7 +16,7 @@ class Movement : public ::testing::Test {
   protected:
     void TearDown() override {
         world::UnloadWorld();
-        ResetDriver();
+        ResetView();
     }
     static void Place(int16_t x, int16_t y, int16_t angle) {
         playerX = x;

@@ -23,6 +23,7 @@
 #include "raycast/frame.h"
 #include "render/projection.h"
 #include "render/renderer.h"
+#include "reset_all.h"
 #include "support.h"
 #include "vga/vga.h"
 
@@ -32,8 +33,7 @@ class RendererTest : public ::testing::Test {
   protected:
     void SetUp() override {
         PlatformInit(kFarHeapDefault);
-        ResetDriver();
-        ResetFrame();
+        ResetView();
         ResetRenderer();
         ResetBitmaps();
         BuildProjection();
@@ -45,8 +45,8 @@ class RendererTest : public ::testing::Test {
     void TearDown() override {
         ResetBitmaps();
         ResetScreen();
-        ResetFrame();
-        ResetDriver();
+        ResetRenderer();
+        ResetView();
         FarHeapReset(kFarHeapDefault);
     }
 

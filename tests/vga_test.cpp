@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "main/driver.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "vga/vga.h"
+#include "view/view.h"
 
 namespace {
 
@@ -16,13 +16,13 @@ class ScreenTest : public ::testing::Test {
     void SetUp() override {
         PlatformInit(kFarHeapDefault);
         ResetScreen();
-        ResetDriver();
+        ResetView();
         presents = 0;
     }
     void TearDown() override {
         headlessPresentHook = nullptr;
         ResetScreen();
-        ResetDriver();
+        ResetView();
         PlatformInit(kFarHeapDefault);
     }
     static int presents;

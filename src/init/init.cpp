@@ -1,4 +1,4 @@
-// init.cpp: the start-up and shut-down sequence of the INIT module.
+// init.cpp: the start-up and shut-down sequence.
 #include "init/init.h"
 
 #include <cstdio>
@@ -6,13 +6,9 @@
 #include "init/map.h"
 #include "init/tables.h"
 #include "keyboard/keyboard.h"
-#include "main/driver.h"
 #include "pictures/bitmaps.h"
 #include "platform/platform.h"
-#include "raycast/casters.h"
-#include "raycast/frame.h"
 #include "render/projection.h"
-#include "render/renderer.h"
 #include "vga/vga.h"
 
 void StartUp() {
@@ -57,16 +53,4 @@ void FreeAll() {
         FreeBlock(wallTextures[i]);
     }
     RestoreKeyboard();
-}
-
-void ResetAll() {
-    ResetDriver();
-    ResetKeyboard();
-    ResetScreen();
-    ResetTables();
-    ResetMap();
-    ResetBitmaps();
-    ResetCasters();
-    ResetFrame();
-    ResetRenderer();
 }

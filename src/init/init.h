@@ -1,4 +1,4 @@
-// init.h: start-up and shut-down of the INIT module.
+// init.h: start-up and shut-down.
 //
 // StartUp loads and builds everything in its fixed order; ShutDown puts the
 // machine back (text mode, every start-up block freed, keyboard vector restored).
@@ -12,6 +12,3 @@ void ShutDown();
 // Frees every start-up block once, in the fixed order, then RestoreKeyboard.
 // Called by ShutDown.
 void FreeAll();
-// Every module back to its start state (nothing freed: reset the far heap with
-// PlatformInit or FarHeapReset). Called by tests, benchmarks and fuzz targets.
-void ResetAll();

@@ -9,18 +9,15 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "pictures/bitmaps.h"
 #include "platform/platform.h"
 #include "vga/vga.h"
 
-int16_t mapWidth = 64;
-int16_t mapHeight = 64;
 uint8_t* map = nullptr;
 uint8_t* xzWalls = nullptr;
 uint8_t* yzWalls = nullptr;
 
 namespace {
-
-constexpr int kWallNumbers = 16;
 
 int HexDigit(int c) {
     if (c >= '0' && c <= '9') {
@@ -91,7 +88,7 @@ void CheckMap(const char* fileName) {
         for (int column = 0; column < 64; ++column) {
             const uint8_t v = map[column + row * 64];
             const int wall = v & 63;
-            if (v != 0 && (wall == 0 || wall > kWallNumbers)) {
+            if (v != 0 && (wall == 0 || wall > kWallTextures)) {
                 RejectMap(fileName, "which is no wall number (1 to 16 in the low six bits)", column,
                           row, v);
             }
@@ -119,11 +116,9 @@ void ReadMap(const char* fileName) {
         std::fprintf(stderr, "\nCouldn't open file '%s'!\n", fileName);
         Sys_Exit(1);
     }
-    mapHeight = 64;
-    mapWidth = 64;
     const int cells = mapWidth * mapHeight;
     map = static_cast<uint8_t*>(FarAlloc(static_cast<uint32_t>(cells)));
-    FAR_ASSERT(map != NULL, 162);
+    FAR_ASSERT(map != NULL, kMapAssertLine);
     for (int i = 0; i < cells; ++i) {
         uint32_t value = 0;
         if (ReadHex(file, &value)) {
@@ -134,9 +129,9 @@ void ReadMap(const char* fileName) {
 
     const uint32_t segments = static_cast<uint32_t>((mapWidth + 1) * (mapHeight + 1));
     xzWalls = static_cast<uint8_t*>(FarAlloc(segments));
-    FAR_ASSERT(xzWalls != NULL, 168);
+    FAR_ASSERT(xzWalls != NULL, kXzWallsAssertLine);
     yzWalls = static_cast<uint8_t*>(FarAlloc(segments));
-    FAR_ASSERT(yzWalls != NULL, 171);
+    FAR_ASSERT(yzWalls != NULL, kYzWallsAssertLine);
 
     for (int j = 0; j < mapHeight; ++j) {
         for (int k = 0; k < mapWidth; ++k) {
@@ -158,8 +153,6 @@ void LoadMap(const char* fileName) {
 }
 
 void ResetMap() {
-    mapWidth = 64;
-    mapHeight = 64;
     map = nullptr;
     xzWalls = nullptr;
     yzWalls = nullptr;

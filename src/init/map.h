@@ -1,4 +1,4 @@
-// map.h: the world map of the INIT module.
+// map.h: the world map.
 //
 // The 64 x 64 cells read from world.map and the two grids of wall-line
 // segments built from them, which the casters walk.
@@ -8,11 +8,18 @@
 
 inline constexpr const char* kMapFile = "world.map";
 
-extern int16_t mapWidth;  // 64
-extern int16_t mapHeight; // 64
-extern uint8_t* map;      // 4096 cells, row by row
-extern uint8_t* xzWalls;  // 4225 segments of the x-lines: byte 64 * row + line
-extern uint8_t* yzWalls;  // 4225 segments of the y-lines: byte 64 * line + column
+inline constexpr int16_t mapWidth = 64;   // cells in a row
+inline constexpr int16_t mapHeight = 64;  // rows
+inline constexpr int16_t kMapSpan = 4096; // world units across, 64 per cell, in x and in y
+
+// The lines the allocation checks of ReadMap report (see FAR_ASSERT).
+inline constexpr int kMapAssertLine = 162;
+inline constexpr int kXzWallsAssertLine = 168;
+inline constexpr int kYzWallsAssertLine = 171;
+
+extern uint8_t* map;     // 4096 cells, row by row
+extern uint8_t* xzWalls; // 4225 segments of the x-lines: byte 64 * row + line
+extern uint8_t* yzWalls; // 4225 segments of the y-lines: byte 64 * line + column
 
 // Reads the map, builds the grids and rejects a map that cannot be drawn or
 // cannot hold the player. Ends the program on any failure. Called by StartUp.

@@ -17,14 +17,12 @@ int32_t* xDistTable = nullptr;
 int32_t* yDistTable = nullptr;
 int32_t* xStepTable = nullptr;
 int32_t* yStepTable = nullptr;
-int32_t stepX = 0;
-int32_t stepY = 0;
 
 namespace {
 
 constexpr uint32_t kSinEntries = 481;
 constexpr uint32_t kViewEntries = 320;
-constexpr uint32_t kAngleEntries = 1920;
+constexpr uint32_t kAngleEntries = kFullTurn;
 
 int32_t* AllocTable(uint32_t entries) {
     return static_cast<int32_t*>(FarAlloc(entries * 4u));
@@ -101,19 +99,21 @@ int16_t LoadTables() {
 }
 
 void SetDirection(int16_t angle) {
+    // sinTable holds a quarter wave: each quarter of the turn reads it forwards
+    // for one component and backwards for the other.
     const int32_t* s = sinTable;
-    if (angle <= 480) {
+    if (angle <= kQuarterTurn) {
         stepY = s[angle];
-        stepX = s[480 - angle];
-    } else if (angle <= 960) {
-        stepY = s[960 - angle];
-        stepX = Negate(s[angle - 480]);
-    } else if (angle <= 1440) {
-        stepY = Negate(s[angle - 960]);
-        stepX = Negate(s[1440 - angle]);
+        stepX = s[kQuarterTurn - angle];
+    } else if (angle <= kHalfTurn) {
+        stepY = s[kHalfTurn - angle];
+        stepX = Negate(s[angle - kQuarterTurn]);
+    } else if (angle <= kThreeQuarterTurn) {
+        stepY = Negate(s[angle - kHalfTurn]);
+        stepX = Negate(s[kThreeQuarterTurn - angle]);
     } else {
-        stepY = Negate(s[1920 - angle]);
-        stepX = s[angle - 1440];
+        stepY = Negate(s[kFullTurn - angle]);
+        stepX = s[angle - kThreeQuarterTurn];
     }
 }
 
@@ -126,6 +126,4 @@ void ResetTables() {
     yDistTable = nullptr;
     xStepTable = nullptr;
     yStepTable = nullptr;
-    stepX = 0;
-    stepY = 0;
 }

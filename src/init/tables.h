@@ -1,14 +1,16 @@
-// tables.h: the trigonometric tables of the INIT module.
+// tables.h: the trigonometric tables.
 //
 // Six tables read from tables.dat and two derived from them, every one a far
-// block of 32-bit entries; the direction vector of the player's angle.
+// block of 32-bit entries; SetDirection, which sets the view's direction
+// vector from them.
 #pragma once
 
 #include <cstdint>
 
+#include "view/view.h"
+
 inline constexpr const char* kTablesFile = "tables.dat";
 inline constexpr uint32_t kTablesFileBytes = 33924u;
-inline constexpr int16_t kFullTurn = 1920; // angle units in a full turn
 
 extern int32_t* sinTable;       // 481: Ks sin, a quarter wave
 extern int32_t* viewCorrection; // 320: Kv cos of each column's angle off the view
@@ -19,14 +21,11 @@ extern int32_t* yDistTable;     // 1920: Kd / sin, signed
 extern int32_t* xStepTable;     // 1920: tanTable << 6
 extern int32_t* yStepTable;     // 1920: cotTable << 6
 
-extern int32_t stepX; // Ks cos(playerAngle); written only by SetDirection
-extern int32_t stepY; // Ks sin(playerAngle); written only by SetDirection
-
 // 1 when the eight tables are loaded and derived, 0 when a block could not be
 // allocated. Ends the program when tables.dat cannot be opened or is short.
 // Called first by StartUp.
 int16_t LoadTables();
 // Sets stepX and stepY for an angle 0..1919. Called by RunProgram and on each turn.
 void SetDirection(int16_t angle);
-// Forgets the tables (pointers to null, vector to 0) without freeing. Called by tests.
+// Forgets the tables (pointers to null) without freeing. Called by tests.
 void ResetTables();

@@ -10,14 +10,6 @@
 #include "raycast/frame.h"
 #include "raycast/movement.h"
 
-int16_t playerX = 96;
-int16_t playerY = 96;
-int16_t playerAngle = 0;
-
-uint8_t ceilingColour = 192;
-uint8_t floorColour = 0;
-const uint8_t floorColourBase = 0;
-int16_t darkness = 0;
 uint16_t frameCount = 0;
 
 namespace {
@@ -52,7 +44,7 @@ void DispatchCommand(uint8_t scan) {
         Turn(kTurnStep);
         break;
     case 0x4E: // keypad +: deeper darkness
-        if (ceilingColour < 220) {
+        if (ceilingColour < kCeilingColourDeepest) {
             ++darkness;
             ceilingColour = static_cast<uint8_t>(ceilingColour + 4);
             floorColour = static_cast<uint8_t>(floorColour + 2);
@@ -85,9 +77,9 @@ void RunLoop() {
 }
 
 void PlaceAtStart() {
-    playerX = 96;
-    playerY = 96;
-    playerAngle = 0;
+    playerX = kStartX;
+    playerY = kStartY;
+    playerAngle = kStartAngle;
     SetDirection(playerAngle);
 }
 
@@ -111,11 +103,5 @@ int RunProgram() {
 }
 
 void ResetDriver() {
-    playerX = 96;
-    playerY = 96;
-    playerAngle = 0;
-    ceilingColour = 192;
-    floorColour = 0;
-    darkness = 0;
     frameCount = 0;
 }

@@ -61,8 +61,10 @@ constexpr const char* SourceBaseName(const char* path) {
     return base;
 }
 
-// assert() of the original: checks COND, and on failure stops with the text of
-// COND, this source file's name and LINE (the line number the message fixes).
+// assert(): checks COND, and on failure stops with the text of COND, this
+// source file's name and LINE. Each check passes its own fixed LINE rather
+// than __LINE__: the message is part of the program's output, and it must not
+// move when the lines above the check are edited.
 #define FAR_ASSERT(cond, line)                                                                     \
     do {                                                                                           \
         if (!(cond)) {                                                                             \

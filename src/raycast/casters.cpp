@@ -17,8 +17,8 @@ int32_t yLineHitX = 0;
 namespace {
 
 constexpr int16_t kLineMask = static_cast<int16_t>(0xFFC0);
-constexpr int16_t kMapEdge = 4096;
-constexpr int32_t kMapEdgeFixed = 4096 << 16;
+constexpr int16_t kMapEdge = kMapSpan;
+constexpr int32_t kMapEdgeFixed = kMapSpan << 16;
 
 int16_t Add16(int16_t a, int16_t b) {
     return static_cast<int16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b));
@@ -46,7 +46,7 @@ uint8_t CastXLines(int16_t x, int16_t y, int16_t angle) {
     int16_t line = static_cast<int16_t>(x & kLineMask);
     int16_t lineStep;
     int32_t crossStep;
-    if (angle < 480 || angle > 1440) {
+    if (angle < kQuarterTurn || angle > kThreeQuarterTurn) {
         line = Add16(line, 64);
         lineStep = 64;
         crossStep = xStepTable[angle];
@@ -73,7 +73,7 @@ uint8_t CastYLines(int16_t x, int16_t y, int16_t angle) {
     int16_t line = static_cast<int16_t>(y & kLineMask);
     int16_t lineStep;
     int32_t crossStep;
-    if (angle < 960) {
+    if (angle < kHalfTurn) {
         line = Add16(line, 64);
         lineStep = 64;
         crossStep = yStepTable[angle];

@@ -7,12 +7,13 @@
 
 #include "init/map.h"
 #include "init/tables.h"
-#include "main/driver.h"
 #include "raycast/casters.h"
+#include "render/renderer.h"
+#include "view/view.h"
 
 namespace {
 
-constexpr int16_t kCentreColumn = 160;
+constexpr int16_t kCentreColumn = kColumns / 2;
 
 int16_t Low16(int32_t value) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
@@ -28,22 +29,26 @@ bool SolidCell(int16_t x, int16_t y) {
     if (map == nullptr) {
         return false;
     }
-    return x < 0 || x >= 4096 || y < 0 || y >= 4096 || map[(x >> 6) + (y >> 6) * 64] != 0;
+    return x < 0 || x >= kMapSpan || y < 0 || y >= kMapSpan ||
+           map[(x >> 6) + (y >> 6) * mapWidth] != 0;
 }
 
 void Step(int16_t direction, bool forward) {
     int16_t sx = Low16(stepX >> 12);
     int16_t sy = Low16(stepY >> 12);
-    int16_t r = ProbeWall(playerX, playerY, direction);
-    if (r == 1) {
+    WallLines r = ProbeWall(playerX, playerY, direction);
+    if (r == kXLineWall) {
+        // Blocked along x: probe along the y half of the direction alone.
         sx = 0;
-        r = ProbeWall(playerX, playerY, direction >= 960 ? 1440 : 480);
+        r = ProbeWall(playerX, playerY, direction >= kHalfTurn ? kThreeQuarterTurn : kQuarterTurn);
     }
-    if (r == 2) {
+    if (r == kYLineWall) {
+        // Blocked along y: probe along the x half alone.
         sy = 0;
-        r = ProbeWall(playerX, playerY, (direction > 1440 || direction < 480) ? 0 : 960);
+        r = ProbeWall(playerX, playerY,
+                      (direction > kThreeQuarterTurn || direction < kQuarterTurn) ? 0 : kHalfTurn);
     }
-    if (r == 0) {
+    if (r == kNoWall) {
         const int32_t sign = forward ? 1 : -1;
         const int16_t x = Low16(playerX + sign * sx);
         const int16_t y = Low16(playerY + sign * sy);
@@ -56,28 +61,13 @@ void Step(int16_t direction, bool forward) {
 
 } // namespace
 
-int16_t ProbeWall(int16_t x, int16_t y, int16_t angle) {
-    int32_t length = kNoHit;
-    int16_t result = 0;
-    if (angle != 480 && angle != 1440) {
-        if (CastXLines(x, y, angle) != 0) {
-            length = RayLength(xLineHitX, x, xDistTable[angle]);
-            result = 1;
-        }
+WallLines ProbeWall(int16_t x, int16_t y, int16_t angle) {
+    const NearerHit hit = CastNearer(x, y, angle);
+    if (hit.lines != kNoWall &&
+        CorrectedDistance(hit.length, viewCorrection[kCentreColumn]) > kProbeThreshold) {
+        return kNoWall;
     }
-    if (angle != 0 && angle != 960) {
-        if (CastYLines(x, y, angle) != 0) {
-            const int32_t lengthY = RayLength(yLineHitY, y, yDistTable[angle]);
-            if (static_cast<uint32_t>(lengthY) < static_cast<uint32_t>(length)) {
-                length = lengthY;
-                result = 2;
-            }
-        }
-    }
-    if (result != 0 && CorrectedDistance(length, viewCorrection[kCentreColumn]) > kProbeThreshold) {
-        result = 0;
-    }
-    return result;
+    return hit.lines;
 }
 
 void StepForward() {
@@ -85,9 +75,9 @@ void StepForward() {
 }
 
 void StepBackward() {
-    int16_t direction = static_cast<int16_t>(playerAngle + 960);
-    if (direction >= 1920) {
-        direction = static_cast<int16_t>(direction - 1920);
+    int16_t direction = static_cast<int16_t>(playerAngle + kHalfTurn);
+    if (direction >= kFullTurn) {
+        direction = static_cast<int16_t>(direction - kFullTurn);
     }
     Step(direction, false);
 }

@@ -7,7 +7,7 @@ int32_t texStep[kDistances];
 uint16_t rowOffset[200];
 
 namespace {
-constexpr int16_t kLastDistance = 2047; // entry 2048 is never written nor read
+constexpr int16_t kLastDistance = kFarthestDistance; // entry 2048 is never written nor read
 constexpr int16_t kMaxHeight = 1024;
 constexpr int32_t kTexelsPerColumn = 64 << 16;
 } // namespace

@@ -13,11 +13,12 @@
 
 #include <cstring>
 
-#include "main/driver.h"
 #include "pictures/bitmaps.h"
-#include "raycast/frame.h"
 #include "render/projection.h"
 #include "vga/vga.h"
+#include "view/view.h"
+
+ColumnEntry columns[kColumns];
 
 // clang-format off
 const int16_t colourRamp[256] = {
@@ -249,5 +250,6 @@ uint8_t ShadeTexel(uint8_t texel, uint16_t shade) {
 }
 
 void ResetRenderer() {
+    std::memset(columns, 0, sizeof columns);
     shadeTablesBuilt = false;
 }

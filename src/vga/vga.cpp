@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "main/driver.h"
 #include "platform/platform.h"
+#include "view/view.h"
 
 uint8_t* VideoMemory = nullptr;
 uint8_t* ScreenBuffer = nullptr;
@@ -13,7 +13,7 @@ void InitScreen() {
     VideoMemory = vgaFrame;
     Vid_SetMode13h();
     ScreenBuffer = static_cast<uint8_t*>(FarAlloc(kScreenBytes));
-    FAR_ASSERT(ScreenBuffer != NULL, 80);
+    FAR_ASSERT(ScreenBuffer != NULL, kScreenBufferAssertLine);
 }
 
 void ClearScreenBuffer() {

@@ -9,7 +9,10 @@
 extern uint8_t* VideoMemory;  // the mode-13h frame; set by InitScreen
 extern uint8_t* ScreenBuffer; // 64000-byte far block, allocated by InitScreen
 
-// Mode 13h, then ScreenBuffer; assertion stop at line 80 when it cannot be had.
+// The line the allocation check of InitScreen reports (see FAR_ASSERT).
+inline constexpr int kScreenBufferAssertLine = 80;
+
+// Mode 13h, then ScreenBuffer; an assertion stop when it cannot be had.
 // Called once by StartUp.
 void InitScreen();
 // Rows 0..99 to ceilingColour, rows 100..199 to floorColour. Called first by DrawColumns.
