@@ -50,7 +50,7 @@ void ReadName(FILE* file, const char* defName, char* name) {
 }
 
 void ShowTitle(const char* fileName) {
-    if (LoadPcx(fileName, &pcxImage) != 0) {
+    if (LoadPcx(fileName, &pcxImage) != kPcxLoaded) {
         return; // no title: nothing shown, nothing said, no wait
     }
     std::memcpy(VideoMemory, pcxImage.pixels, pcxImage.size);
@@ -60,10 +60,10 @@ void ShowTitle(const char* fileName) {
 }
 
 uint8_t* LoadTexture(const char* fileName) {
-    const int16_t result = LoadPcx(fileName, &pcxImage);
-    if (result != 0) {
+    const PcxResult result = LoadPcx(fileName, &pcxImage);
+    if (result != kPcxLoaded) {
         SetTextMode();
-        std::printf("\nLoad PCX file '%s' failed! (code %d)\n", fileName, result);
+        std::printf("\nLoad PCX file '%s' failed! (code %d)\n", fileName, static_cast<int>(result));
         Sys_Exit(1);
     }
     // The renderer reads every texture as 64 columns of 64 texels.

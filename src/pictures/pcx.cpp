@@ -44,7 +44,7 @@ void Decode(FILE* file, uint8_t* pixels, uint16_t size) {
     }
 }
 
-int16_t Fail(FILE* file, PcxImage* image, int16_t code) {
+PcxResult Fail(FILE* file, PcxImage* image, PcxResult code) {
     std::fclose(file);
     image->pixels = nullptr;
     return code;
@@ -52,15 +52,14 @@ int16_t Fail(FILE* file, PcxImage* image, int16_t code) {
 
 } // namespace
 
-int16_t LoadPcx(const char* fileName, PcxImage* image) {
+PcxResult LoadPcx(const char* fileName, PcxImage* image) {
     FILE* file = Sys_OpenFile(fileName, "rb");
     if (file == nullptr) {
         image->pixels = nullptr;
-        return 3;
+        return kPcxCannotOpen;
     }
-    // A damaged file, not one of the other three failures.
     if (std::fread(image->header, 1, kHeaderBytes, file) != kHeaderBytes) {
-        return Fail(file, image, 4);
+        return Fail(file, image, kPcxDamaged);
     }
     const int16_t minX = HeaderWord(image->header, 4);
     const int16_t minY = HeaderWord(image->header, 6);
@@ -70,18 +69,18 @@ int16_t LoadPcx(const char* fileName, PcxImage* image) {
     image->width = static_cast<int16_t>(static_cast<uint16_t>(maxX + 1 - minX));
     image->height = static_cast<int16_t>(static_cast<uint16_t>(maxY + 1 - minY));
     if (image->width < 0 || image->height < 0) {
-        return Fail(file, image, 4);
+        return Fail(file, image, kPcxDamaged);
     }
     const int32_t pixelCount = static_cast<int32_t>(image->width) * image->height;
     if (pixelCount > kMaxPixels) {
-        return Fail(file, image, 2);
+        return Fail(file, image, kPcxTooLarge);
     }
     image->size = static_cast<uint16_t>(pixelCount);
     image->pixels = static_cast<uint8_t*>(FarAlloc(image->size));
     if (image->pixels == nullptr) {
-        return Fail(file, image, 1);
+        return Fail(file, image, kPcxNoMemory);
     }
     Decode(file, image->pixels, image->size);
     std::fclose(file);
-    return 0;
+    return kPcxLoaded;
 }

@@ -11,7 +11,16 @@ struct PcxImage {
     int16_t height;
 };
 
-// 0 loaded, 1 no memory (or no pixels), 2 more than 64000 pixels, 3 cannot
-// open, 4 not a picture (shorter than its header, negative width or height).
-// Called by LoadBitmaps for the title picture and each wall texture.
-int16_t LoadPcx(const char* fileName, PcxImage* image);
+// What LoadPcx gives; the value is the code of the texture loader's message.
+enum PcxResult : int16_t {
+    kPcxLoaded = 0,
+    kPcxNoMemory = 1,   // no block for the pixels (or no pixels at all)
+    kPcxTooLarge = 2,   // more than 64000 pixels
+    kPcxCannotOpen = 3, // the file cannot be opened
+    kPcxDamaged = 4,    // not a picture: shorter than its header, negative width or height
+};
+
+// Reads a picture into `image`: its pixels are the caller's after kPcxLoaded,
+// null after anything else. Called by LoadBitmaps for the title picture and
+// each wall texture.
+PcxResult LoadPcx(const char* fileName, PcxImage* image);
