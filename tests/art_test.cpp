@@ -306,7 +306,7 @@ TEST(Palette, RampsAreDistinctMaterials) {
 struct TextureFixture : ::testing::Test {
     static void SetUpTestSuite() {
         palette = MakePalette();
-        for (int wall = 1; wall <= kTextureCount; ++wall) {
+        for (int wall = 1; wall <= kWallTextures; ++wall) {
             textures[wall] = MakeTexture(wall);
         }
     }
@@ -322,14 +322,14 @@ struct TextureFixture : ::testing::Test {
         return n;
     }
     static Bytes palette;
-    static Bytes textures[kTextureCount + 1];
+    static Bytes textures[kWallTextures + 1];
 };
 Bytes TextureFixture::palette;
-Bytes TextureFixture::textures[kTextureCount + 1];
+Bytes TextureFixture::textures[kWallTextures + 1];
 
 TEST_F(TextureFixture, SixteenOf64By64WithoutReplacedIndices) {
-    for (int wall = 1; wall <= kTextureCount; ++wall) {
-        SCOPED_TRACE(kTextureNames[wall]);
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
+        SCOPED_TRACE(TextureName(wall));
         ASSERT_EQ(textures[wall].size(), static_cast<size_t>(kTexBytes));
         for (const uint8_t texel : textures[wall]) {
             ASSERT_TRUE(texel != 0 && texel != 1 && texel != 31 && texel != 255)
@@ -343,8 +343,8 @@ TEST_F(TextureFixture, SixteenOf64By64WithoutReplacedIndices) {
 // the texture, with some room: a joint may sit on the wrap like the joints
 // inside, but an edge that only the wrap has is a seam.
 TEST_F(TextureFixture, TilesWithoutSeams) {
-    for (int wall = 1; wall <= kTextureCount; ++wall) {
-        SCOPED_TRACE(kTextureNames[wall]);
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
+        SCOPED_TRACE(TextureName(wall));
         const auto columnEdge = [&](int x) {
             double sum = 0.0;
             for (int y = 0; y < kTexSide; ++y) {
@@ -373,8 +373,8 @@ TEST_F(TextureFixture, TilesWithoutSeams) {
 // A texel brighter or darker than all four neighbours by a wide margin is
 // what shimmers on a distant wall; a handful of small ones are tolerated.
 TEST_F(TextureFixture, NoSparkle) {
-    for (int wall = 1; wall <= kTextureCount; ++wall) {
-        SCOPED_TRACE(kTextureNames[wall]);
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
+        SCOPED_TRACE(TextureName(wall));
         int specks = 0;
         for (int y = 0; y < kTexSide; ++y) {
             for (int x = 0; x < kTexSide; ++x) {
@@ -396,8 +396,8 @@ TEST_F(TextureFixture, NoSparkle) {
 // out, so a texture whose bright texels sat low in their ramps would vanish
 // at once, and one that used a narrow band of its ramp would show no relief.
 TEST_F(TextureFixture, SuitTheDarkening) {
-    for (int wall = 1; wall <= kTextureCount; ++wall) {
-        SCOPED_TRACE(kTextureNames[wall]);
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
+        SCOPED_TRACE(TextureName(wall));
         std::vector<double> position;
         int count[256] = {};
         for (const uint8_t texel : textures[wall]) {
@@ -423,9 +423,9 @@ TEST_F(TextureFixture, SuitTheDarkening) {
 }
 
 TEST_F(TextureFixture, EachTextureIsItsOwn) {
-    for (int a = 1; a <= kTextureCount; ++a) {
-        for (int b = a + 1; b <= kTextureCount; ++b) {
-            EXPECT_FALSE(textures[a] == textures[b]) << kTextureNames[a] << " " << kTextureNames[b];
+    for (int a = 1; a <= kWallTextures; ++a) {
+        for (int b = a + 1; b <= kWallTextures; ++b) {
+            EXPECT_FALSE(textures[a] == textures[b]) << TextureName(a) << " " << TextureName(b);
         }
     }
 }
@@ -445,8 +445,8 @@ TEST(Pictures, WritesTheSetThatBitmapsDefNames) {
     EXPECT_EQ(names[0], "palette");
     EXPECT_EQ(names[1], "title");
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 18u);
-    for (int wall = 1; wall <= kTextureCount; ++wall) {
-        EXPECT_EQ(names[wall + 1], kTextureNames[wall]);
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
+        EXPECT_EQ(names[wall + 1], TextureName(wall));
     }
     for (const std::string& name : names) {
         EXPECT_LE(name.size(), 75u);
@@ -465,9 +465,9 @@ TEST(Pictures, WritesTheSetThatBitmapsDefNames) {
     EXPECT_EQ(title.height, kTitleHeight);
     EXPECT_TRUE(title.pixels == MakeTitle());
 
-    for (int wall = 1; wall <= kTextureCount; ++wall) {
-        SCOPED_TRACE(kTextureNames[wall]);
-        const Loaded texture = LoadFile(dir / (std::string(kTextureNames[wall]) + ".pcx"));
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
+        SCOPED_TRACE(TextureName(wall));
+        const Loaded texture = LoadFile(dir / (std::string(TextureName(wall)) + ".pcx"));
         ASSERT_EQ(texture.code, 0);
         EXPECT_EQ(texture.width, kTexSide);
         EXPECT_EQ(texture.height, kTexSide);

@@ -1,14 +1,14 @@
 // renderer.cpp: the column renderer.
 //
-// DrawStrips is the fast column drawer. The per-texel rules depend only on
-// the texel and the shade, so one colour table per shade value, built once,
-// replaces them by a single read, and everything that depends on the column
+// DrawStrips is the fast column drawer. A texel's colour (ShadeTexel) depends
+// only on the texel and the shade, so one colour table per shade value, built
+// once, replaces it by a single read, and everything that depends on the column
 // alone is found once per strip. Adjacent strips of the same height and step
 // start on the same row and read the same texel index in every row: up to
 // eight of them are drawn together, one copy of their colours per row, and
 // when such a strip has more rows than texels the colours of each texel index
-// are looked up once, not once per row. DrawStripsPlain applies the rules as
-// they stand, pixel by pixel: the reference the fast drawer is held to.
+// are looked up once, not once per row. DrawStripsPlain draws every pixel on
+// its own with ShadeTexel: the reference the fast drawer is held to.
 #include "render/renderer.h"
 
 #include <cstring>
@@ -19,27 +19,6 @@
 #include "view/view.h"
 
 ColumnEntry columns[kColumns];
-
-// clang-format off
-const int16_t colourRamp[256] = {
-      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0, // 0-15
-      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,  31, // 16-31
-     32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32, // 32-47
-     32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32,  32, // 48-63
-     64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64, // 64-79
-     64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64,  64, // 80-95
-     96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96, // 96-111
-     96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96,  96, // 112-127
-    128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, // 128-143
-    128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, // 144-159
-    160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, 160, // 160-175
-    176, 176, 176, 176, 176, 176, 176, 176, 176, 176, 176, 176, 176, 176, 176, 176, // 176-191
-    192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, // 192-207
-    192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, 192, // 208-223
-    224, 224, 224, 224, 224, 224, 224, 224, 224, 224, 224, 224, 224, 224, 224, 224, // 224-239
-    240, 240, 240, 240, 240, 240, 240, 240, 240, 240, 240, 240, 240, 240, 240, 255, // 240-255
-};
-// clang-format on
 
 namespace {
 
@@ -234,6 +213,8 @@ void DrawStripsPlain() {
 }
 
 uint8_t ShadeTexel(uint8_t texel, uint16_t shade) {
+    // 31 and 255 are ramps of one index, which no shade could darken: each is
+    // drawn as the end of a longer ramp with the same colour.
     if (texel == 255) {
         texel = 30;
     } else if (texel == 31) {

@@ -1,4 +1,4 @@
-// art.h: the data set's pictures made in memory: the palette, the 16 wall
+// art.h: the data set's pictures made in memory: the palette, the wall
 // textures and the title picture, with the integer noise and the bitmap font
 // they are drawn with. WritePictures (pictures.cpp) encodes them into files;
 // the tests and previews call the makers directly.
@@ -7,23 +7,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "pictures/bitmaps.h"
+#include "render/renderer.h"
+
 // ---------------------------------------------------------------- palette
-// The colour ramps of the renderer: first index and length. Within each ramp
-// entry 0 is near black and the last entry the brightest.
-struct Ramp {
-    int first;
-    int length;
-};
-inline constexpr Ramp kGreyRamp{0, 31};     // floor and neutral greys: iron
-inline constexpr Ramp kMossRamp{32, 32};    // greens: moss, hedge
-inline constexpr Ramp kBrickRamp{64, 32};   // reds: brick, cloth
-inline constexpr Ramp kWoodRamp{96, 32};    // browns: wood; its top is sandstone
-inline constexpr Ramp kStoneRamp{128, 32};  // warm stone grey; its top is marble
-inline constexpr Ramp kGoldRamp{160, 16};   // gold
-inline constexpr Ramp kAmberRamp{176, 16};  // amber: lamps, book spines
-inline constexpr Ramp kSteelRamp{192, 32};  // blue steel; also the ceiling
-inline constexpr Ramp kVioletRamp{224, 16}; // violet: cloth, book spines
-inline constexpr Ramp kGlowRamp{240, 15};   // cyan-green light of screens
+// The renderer's colour ramps, each with the material it is drawn for. Within
+// each ramp entry 0 is near black and the last entry the brightest.
+using Ramp = ColourRampSpan;
+inline constexpr Ramp kGreyRamp = kColourRamps[0];   // floor and neutral greys: iron
+inline constexpr Ramp kMossRamp = kColourRamps[2];   // greens: moss, hedge
+inline constexpr Ramp kBrickRamp = kColourRamps[3];  // reds: brick, cloth
+inline constexpr Ramp kWoodRamp = kColourRamps[4];   // browns: wood; its top is sandstone
+inline constexpr Ramp kStoneRamp = kColourRamps[5];  // warm stone grey; its top is marble
+inline constexpr Ramp kGoldRamp = kColourRamps[6];   // gold
+inline constexpr Ramp kAmberRamp = kColourRamps[7];  // amber: lamps, book spines
+inline constexpr Ramp kSteelRamp = kColourRamps[8];  // blue steel; also the ceiling
+inline constexpr Ramp kVioletRamp = kColourRamps[9]; // violet: cloth, book spines
+inline constexpr Ramp kGlowRamp = kColourRamps[10];  // cyan-green light of screens
 
 // 768 bytes: 256 entries of 6-bit red, green, blue. Made by WritePictures and the tests.
 std::vector<uint8_t> MakePalette();
@@ -31,14 +31,21 @@ std::vector<uint8_t> MakePalette();
 // ---------------------------------------------------------------- textures
 inline constexpr int kTexSide = 64;
 inline constexpr int kTexBytes = kTexSide * kTexSide;
-inline constexpr int kTextureCount = 16;
 
-// Base names of textures 1..16 (entry 0 unused), as listed in bitmaps.def.
-extern const char* const kTextureNames[kTextureCount + 1];
+// One wall texture: its wall number, its base name as bitmaps.def lists it,
+// and what draws it (64 x 64, row-major: byte 64 * y + x, row 0 at the top).
+struct TextureArt {
+    int wall;
+    const char* name;
+    std::vector<uint8_t> (*make)();
+};
+// Walls 1..16 in order.
+extern const TextureArt kTextureArt[kWallTextures];
 
-// Wall texture `wall` (1..16), 64 x 64, row-major (byte 64 * y + x, row 0 at
-// the top). Made by WritePictures and the tests.
+// The texture of wall `wall` (1..16); a near-black one for any other number.
 std::vector<uint8_t> MakeTexture(int wall);
+// The base name of wall `wall`'s texture (1..16), "" for any other number.
+const char* TextureName(int wall);
 
 // ---------------------------------------------------------------- title
 inline constexpr int kTitleWidth = 320;

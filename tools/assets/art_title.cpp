@@ -22,9 +22,7 @@ struct Picture {
 
 // The ramp an index belongs to.
 Ramp RampOf(uint8_t index) {
-    const Ramp ramps[] = {kGreyRamp, kMossRamp,  kBrickRamp, kWoodRamp,   kStoneRamp,
-                          kGoldRamp, kAmberRamp, kSteelRamp, kVioletRamp, kGlowRamp};
-    for (const Ramp& r : ramps) {
+    for (const Ramp& r : kColourRamps) {
         if (index >= r.first && index < r.first + r.length) {
             return r;
         }

@@ -1,4 +1,4 @@
-// pictures.cpp: the palette file, the title picture, the 16 wall textures and
+// pictures.cpp: the palette file, the title picture, the wall textures and
 // bitmaps.def that names them, in the order the loader reads them.
 #include <string>
 
@@ -16,9 +16,9 @@ bool WritePictures(const std::string& dir) {
         return false;
     }
     std::string names = "palette\ntitle\n";
-    for (int wall = 1; wall <= kTextureCount; ++wall) {
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
         const std::vector<uint8_t> texture = MakeTexture(wall);
-        const std::string name = kTextureNames[wall];
+        const std::string name = TextureName(wall);
         if (!WriteFileBytes(dir + "/" + name + ".pcx",
                             EncodePcx(texture.data(), kTexSide, kTexSide, palette.data()))) {
             return false;
