@@ -622,27 +622,22 @@ TEST_F(DamagedDataSet, EveryDamageEndsAsPromised) {
             }
             continue;
         case Outcome::FailsStderr:
+        case Outcome::FailsStdout: {
+            // The message on the stream the failure calls for, nothing on the other.
+            const bool onStderr = damage.outcome == Outcome::FailsStderr;
+            const std::string& message = onStderr ? run.err : run.out;
+            const std::string& other = onStderr ? run.out : run.err;
             EXPECT_EQ(run.status, 1) << run.out << run.err;
-            EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err.substr(0, 1), "\n") << run.err;
+            EXPECT_EQ(other, "");
+            EXPECT_EQ(message.substr(0, 1), "\n") << message;
             if (!damage.exact.empty()) {
-                EXPECT_EQ(run.err, Expand(damage.exact, names_));
+                EXPECT_EQ(message, Expand(damage.exact, names_));
             }
             for (const std::string& part : damage.mentions) {
-                EXPECT_NE(run.err.find(Expand(part, names_)), std::string::npos) << run.err;
+                EXPECT_NE(message.find(Expand(part, names_)), std::string::npos) << message;
             }
             break;
-        case Outcome::FailsStdout:
-            EXPECT_EQ(run.status, 1) << run.out << run.err;
-            EXPECT_EQ(run.err, "");
-            EXPECT_EQ(run.out.substr(0, 1), "\n") << run.out;
-            if (!damage.exact.empty()) {
-                EXPECT_EQ(run.out, Expand(damage.exact, names_));
-            }
-            for (const std::string& part : damage.mentions) {
-                EXPECT_NE(run.out.find(Expand(part, names_)), std::string::npos) << run.out;
-            }
-            break;
+        }
         case Outcome::FailsAnyhow:
             EXPECT_EQ(run.status, 1) << run.out << run.err;
             EXPECT_NE(run.out + run.err, "");

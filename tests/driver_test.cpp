@@ -192,7 +192,7 @@ TEST_P(Turning, SixtyPassesMakeAFullTurnThroughZero) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, Turning,
                          ::testing::Values(Turn{"Left", 0x4B, -1}, Turn{"Right", 0x4D, +1}),
-                         [](const auto& p) { return std::string(p.param.what); });
+                         NamedByWhat());
 
 TEST_F(MainLoop, RightFrom1888GivesZero) {
     At(0, {0x4B});
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ByteAfterTheRelease,
                          ::testing::Values(AfterRelease{"another key", 0x1E},
                                            AfterRelease{"Up released (stored as 0)", 0xC8},
                                            AfterRelease{"a prefix", 0xE0}),
-                         [](const auto& p) { return "byte" + std::to_string(p.index); });
+                         NamedByWhat());
 
 TEST_F(MainLoop, EachPassDispatchesTheByteItReadsAndTheTestReadsAfresh) {
     // Left arrives after pass 0's dispatch: pass 0 does nothing, pass 1 turns.

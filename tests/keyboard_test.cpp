@@ -5,6 +5,7 @@
 
 #include "keyboard/keyboard.h"
 #include "platform/platform.h"
+#include "support.h"
 
 namespace {
 
@@ -89,9 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Sequence{"grey Right released", {0xE0, 0x4D, 0xE0, 0xCD}, 0x00},
                       Sequence{"grey Up pressed with Num Lock on", {0xE0, 0x2A, 0xE0, 0x48}, 0x48},
                       Sequence{"grey Up released with Num Lock on", {0xE0, 0xC8, 0xE0, 0xAA}, 0xAA},
-                      Sequence{"keypad + released", {0x4E, 0xCE}, 0x00},
-                      Sequence{"keypad - released", {0x4A, 0xCA}, 0x00},
-                      Sequence{"main keyboard - released", {0x0C, 0x8C}, 0x8C},
-                      Sequence{"keyboard controller acknowledge", {0xFA}, 0xFA}));
+                      Sequence{"keypad plus released", {0x4E, 0xCE}, 0x00},
+                      Sequence{"keypad minus released", {0x4A, 0xCA}, 0x00},
+                      Sequence{"main keyboard minus released", {0x0C, 0x8C}, 0x8C},
+                      Sequence{"keyboard controller acknowledge", {0xFA}, 0xFA}),
+    NamedByWhat());
 
 } // namespace

@@ -158,7 +158,7 @@ void ExpectOutcome(const ScratchDir& data, const std::vector<Allocation>& all, u
     }
 }
 
-TEST(MemoryFailure, EachStartUpAllocationInTurnFailsAsSpecified) {
+TEST(MemoryFailure, EachStartUpAllocationOneByteShortStopsWithItsOwnReport) {
     ScratchDir data;
     data.CopyDataSet();
     const std::vector<Allocation> all = StartUpAllocations();

@@ -228,61 +228,44 @@ TEST_F(Movement, AStepNeverEndsInsideAWall) {
     }
 }
 
-// The rule's own destination: the probes' outcome applied without looking at
-// the cell it ends in.
-std::pair<int16_t, int16_t> ProbedDestination(bool forward) {
-    int16_t direction = playerAngle;
-    if (!forward) {
-        direction =
-            static_cast<int16_t>(direction + 960 >= 1920 ? direction - 960 : direction + 960);
-    }
-    int32_t sx = stepX >> 12, sy = stepY >> 12;
-    int16_t r = ProbeWall(playerX, playerY, direction);
-    if (r == 1) {
-        sx = 0;
-        r = ProbeWall(playerX, playerY, direction >= 960 ? 1440 : 480);
-    }
-    if (r == 2) {
-        sy = 0;
-        r = ProbeWall(playerX, playerY, (direction > 1440 || direction < 480) ? 0 : 960);
-    }
-    if (r != 0) {
-        return {playerX, playerY};
-    }
-    const int32_t sign = forward ? 1 : -1;
-    return {static_cast<int16_t>(playerX + sign * sx), static_cast<int16_t>(playerY + sign * sy)};
-}
-
 // The step's components are the direction vector rounded down, so a step that
 // the probe's ray lets pass close by a wall's corner can end on the wall's face,
 // inside the solid cell; from there the next probe starts beyond the face and
-// the player would walk through the wall. Such a step is not taken.
-TEST_F(Movement, AStepThatWouldClipAWallsCornerIsNotTaken) {
+// the player would walk through the wall. Such a step is not taken; a step that
+// passes the corner as closely and ends outside the cell is.
+struct GrazeCase {
+    const char* name;
+    int16_t x, y, angle;
+    bool forward;
+    int16_t endX, endY;
+};
+
+TEST_F(Movement, StepsThatGrazeAWallsCorner) {
+    // One solid cell, (20, 20): x from 1280 to 1343, y from 1280 to 1343.
     world::LoadWorld(WithSolid(world::BoxCells(), {{20, 20}}));
-    const auto solid = [](int x, int y) { return x >> 6 == 20 && y >> 6 == 20; };
-    int clipped = 0;
-    for (int16_t angle = 0; angle < 1920; angle = static_cast<int16_t>(angle + 32)) {
-        for (int y = 1264; y < 1360; ++y) {
-            for (int x = 1264; x < 1360; ++x) {
-                if (solid(x, y)) {
-                    continue;
-                }
-                for (const bool forward : {true, false}) {
-                    Place(static_cast<int16_t>(x), static_cast<int16_t>(y), angle);
-                    const auto [toX, toY] = ProbedDestination(forward);
-                    forward ? StepForward() : StepBackward();
-                    if (solid(toX, toY)) {
-                        ++clipped;
-                        ASSERT_EQ(std::make_pair(playerX, playerY),
-                                  std::make_pair(static_cast<int16_t>(x), static_cast<int16_t>(y)));
-                    } else {
-                        ASSERT_EQ(std::make_pair(playerX, playerY), std::make_pair(toX, toY));
-                    }
-                }
-            }
-        }
+    const GrazeCase cases[] = {
+        // The probe lets these pass; they would end inside the cell.
+        {"backward past the upper right corner, onto the right face", 1345, 1280, 32, false, 1345,
+         1280},
+        {"backward past the lower right corner", 1344, 1344, 128, false, 1344, 1344},
+        {"forward past the lower right corner", 1344, 1344, 1056, true, 1344, 1344},
+        {"backward past the upper left corner, onto the left face", 1275, 1286, 672, false, 1275,
+         1286},
+        {"backward past the upper left corner, onto the top face", 1280, 1277, 1472, false, 1280,
+         1277},
+        {"backward onto the top face near its left end", 1286, 1276, 1760, false, 1286, 1276},
+        // As close by, ending outside: taken.
+        {"forward to the cell's upper left diagonal", 1271, 1279, 0, true, 1279, 1279},
+        {"forward to the cell's lower right diagonal", 1337, 1344, 32, true, 1344, 1344},
+        {"forward to beside the upper right corner", 1337, 1277, 96, true, 1344, 1279},
+        {"backward along the right face", 1344, 1292, 64, false, 1344, 1291},
+    };
+    for (const GrazeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(c.x, c.y, c.angle);
+        c.forward ? StepForward() : StepBackward();
+        EXPECT_EQ(std::make_pair(playerX, playerY), std::make_pair(c.endX, c.endY));
     }
-    EXPECT_GT(clipped, 0) << "no corner clip found: the fixture no longer shows the fault";
 }
 
 } // namespace

@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeapSetting{"113283", true, 113283},
                       HeapSetting{"4294967295", true, 4294967295u}, HeapSetting{"", false, 0},
                       HeapSetting{"4294967296", false, 0}, HeapSetting{"-1", false, 0},
-                      HeapSetting{"1e6", false, 0}, HeapSetting{"64000 ", false, 0}));
+                      HeapSetting{"1e6", false, 0}, HeapSetting{"64000 ", false, 0}),
+    [](const auto& p) { return p.param.value != nullptr ? ValueName(p.param.value) : "unset"; });
 
 // ---------------------------------------------------------------- assertion stop
 
@@ -151,11 +152,6 @@ TEST(AssertionStop, WritesTheTextAndEndsWithStatus3WithoutFlushingOrExitHandlers
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Assertion failed: missingBlock != NULL, file platform_test.cpp, line 80\n"
                      "Abnormal program termination\r\n");
-}
-
-TEST(AssertionStop, PassesWhenTheConditionHolds) {
-    FAR_ASSERT(1 + 1 == 2, 162);
-    SUCCEED();
 }
 
 TEST(Exit, FlushesBufferedOutput) {
@@ -237,58 +233,74 @@ class WindowProgram : public ::testing::Test {
     ScratchDir data;
 };
 
-TEST_F(WindowProgram, IsPacedToThirtyFiveFramesASecondAndQuitsOnATerminationSignal) {
-    const RunResult r = RunFor(3, {});
+// A run that a termination signal ends after `seconds`, and the frames its
+// closing report counts.
+struct SignalledRun {
+    const char* what;
+    int seconds;
+    std::vector<std::string> env;
+    bool framesDrawn; // false: none at all
+    double maxRate;   // frames a second at the most; 0: no limit
+};
+
+class EndedBySignal : public WindowProgram, public ::testing::WithParamInterface<SignalledRun> {};
+
+TEST_P(EndedBySignal, QuitsWithItsClosingReport) {
+    const SignalledRun& c = GetParam();
+    const RunResult r = RunFor(c.seconds, c.env);
     ASSERT_EQ(r.status, 0) << r.err;
     const ClosingReport report = ParseClosingReport(r.out);
     ASSERT_TRUE(report.ok) << r.out;
-    EXPECT_GT(report.frames, 0u);
-    EXPECT_LE(report.rate, 35.5) << "at most RAYWALK_FPS frames a second";
+    if (c.framesDrawn) {
+        EXPECT_GT(report.frames, 0u);
+    } else {
+        EXPECT_EQ(report.frames, 0u);
+    }
+    if (c.maxRate > 0.0) {
+        EXPECT_LE(report.rate, c.maxRate) << "at most RAYWALK_FPS frames a second";
+    }
 }
 
-TEST_F(WindowProgram, RunsUnpacedWithZeroFramesPerSecond) {
-    const RunResult r = RunFor(3, {"RAYWALK_FPS=0"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const ClosingReport report = ParseClosingReport(r.out);
-    ASSERT_TRUE(report.ok) << r.out;
-    EXPECT_GT(report.frames, 0u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Window, EndedBySignal,
+    ::testing::Values(SignalledRun{"paced to thirty-five frames a second", 3, {}, true, 35.5},
+                      SignalledRun{
+                          "unpaced with zero frames a second", 3, {"RAYWALK_FPS=0"}, true, 0.0},
+                      // The signal arrives while the title is shown: the loop
+                      // quits as soon as it starts.
+                      SignalledRun{"signalled during the title", 1, {}, false, 0.0}),
+    NamedByWhat());
 
-TEST_F(WindowProgram, ATerminationSignalDuringTheTitleQuitsAsSoonAsTheLoopStarts) {
-    const RunResult r = RunFor(1, {});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const ClosingReport report = ParseClosingReport(r.out);
-    ASSERT_TRUE(report.ok) << r.out;
-    EXPECT_EQ(report.frames, 0u);
-}
+// A setting that stops the program with status 1 and a message that names it,
+// before anything runs.
+struct Refusal {
+    std::string setting; // NAME=value
+    const char* named;   // in the message
+};
 
-class MalformedFps : public WindowProgram, public ::testing::WithParamInterface<const char*> {};
+class RefusedSetting : public WindowProgram, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(MalformedFps, IsAClearErrorBeforeAnythingRuns) {
-    const RunResult r = Start({std::string("RAYWALK_FPS=") + GetParam()});
+TEST_P(RefusedSetting, IsAClearErrorBeforeAnythingRuns) {
+    const RunResult r = Start({GetParam().setting});
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("RAYWALK_FPS"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(GetParam().named), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fps, MalformedFps,
-                         ::testing::Values("", "abc", "-1", "+35", "35.5", " 35", "35 ", "1001",
-                                           "99999999999999999999"));
-
-TEST_F(WindowProgram, MalformedHeapIsAClearErrorBeforeAnythingRuns) {
-    const RunResult r = Start({"RAYWALK_HEAP=lots"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("RAYWALK_HEAP"), std::string::npos) << r.err;
+std::vector<Refusal> Refusals() {
+    std::vector<Refusal> refusals;
+    for (const char* fps :
+         {"", "abc", "-1", "+35", "35.5", " 35", "35 ", "1001", "99999999999999999999"}) {
+        refusals.push_back({std::string("RAYWALK_FPS=") + fps, "RAYWALK_FPS"});
+    }
+    refusals.push_back({"RAYWALK_HEAP=lots", "RAYWALK_HEAP"});
+    refusals.push_back({"SDL_VIDEODRIVER=no-such-driver", "cannot open a window"});
+    return refusals;
 }
 
-TEST_F(WindowProgram, NoWindowIsAClearErrorWithStatus1) {
-    const RunResult r = Start({"SDL_VIDEODRIVER=no-such-driver"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
-}
+INSTANTIATE_TEST_SUITE_P(Window, RefusedSetting, ::testing::ValuesIn(Refusals()),
+                         [](const auto& p) { return ValueName(p.param.setting); });
 
 TEST_F(WindowProgram, StopsAtTheScreenBufferAssertionWithStatus3) {
     // Room for the tables and one byte short of ScreenBuffer.

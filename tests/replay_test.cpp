@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"+1 48\n", 1}, BadScript{"2 48\n1 c8\n", 2},
                       BadScript{"# c\n\n0 48 # fine\n   \n3 4g\n", 5},
                       BadScript{"0 48\n18446744073709551616 c8\n", 2}, BadScript{"0 48 0x\n", 1},
-                      BadScript{"0 48\n\t\n0 4b,cb\n", 3}));
+                      BadScript{"0 48\n\t\n0 4b,cb\n", 3}),
+    [](const auto& p) { return ValueName(p.param.script); });
 
 TEST_F(Replay, ScriptTakesCommentsBlankLinesAndEitherCaseWithOrWithoutPrefix) {
     const RunResult r = Run("  # a comment alone\n\n0 0x4D\n2\tCD  # tab, upper case\n"
@@ -121,7 +122,14 @@ INSTANTIATE_TEST_SUITE_P(Options, BadOptionsTest,
                                            BadOptions{{"--passes", "-1"}},
                                            BadOptions{{"--passes", ""}}, BadOptions{{"--frames"}},
                                            BadOptions{{"--bogus"}}, BadOptions{{"one", "two"}},
-                                           BadOptions{{"-", "-"}}, BadOptions{{"--data", ""}}));
+                                           BadOptions{{"-", "-"}}, BadOptions{{"--data", ""}}),
+                         [](const auto& p) {
+                             std::string args;
+                             for (const std::string& arg : p.param.args) {
+                                 args += (args.empty() ? "" : " ") + (arg.empty() ? "''" : arg);
+                             }
+                             return ValueName(args);
+                         });
 
 TEST_F(Replay, AMissingScriptOrDataDirectoryIsTheToolsError) {
     const RunResult noScript =
@@ -181,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{
                           "--passes after the bytes of its pass", "2 4b\n", {"--passes", "2"}, 2},
                       Ending{"--passes 0", "0 4b\n", {"--passes", "0"}, 0}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    NamedByWhat());
 
 // The example of the key script's documentation: hold Up, then Left, tap Esc.
 TEST_F(Replay, TraceHasOneLinePerPassInItsFormat) {
@@ -377,7 +385,8 @@ TEST_P(MalformedHeap, IsAClearErrorBeforeAnythingRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Heap, MalformedHeap,
                          ::testing::Values("", "abc", "-5", "+5", " 5", "5 ", "12k", "0x100",
-                                           "4294967296", "99999999999999999999999"));
+                                           "4294967296", "99999999999999999999999"),
+                         [](const auto& p) { return ValueName(p.param); });
 
 TEST_F(Replay, HeapOfZeroFailsAtTheFirstBlock) {
     const RunResult r = Run("0 01 81\n", {}, {"RAYWALK_HEAP=0"});
@@ -399,6 +408,6 @@ TEST_P(MissingFile, StopsStartUpWithStatus1AndNamesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(StartUp, MissingFile,
                          ::testing::Values("tables.dat", "bitmaps.def", "world.map"),
-                         [](const auto& p) { return "file" + std::to_string(p.index); });
+                         [](const auto& p) { return ValueName(p.param); });
 
 } // namespace

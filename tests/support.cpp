@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,4 +157,67 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+std::string CaseName(const std::string& description) {
+    std::string name;
+    bool wordStart = true;
+    for (const char c : description) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            wordStart = false;
+        } else {
+            wordStart = true;
+        }
+    }
+    return name;
+}
+
+namespace {
+// The words ValueName spells these characters with.
+constexpr std::pair<char, const char*> kSpellings[] = {
+    {'-', "minus"},  {'+', "plus"}, {'.', "dot"}, {',', "comma"}, {'#', "hash"},
+    {'\'', "quote"}, {'=', "is"},   {'\n', "nl"}, {'\r', "cr"},   {'\t', "tab"},
+};
+} // namespace
+
+std::string ValueName(const std::string& value) {
+    if (value.empty()) {
+        return "empty";
+    }
+    std::string name;
+    const auto separate = [&name] {
+        if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
+    };
+    for (const char c : value) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += c;
+            continue;
+        }
+        if (c == ' ') {
+            name += '_';
+            continue;
+        }
+        const char* word = nullptr;
+        for (const auto& [symbol, spelling] : kSpellings) {
+            if (c == symbol) {
+                word = spelling;
+            }
+        }
+        separate();
+        if (word != nullptr) {
+            name += word;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "x%02X", static_cast<unsigned char>(c));
+            name += hex;
+        }
+        name += '_';
+    }
+    while (name.size() > 1 && name.back() == '_' && value.back() != ' ') {
+        name.pop_back();
+    }
+    return name;
 }

@@ -1,5 +1,5 @@
-// support.h: what the tests share: running the binaries as subprocesses, and
-// scratch copies of the data set.
+// support.h: what the tests share: running the binaries as subprocesses,
+// scratch copies of the data set, and the names of parameterised cases.
 #pragma once
 
 #include <string>
@@ -38,6 +38,22 @@ class ScratchDir {
 
   private:
     std::string path_;
+};
+
+// Names of parameterised cases, for the name generator of
+// INSTANTIATE_TEST_SUITE_P: the same in every build, and made of letters,
+// digits and '_' only, as test names must be.
+// A description's words run together: "Up held, then Left" -> "UpHeldThenLeft".
+std::string CaseName(const std::string& description);
+// A value spelled out: "" -> "empty", " 35" -> "_35", "-1" -> "minus_1",
+// "0 48\n" -> "0_48_nl".
+std::string ValueName(const std::string& value);
+// The generator for cases whose description is their field `what`.
+struct NamedByWhat {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        return CaseName(info.param.what);
+    }
 };
 
 std::string ReadFile(const std::string& path);
