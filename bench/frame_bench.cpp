@@ -85,22 +85,14 @@ void PlainFrame() {
 // The length of the centre ray of a view, the nearer of the two hits, as the
 // frame caster compares them (unsigned; 2^31 - 1 when neither caster hits).
 uint32_t CentreRay(const View& view) {
-    uint32_t length = 0x7FFFFFFF;
-    const int16_t a = view.angle;
-    if (a != 480 && a != 1440 && CastXLines(view.x, view.y, a) != 0) {
-        length = static_cast<uint32_t>(RayLength(xLineHitX, view.x, xDistTable[a]));
-    }
-    if (a != 0 && a != 960 && CastYLines(view.x, view.y, a) != 0) {
-        const uint32_t y = static_cast<uint32_t>(RayLength(yLineHitY, view.y, yDistTable[a]));
-        length = y < length ? y : length;
-    }
-    return length;
+    const NearerHit hit = CastNearer(view.x, view.y, view.angle);
+    return static_cast<uint32_t>(hit.lines == kNoWall ? kNoHit : hit.length);
 }
 
 // The longest centre ray from the middle of any open cell at any angle the
 // player can face.
 View LongestSightline() {
-    View best{96, 96, 0};
+    View best{kStartX, kStartY, kStartAngle};
     uint32_t bestLength = 0;
     for (int row = 0; row < 64; ++row) {
         for (int column = 0; column < 64; ++column) {
@@ -112,7 +104,7 @@ View LongestSightline() {
                                 static_cast<int16_t>(kCell * row + kCell / 2),
                                 static_cast<int16_t>(kTurnStep * turn)};
                 const uint32_t length = CentreRay(view);
-                if (length != 0x7FFFFFFF && length > bestLength) {
+                if (length != static_cast<uint32_t>(kNoHit) && length > bestLength) {
                     bestLength = length;
                     best = view;
                 }
@@ -148,7 +140,7 @@ bool WallView(View* found) {
                                     static_cast<int16_t>(dy == 0 ? centreY
                                                                  : centreY + dy * (kCell / 2) -
                                                                        (dy > 0 ? back : -back)),
-                                    static_cast<int16_t>(480 * dir)};
+                                    static_cast<int16_t>(kQuarterTurn * dir)};
                     Place(view);
                     CastColumns();
                     bool whole = true;
@@ -359,10 +351,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         if (startUp > 0) {
             std::printf("start-up to the first frame shown: %.2f ms\n", startUp * 1e3);
         }
-        std::printf("views: wall (%d, %d) angle %d; sightline (%d, %d) angle %d; start (96, 96) "
-                    "angle 0; sweep: %d turns at %zu places\n",
-                    wall.x, wall.y, wall.angle, sightline.x, sightline.y, sightline.angle, kTurns,
-                    std::size(kSweepCells));
+        std::printf("views: wall (%d, %d) angle %d; sightline (%d, %d) angle %d; start (%d, %d) "
+                    "angle %d; sweep: %d turns at %zu places\n",
+                    wall.x, wall.y, wall.angle, sightline.x, sightline.y, sightline.angle, kStartX,
+                    kStartY, kStartAngle, kTurns, std::size(kSweepCells));
     }
 
   private:
@@ -396,7 +388,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const View sightline = LongestSightline();
-    const View start{96, 96, 0};
+    const View start{kStartX, kStartY, kStartAngle};
     const std::vector<View> sweep = SweepViews();
 
     benchmark::RegisterBenchmark("Floor", BenchFloor);

@@ -10,5 +10,4 @@ void StartUp();
 // SetTextMode, then FreeAll. Called once by RunProgram after RunLoop.
 void ShutDown();
 // Frees every start-up block once, in the fixed order, then RestoreKeyboard.
-// Called by ShutDown.
 void FreeAll();

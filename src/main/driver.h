@@ -21,7 +21,7 @@ void PlaceAtStart();
 // The main loop; returns when scanCode holds 0x81 at the test before a pass.
 // Called by RunProgram; tests call it directly.
 void RunLoop();
-// Performs the command of one scan code (the dispatch of a pass). Called by RunLoop.
+// Performs the command of one scan code (the dispatch of a pass).
 void DispatchCommand(uint8_t scan);
 // The frame counter back to 0. Called by tests.
 void ResetDriver();

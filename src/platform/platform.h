@@ -1,7 +1,7 @@
 // platform.h: the machine the engine runs on.
 //
-// Stands in for what the original took from MS-DOS, the run-time library, the
-// video BIOS, the VGA and the keyboard controller: the far heap, the timer,
+// Stands in for what the engine would take from MS-DOS, the run-time library,
+// the video BIOS, the VGA and the keyboard controller: the far heap, the timer,
 // program exit and the assertion stop, the mode-13h frame and DAC, and the
 // keyboard interrupt. The machine's state is plain data here; the engine
 // reaches it only through these declarations.
@@ -73,9 +73,8 @@ constexpr const char* SourceBaseName(const char* path) {
     } while (0)
 
 // ---------------------------------------------------------------- files
-// fopen, except that a directory cannot be opened (as on the original
-// system), so that a directory where a file should be is a file that cannot
-// be opened. Called by every loader.
+// fopen, except that a directory cannot be opened (as under MS-DOS), so that
+// a directory where a file should be is a file that cannot be opened. Called by every loader.
 std::FILE* Sys_OpenFile(const char* name, const char* mode);
 
 // ---------------------------------------------------------------- clock

@@ -38,7 +38,7 @@ inline int32_t RayLength(int16_t hit, int16_t origin, int32_t distFactor) {
 // A ray length seen through a view correction, rounded to distance-index units:
 // (length * correction + 2^19) >> 20 in 64-bit unsigned arithmetic, so that a
 // long sightline never wraps to a short one. Wherever the product fits in 32
-// bits this is the 32-bit result. Used by CastColumns and ProbeWall.
+// bits this is the 32-bit result.
 inline uint32_t CorrectedDistance(int32_t length, int32_t correction) {
     const uint64_t product = static_cast<uint64_t>(static_cast<uint32_t>(length)) *
                              static_cast<uint64_t>(static_cast<uint32_t>(correction));

@@ -11,5 +11,5 @@
 // Fills columns for the player's view, then DrawColumns. Called by RunProgram
 // for the first frame and by RunLoop once a pass.
 void CastFrame();
-// Fills columns only, without drawing. Called by CastFrame; tests and benchmarks.
+// Fills columns only, without drawing; the tests and benchmarks call it too.
 void CastColumns();

@@ -50,9 +50,9 @@ constexpr std::array<int16_t, 256> MakeColourRamp() {
 }
 inline constexpr std::array<int16_t, 256> colourRamp = MakeColourRamp();
 
-// ClearScreenBuffer, the 320 strips, ShowScreenBuffer. Called by CastFrame.
+// ClearScreenBuffer, the 320 strips, ShowScreenBuffer.
 void DrawColumns();
-// The 320 strips into ScreenBuffer with the fast column drawer. Called by DrawColumns.
+// The 320 strips into ScreenBuffer with the fast column drawer.
 void DrawStrips();
 // The same strips drawn plainly, one ShadeTexel per pixel: the reference that
 // DrawStrips is held to by the tests and the benchmarks.
