@@ -58,7 +58,7 @@ void WriteSet(const ScratchDir& dir) {
     WriteFile(dir / "pal.pal", std::string(palette.begin(), palette.end()));
     WriteFile(dir / "title.pcx", Pcx(320, 200, TitlePixel));
     std::string def = "pal\ttitle\r\n";
-    for (int k = 1; k <= 16; ++k) {
+    for (int k = 1; k <= kWallTextures; ++k) {
         WriteFile(dir / ("tex" + std::to_string(k) + ".pcx"), TexturePcx(k));
         def += "tex" + std::to_string(k) + (k % 3 == 0 ? "\n\n" : "   ");
     }
@@ -116,7 +116,7 @@ TEST_F(BitmapsTest, LoadsPaletteTitleAndTextures) {
     }
     EXPECT_EQ(headlessDelayedMs, 1500u);
     EXPECT_EQ(wallTextures[0], nullptr);
-    for (int k = 1; k <= 16; ++k) {
+    for (int k = 1; k <= kWallTextures; ++k) {
         SCOPED_TRACE("texture " + std::to_string(k));
         ExpectTexture(wallTextures[k], k);
     }
@@ -129,7 +129,7 @@ TEST_F(BitmapsTest, LoadsPaletteTitleAndTextures) {
 TEST_F(BitmapsTest, NamesAfterTheEighteenthAreIgnored) {
     WriteFile("bitmaps.def", Names(16) + " absent1 absent2\n");
     LoadBitmaps("bitmaps.def");
-    for (int k = 1; k <= 16; ++k) {
+    for (int k = 1; k <= kWallTextures; ++k) {
         ExpectTexture(wallTextures[k], k);
     }
 }
@@ -137,7 +137,7 @@ TEST_F(BitmapsTest, NamesAfterTheEighteenthAreIgnored) {
 TEST_F(BitmapsTest, MissingNamesRepeatTheLastOne) {
     WriteFile("bitmaps.def", Names(10) + "\n");
     LoadBitmaps("bitmaps.def");
-    for (int k = 1; k <= 16; ++k) {
+    for (int k = 1; k <= kWallTextures; ++k) {
         SCOPED_TRACE("texture " + std::to_string(k));
         ExpectTexture(wallTextures[k], k <= 10 ? k : 10);
     }

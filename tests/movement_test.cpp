@@ -39,30 +39,33 @@ struct ProbeCase {
     const char* name;
     Cells cells;
     int16_t x, y, angle;
-    int16_t expected;
+    WallLines expected;
 };
 
 TEST_F(Movement, ProbeOutcomes) {
     const Cells box = world::BoxCells();
     const ProbeCase cases[] = {
         // Cell (20, 10) has its x-line face at x = 1280, its y-line face at y = 640.
-        {"x-line wall 48 ahead blocks", WithSolid(box, {{20, 10}}), 1232, 672, 0, 1},
-        {"x-line wall 49 ahead does not", WithSolid(box, {{20, 10}}), 1231, 672, 0, 0},
-        {"y-line wall 48 ahead blocks", WithSolid(box, {{10, 20}}), 672, 1232, 480, 2},
-        {"y-line wall 49 ahead does not", WithSolid(box, {{10, 20}}), 672, 1231, 480, 0},
+        {"x-line wall 48 ahead blocks", WithSolid(box, {{20, 10}}), 1232, 672, 0, kXLineWall},
+        {"x-line wall 49 ahead does not", WithSolid(box, {{20, 10}}), 1231, 672, 0, kNoWall},
+        {"y-line wall 48 ahead blocks", WithSolid(box, {{10, 20}}), 672, 1232, 480, kYLineWall},
+        {"y-line wall 49 ahead does not", WithSolid(box, {{10, 20}}), 672, 1231, 480, kNoWall},
         {"toward -x from on a marked x-line: length 0", WithSolid(box, {{20, 10}}), 1344, 672, 960,
-         1},
+         kXLineWall},
         {"toward -y from on a marked y-line: length 0", WithSolid(box, {{10, 20}}), 672, 1344, 1440,
-         2},
+         kYLineWall},
         {"at 480 the x-line wall beside is not probed", WithSolid(box, {{20, 10}}), 1250, 672, 480,
-         0},
-        {"at 0 the y-line wall beside is not probed", WithSolid(box, {{10, 11}}), 672, 700, 0, 0},
-        {"the nearer of the two: y-line", WithSolid(box, {{21, 11}, {20, 12}}), 1250, 740, 200, 2},
-        {"the nearer of the two: x-line", WithSolid(box, {{20, 11}, {21, 12}}), 1250, 740, 200, 1},
+         kNoWall},
+        {"at 0 the y-line wall beside is not probed", WithSolid(box, {{10, 11}}), 672, 700, 0,
+         kNoWall},
+        {"the nearer of the two: y-line", WithSolid(box, {{21, 11}, {20, 12}}), 1250, 740, 200,
+         kYLineWall},
+        {"the nearer of the two: x-line", WithSolid(box, {{20, 11}, {21, 12}}), 1250, 740, 200,
+         kXLineWall},
         // Through the corner (640, 640) at 45 degrees: both lines at length 45.
-        {"corner tie reports the x-line", WithSolid(box, {{10, 10}}), 608, 608, 240, 1},
-        {"no marked line in any direction", world::EmptyCells(), 2048, 2048, 100, 0},
-        {"no marked line along the axis", world::EmptyCells(), 2048, 2048, 960, 0},
+        {"corner tie reports the x-line", WithSolid(box, {{10, 10}}), 608, 608, 240, kXLineWall},
+        {"no marked line in any direction", world::EmptyCells(), 2048, 2048, 100, kNoWall},
+        {"no marked line along the axis", world::EmptyCells(), 2048, 2048, 960, kNoWall},
     };
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +97,7 @@ TEST_F(Movement, AFarWallDoesNotBlock) {
         20;
     ASSERT_LE(wrapped, kProbeThreshold); // what 32 bits would make of it
     EXPECT_EQ(CorrectedDistance(length, viewCorrection[160]), static_cast<uint32_t>(length));
-    EXPECT_EQ(ProbeWall(70, 70, 200), 0);
+    EXPECT_EQ(ProbeWall(70, 70, 200), kNoWall);
     Place(70, 70, 200);
     StepForward();
     EXPECT_EQ(std::make_pair(playerX, playerY), std::make_pair(int16_t{76}, int16_t{74}));

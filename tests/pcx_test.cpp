@@ -121,27 +121,27 @@ TEST_F(PcxTest, SizeComesFromTheBoundingBoxAlone) {
 struct CodeCase {
     const char* what;
     std::string bytes;
-    int16_t code;
+    PcxResult code;
 };
 
 TEST_F(PcxTest, ResultCodes) {
     const CodeCase cases[] = {
-        {"320 x 200 is the largest picture", Header(0, 0, 319, 199), 0},
-        {"321 x 200", Header(0, 0, 320, 199), 2},
-        {"256 x 256", Header(0, 0, 255, 255), 2},
-        {"width 0", Header(5, 0, 4, 9), 1},
-        {"height 0", Header(0, 5, 9, 4), 1},
-        {"bounds that wrap to width 0", Header(-32768, 0, 32767, 0), 1},
-        {"negative width", Header(5, 0, 3, 9), 4},
-        {"negative height", Header(0, 0, 9, -2), 4},
-        {"negative width and height, a positive product", Header(5, 5, 2, 2), 4},
-        {"shorter than the header", Header(0, 0, 7, 7).substr(0, 127), 4},
-        {"empty file", "", 4},
+        {"320 x 200 is the largest picture", Header(0, 0, 319, 199), kPcxLoaded},
+        {"321 x 200", Header(0, 0, 320, 199), kPcxTooLarge},
+        {"256 x 256", Header(0, 0, 255, 255), kPcxTooLarge},
+        {"width 0", Header(5, 0, 4, 9), kPcxNoMemory},
+        {"height 0", Header(0, 5, 9, 4), kPcxNoMemory},
+        {"bounds that wrap to width 0", Header(-32768, 0, 32767, 0), kPcxNoMemory},
+        {"negative width", Header(5, 0, 3, 9), kPcxDamaged},
+        {"negative height", Header(0, 0, 9, -2), kPcxDamaged},
+        {"negative width and height, a positive product", Header(5, 5, 2, 2), kPcxDamaged},
+        {"shorter than the header", Header(0, 0, 7, 7).substr(0, 127), kPcxDamaged},
+        {"empty file", "", kPcxDamaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Load(c.bytes), c.code);
-        if (c.code == 0) {
+        if (c.code == kPcxLoaded) {
             EXPECT_EQ(image_.size, 64000);
             FarFree(image_.pixels);
         } else {
@@ -152,7 +152,7 @@ TEST_F(PcxTest, ResultCodes) {
 
 TEST_F(PcxTest, MissingFileGivesThree) {
     const std::string path = scratch_ / "absent.pcx";
-    EXPECT_EQ(LoadPcx(path.c_str(), &image_), 3);
+    EXPECT_EQ(LoadPcx(path.c_str(), &image_), kPcxCannotOpen);
     EXPECT_EQ(FarLiveBlocks(), 0u);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "pictures/bitmaps.h"
 #include "render/projection.h"
 #include "render/renderer.h"
 #include "support.h"
@@ -92,7 +93,7 @@ TEST(WorldReplay, EveryFrameOfAWalkKeepsTheRenderersPromises) {
     std::string palette, title;
     ASSERT_TRUE(def >> palette >> title);
     std::string names = palette + "\n" + title + "\n";
-    for (int wall = 1; wall <= 16; ++wall) {
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
         const std::string name = "test" + std::to_string(wall);
         WriteFile(dir / (name + ".pcx"), TextureFile(wall));
         names += name + "\n";
@@ -117,7 +118,7 @@ TEST(WorldReplay, EveryFrameOfAWalkKeepsTheRenderersPromises) {
         heights.insert(wallHeight[d] > 200 ? 200 : wallHeight[d]);
     }
     std::set<uint8_t> texels;
-    for (int wall = 1; wall <= 16; ++wall) {
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
         for (int i = 0; i < 4096; ++i) {
             texels.insert(Texel(wall, i % 64, i / 64));
         }
