@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "view/view.h"
+#include "view/view.h" // the view the loop changes, for the driver's callers
 
 extern uint16_t frameCount; // frames drawn by RunLoop, wrapping
 

@@ -42,7 +42,10 @@ int32_t FirstCrossing(int32_t slope, int16_t line, int16_t origin, int16_t along
 
 } // namespace
 
-uint8_t CastXLines(int16_t x, int16_t y, int16_t angle) {
+// The casters' loops are the hot path of every frame: each caster starts on a
+// cache line, so that its speed does not shift with what the linker places
+// before it.
+[[gnu::aligned(64)]] uint8_t CastXLines(int16_t x, int16_t y, int16_t angle) {
     int16_t line = static_cast<int16_t>(x & kLineMask);
     int16_t lineStep;
     int32_t crossStep;
@@ -69,7 +72,7 @@ uint8_t CastXLines(int16_t x, int16_t y, int16_t angle) {
     return 0;
 }
 
-uint8_t CastYLines(int16_t x, int16_t y, int16_t angle) {
+[[gnu::aligned(64)]] uint8_t CastYLines(int16_t x, int16_t y, int16_t angle) {
     int16_t line = static_cast<int16_t>(y & kLineMask);
     int16_t lineStep;
     int32_t crossStep;

@@ -1,7 +1,8 @@
 // casters.h: the grid-line ray casters.
 //
 // CastXLines and CastYLines walk a ray across the x-lines or y-lines until a
-// marked segment, and leave the crossing in the hit record.
+// marked segment, and leave the crossing in the hit record; CastNearer casts
+// both and keeps the nearer hit, for the frame caster and the wall probe.
 #pragma once
 
 #include <cstdint>

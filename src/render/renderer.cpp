@@ -131,7 +131,9 @@ void DrawColumn(const uint8_t* source, uint8_t* dest, int32_t rows, uint32_t fra
 
 } // namespace
 
-void DrawStrips() {
+// Both drawers start on a cache line, so that their speed does not shift with
+// the size of whatever the linker places before them.
+[[gnu::aligned(64)]] void DrawStrips() {
     if (!shadeTablesBuilt) {
         BuildShadeTables();
     }
@@ -184,7 +186,7 @@ void DrawStrips() {
     }
 }
 
-void DrawStripsPlain() {
+[[gnu::aligned(64)]] void DrawStripsPlain() {
     for (int i = 0; i < kColumns; ++i) {
         int16_t d = 0;
         const uint8_t* texture = EntryColumn(columns[i], &d);
@@ -213,8 +215,7 @@ void DrawStripsPlain() {
 }
 
 uint8_t ShadeTexel(uint8_t texel, uint16_t shade) {
-    // 31 and 255 are ramps of one index, which no shade could darken: each is
-    // drawn as the end of a longer ramp with the same colour.
+    // Ramps of one index cannot darken: 31 and 255 take the look-alike ends of longer ramps.
     if (texel == 255) {
         texel = 30;
     } else if (texel == 31) {
