@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-libbenchmark-dev clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool"
+libbenchmark-dev libcli11-dev clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool"
 
 install_missing() {
     missing=""

@@ -1,9 +1,17 @@
 // raywalk.cpp: the program in an SDL2 window.
+#include "cli.h"
 #include "main/driver.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 
-int main() {
+int main(int argc, char** argv) {
+    CLI::App app{"Walk through a 64 x 64 grid world, drawn by ray casting.", "raywalk"};
+    SetUpCommandLine(app);
+    app.footer("Keys: Up/Down walk, Left/Right turn, + / - (or keypad + / -) lighten and darken\n"
+               "the view, Esc quits (on release), Alt+Enter fullscreen, F12 screenshot.");
+    if (const int status = ParseCommandLine(app, argc, argv); status >= 0) {
+        return status;
+    }
     // Both settings are checked before anything runs; either one malformed stops the start.
     const bool paceOk = WindowPaceFromEnv();
     uint32_t capacity = 0;

@@ -18,6 +18,8 @@
 #include <initializer_list>
 #include <thread>
 
+#include "platform/keys.h"
+#include "platform/keytable.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/window.h"
@@ -50,179 +52,36 @@ int nextScreenshot = 1;
 
 // ---------------------------------------------------------------- keys
 
-// How a key's bytes are formed from its code.
-enum KeyKind : uint8_t {
-    kNone,      // no key of a PC keyboard
-    kPlain,     // make m, break m + 0x80
-    kExtended,  // 0xE0 before each make and break
-    kPrintScrn, // E0 2A E0 37 / E0 B7 E0 AA
-    kPause,     // E1 1D 45 E1 9D C5 on press, nothing on release
-};
-
-struct KeyCode {
-    SDL_Scancode key;
-    uint8_t code;
-    KeyKind kind;
-};
-
-// Every key of a 104-key keyboard, and the two extra keys of the ISO layout.
-// The keypad keys send their own codes whatever the Num Lock state.
-constexpr KeyCode kKeyCodes[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01, kPlain},
-    {SDL_SCANCODE_1, 0x02, kPlain},
-    {SDL_SCANCODE_2, 0x03, kPlain},
-    {SDL_SCANCODE_3, 0x04, kPlain},
-    {SDL_SCANCODE_4, 0x05, kPlain},
-    {SDL_SCANCODE_5, 0x06, kPlain},
-    {SDL_SCANCODE_6, 0x07, kPlain},
-    {SDL_SCANCODE_7, 0x08, kPlain},
-    {SDL_SCANCODE_8, 0x09, kPlain},
-    {SDL_SCANCODE_9, 0x0A, kPlain},
-    {SDL_SCANCODE_0, 0x0B, kPlain},
-    {SDL_SCANCODE_MINUS, 0x0C, kPlain},
-    {SDL_SCANCODE_EQUALS, 0x0D, kPlain},
-    {SDL_SCANCODE_BACKSPACE, 0x0E, kPlain},
-    {SDL_SCANCODE_TAB, 0x0F, kPlain},
-    {SDL_SCANCODE_Q, 0x10, kPlain},
-    {SDL_SCANCODE_W, 0x11, kPlain},
-    {SDL_SCANCODE_E, 0x12, kPlain},
-    {SDL_SCANCODE_R, 0x13, kPlain},
-    {SDL_SCANCODE_T, 0x14, kPlain},
-    {SDL_SCANCODE_Y, 0x15, kPlain},
-    {SDL_SCANCODE_U, 0x16, kPlain},
-    {SDL_SCANCODE_I, 0x17, kPlain},
-    {SDL_SCANCODE_O, 0x18, kPlain},
-    {SDL_SCANCODE_P, 0x19, kPlain},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A, kPlain},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, kPlain},
-    {SDL_SCANCODE_RETURN, 0x1C, kPlain},
-    {SDL_SCANCODE_LCTRL, 0x1D, kPlain},
-    {SDL_SCANCODE_A, 0x1E, kPlain},
-    {SDL_SCANCODE_S, 0x1F, kPlain},
-    {SDL_SCANCODE_D, 0x20, kPlain},
-    {SDL_SCANCODE_F, 0x21, kPlain},
-    {SDL_SCANCODE_G, 0x22, kPlain},
-    {SDL_SCANCODE_H, 0x23, kPlain},
-    {SDL_SCANCODE_J, 0x24, kPlain},
-    {SDL_SCANCODE_K, 0x25, kPlain},
-    {SDL_SCANCODE_L, 0x26, kPlain},
-    {SDL_SCANCODE_SEMICOLON, 0x27, kPlain},
-    {SDL_SCANCODE_APOSTROPHE, 0x28, kPlain},
-    {SDL_SCANCODE_GRAVE, 0x29, kPlain},
-    {SDL_SCANCODE_LSHIFT, 0x2A, kPlain},
-    {SDL_SCANCODE_BACKSLASH, 0x2B, kPlain},
-    {SDL_SCANCODE_NONUSHASH, 0x2B, kPlain},
-    {SDL_SCANCODE_Z, 0x2C, kPlain},
-    {SDL_SCANCODE_X, 0x2D, kPlain},
-    {SDL_SCANCODE_C, 0x2E, kPlain},
-    {SDL_SCANCODE_V, 0x2F, kPlain},
-    {SDL_SCANCODE_B, 0x30, kPlain},
-    {SDL_SCANCODE_N, 0x31, kPlain},
-    {SDL_SCANCODE_M, 0x32, kPlain},
-    {SDL_SCANCODE_COMMA, 0x33, kPlain},
-    {SDL_SCANCODE_PERIOD, 0x34, kPlain},
-    {SDL_SCANCODE_SLASH, 0x35, kPlain},
-    {SDL_SCANCODE_RSHIFT, 0x36, kPlain},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37, kPlain},
-    {SDL_SCANCODE_LALT, 0x38, kPlain},
-    {SDL_SCANCODE_SPACE, 0x39, kPlain},
-    {SDL_SCANCODE_CAPSLOCK, 0x3A, kPlain},
-    {SDL_SCANCODE_F1, 0x3B, kPlain},
-    {SDL_SCANCODE_F2, 0x3C, kPlain},
-    {SDL_SCANCODE_F3, 0x3D, kPlain},
-    {SDL_SCANCODE_F4, 0x3E, kPlain},
-    {SDL_SCANCODE_F5, 0x3F, kPlain},
-    {SDL_SCANCODE_F6, 0x40, kPlain},
-    {SDL_SCANCODE_F7, 0x41, kPlain},
-    {SDL_SCANCODE_F8, 0x42, kPlain},
-    {SDL_SCANCODE_F9, 0x43, kPlain},
-    {SDL_SCANCODE_F10, 0x44, kPlain},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, kPlain},
-    {SDL_SCANCODE_SCROLLLOCK, 0x46, kPlain},
-    {SDL_SCANCODE_KP_7, 0x47, kPlain},
-    {SDL_SCANCODE_KP_8, 0x48, kPlain},
-    {SDL_SCANCODE_KP_9, 0x49, kPlain},
-    {SDL_SCANCODE_KP_MINUS, 0x4A, kPlain},
-    {SDL_SCANCODE_KP_4, 0x4B, kPlain},
-    {SDL_SCANCODE_KP_5, 0x4C, kPlain},
-    {SDL_SCANCODE_KP_6, 0x4D, kPlain},
-    {SDL_SCANCODE_KP_PLUS, 0x4E, kPlain},
-    {SDL_SCANCODE_KP_1, 0x4F, kPlain},
-    {SDL_SCANCODE_KP_2, 0x50, kPlain},
-    {SDL_SCANCODE_KP_3, 0x51, kPlain},
-    {SDL_SCANCODE_KP_0, 0x52, kPlain},
-    {SDL_SCANCODE_KP_PERIOD, 0x53, kPlain},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, kPlain},
-    {SDL_SCANCODE_F11, 0x57, kPlain},
-    {SDL_SCANCODE_F12, 0x58, kPlain},
-    {SDL_SCANCODE_KP_ENTER, 0x1C, kExtended},
-    {SDL_SCANCODE_RCTRL, 0x1D, kExtended},
-    {SDL_SCANCODE_KP_DIVIDE, 0x35, kExtended},
-    {SDL_SCANCODE_RALT, 0x38, kExtended},
-    {SDL_SCANCODE_HOME, 0x47, kExtended},
-    {SDL_SCANCODE_UP, 0x48, kExtended},
-    {SDL_SCANCODE_PAGEUP, 0x49, kExtended},
-    {SDL_SCANCODE_LEFT, 0x4B, kExtended},
-    {SDL_SCANCODE_RIGHT, 0x4D, kExtended},
-    {SDL_SCANCODE_END, 0x4F, kExtended},
-    {SDL_SCANCODE_DOWN, 0x50, kExtended},
-    {SDL_SCANCODE_PAGEDOWN, 0x51, kExtended},
-    {SDL_SCANCODE_INSERT, 0x52, kExtended},
-    {SDL_SCANCODE_DELETE, 0x53, kExtended},
-    {SDL_SCANCODE_LGUI, 0x5B, kExtended},
-    {SDL_SCANCODE_RGUI, 0x5C, kExtended},
-    {SDL_SCANCODE_APPLICATION, 0x5D, kExtended},
-    {SDL_SCANCODE_PRINTSCREEN, 0x37, kPrintScrn},
-    {SDL_SCANCODE_PAUSE, 0x45, kPause},
-};
-
-const KeyCode* FindKey(SDL_Scancode key) {
-    static const auto lookup = [] {
-        std::array<const KeyCode*, SDL_NUM_SCANCODES> table{};
-        for (const KeyCode& entry : kKeyCodes) {
-            table[entry.key] = &entry;
-        }
-        return table;
-    }();
-    return key >= 0 && key < SDL_NUM_SCANCODES ? lookup[key] : nullptr;
-}
-
 void Deliver(std::initializer_list<uint8_t> bytes) {
     for (const uint8_t byte : bytes) {
         Kbd_Deliver(byte);
     }
 }
 
+// The key table's row of each SDL scancode: RAYWALK_KEYS lists the keys in the
+// order of kKeyTable, so the n-th scancode listed is row n.
+const KeyEntry* FindKey(SDL_Scancode key) {
+    static const auto lookup = [] {
+        std::array<const KeyEntry*, SDL_NUM_SCANCODES> table{};
+        size_t row = 0;
+#define RAYWALK_SDL_ROW(sdl, dom, code, kind) table[SDL_SCANCODE_##sdl] = &kKeyTable[row++];
+        RAYWALK_KEYS(RAYWALK_SDL_ROW)
+#undef RAYWALK_SDL_ROW
+        return table;
+    }();
+    return key >= 0 && key < SDL_NUM_SCANCODES ? lookup[key] : nullptr;
+}
+
 // A press and each auto-repeat give the make code, a release the break code.
 void SendKey(SDL_Scancode key, bool pressed, bool repeat) {
-    const KeyCode* entry = FindKey(key);
+    const KeyEntry* entry = FindKey(key);
     if (entry == nullptr) {
         return;
     }
-    const uint8_t code = pressed ? entry->code : static_cast<uint8_t>(entry->code | 0x80);
-    switch (entry->kind) {
-    case kPlain:
-        Deliver({code});
-        break;
-    case kExtended:
-        Deliver({0xE0, code});
-        break;
-    case kPrintScrn:
-        if (!pressed) {
-            Deliver({0xE0, 0xB7, 0xE0, 0xAA});
-        } else if (repeat) {
-            Deliver({0xE0, 0x37});
-        } else {
-            Deliver({0xE0, 0x2A, 0xE0, 0x37});
-        }
-        break;
-    case kPause:
-        if (pressed && !repeat) {
-            Deliver({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5});
-        }
-        break;
-    case kNone:
-        break;
+    uint8_t bytes[kKeyBytesMax];
+    const size_t count = KeyBytes(*entry, pressed, repeat, bytes);
+    for (size_t i = 0; i < count; ++i) {
+        Kbd_Deliver(bytes[i]);
     }
 }
 
