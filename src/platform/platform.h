@@ -6,11 +6,13 @@
 // keyboard interrupt. The machine's state is plain data here; the engine
 // reaches it only through these declarations.
 //
-// Two backends implement the display, keyboard feed and clock parts: headless
-// (platform_headless.cpp: tests, benchmarks, raywalk-replay) and SDL2
-// (platform_sdl.cpp: the raywalk window). CMake picks one per executable.
-// The far heap, exits and screenshots are common to both (platform_common.cpp).
-// Nothing outside src/platform includes SDL.
+// Three backends implement the display, keyboard feed and clock parts: headless
+// (platform_headless.cpp: tests, benchmarks, raywalk-replay), SDL2
+// (platform_sdl.cpp: the raywalk window) and the browser (platform_web.cpp:
+// the raywalk page). CMake picks one per executable. The far heap, exits and
+// the clock are common to all (platform_common.cpp); the PNG writer is the
+// native builds' (platform_png.cpp). Nothing outside src/platform includes
+// SDL or emscripten.
 #pragma once
 
 #include <cstdint>
@@ -106,7 +108,8 @@ void Vid_WaitRetrace();
 void Vid_Present();
 
 // Writes vgaFrame through vgaDac as a 320 x 200 PNG, each 6-bit value v as
-// (v << 2) | (v >> 4). Returns false (and prints why) on failure.
+// (v << 2) | (v >> 4). Returns false (and prints why) on failure. Native
+// builds only (platform_png.cpp).
 bool WriteFramePng(const char* path);
 
 // ---------------------------------------------------------------- keyboard
