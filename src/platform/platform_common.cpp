@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------- far heap
 
@@ -90,6 +91,31 @@ bool FarHeapCapacityFromEnv(uint32_t* capacity) {
         return false;
     }
     *capacity = static_cast<uint32_t>(value);
+    return true;
+}
+
+// ---------------------------------------------------------------- frame pace
+
+bool FramePaceFromEnv(uint32_t* framesPerSecond) {
+    const char* text = std::getenv("RAYWALK_FPS");
+    if (text == nullptr) {
+        *framesPerSecond = kDefaultFps;
+        return true;
+    }
+    uint32_t value = 0;
+    bool ok = text[0] != '\0';
+    for (const char* p = text; ok && *p != '\0'; ++p) {
+        ok = *p >= '0' && *p <= '9' && value <= kMaxFps;
+        value = value * 10 + static_cast<uint32_t>(*p - '0');
+    }
+    if (!ok || value > kMaxFps) {
+        std::fprintf(stderr,
+                     "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to %u "
+                     "(0: as fast as possible), not '%s'\n",
+                     kMaxFps, text);
+        return false;
+    }
+    *framesPerSecond = value;
     return true;
 }
 

@@ -297,26 +297,7 @@ Clock::time_point FrameDeadline(uint64_t frame) {
 // ---------------------------------------------------------------- interface
 
 bool WindowPaceFromEnv() {
-    const char* text = std::getenv("RAYWALK_FPS");
-    if (text == nullptr) {
-        framesPerSecond = kDefaultFps;
-        return true;
-    }
-    uint32_t value = 0;
-    bool ok = text[0] != '\0';
-    for (const char* p = text; ok && *p != '\0'; ++p) {
-        ok = *p >= '0' && *p <= '9' && value <= kMaxFps;
-        value = value * 10 + static_cast<uint32_t>(*p - '0');
-    }
-    if (!ok || value > kMaxFps) {
-        std::fprintf(stderr,
-                     "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to %u "
-                     "(0: as fast as possible), not '%s'\n",
-                     kMaxFps, text);
-        return false;
-    }
-    framesPerSecond = value;
-    return true;
+    return FramePaceFromEnv(&framesPerSecond);
 }
 
 void PlatformInit(uint32_t heapCapacity) {

@@ -1,4 +1,4 @@
-// window.h: settings of the SDL2 backend (the raywalk window).
+// window.h: settings of the window backends (the SDL2 window and the page).
 #pragma once
 
 #include <cstdint>
