@@ -22,17 +22,9 @@ add_custom_target(web-data
 add_library(raywalk_engine STATIC ${ENGINE_SOURCES})
 target_include_directories(raywalk_engine PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
-# CLI11 is headers only: the program's command line is the same one in the
-# page (where it is empty). Its directory alone, not the system's headers.
-find_path(RAYWALK_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cli11)
-file(CREATE_LINK ${RAYWALK_CLI11_DIR}/CLI ${CMAKE_BINARY_DIR}/cli11/CLI SYMBOLIC)
-
 set(RAYWALK_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
-add_executable(raywalk src/main/raywalk.cpp src/platform/platform_web.cpp)
+add_executable(raywalk tools/page.cpp tools/keyscript.cpp src/platform/platform_web.cpp)
 target_include_directories(raywalk PRIVATE ${CMAKE_SOURCE_DIR}/tools)
-target_include_directories(raywalk SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/cli11)
-target_compile_definitions(raywalk PRIVATE RAYWALK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(raywalk PRIVATE raywalk_engine)
 add_dependencies(raywalk web-data)
 set_target_properties(raywalk PROPERTIES SUFFIX ".html"

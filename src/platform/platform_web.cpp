@@ -11,19 +11,21 @@
 // fullscreen, downloads, the console panel, the frame hashes. This file calls
 // it through the `raywalkPage` object that the page hands to the module.
 //
-// Test mode (the page's ?keys=SCRIPT): the document's keys are ignored and
-// the key script is fed by pass number as raywalk-replay feeds it; nothing
+// Test mode (the page's ?keys=SCRIPT, web.h): the document's keys are not
+// heard and the page's program types the script from the frame hook; nothing
 // waits for the clock unless ?fps= is given, so the frames never depend on time.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "keyboard/keyboard.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/web.h"
 #include "platform/window.h"
 
 // ---------------------------------------------------------------- the page
@@ -35,13 +37,22 @@ EM_JS(void, PageShow, (const uint8_t* rgba, int counted),
 EM_JS(void, PageToggleFullscreen, (), { Module.raywalkPage.toggleFullscreen(); });
 EM_JS(void, PageScreenshot, (), { Module.raywalkPage.screenshot(); });
 EM_JS(void, PageRecord, (double pass, int byte), { Module.raywalkPage.record(pass, byte); });
-EM_JS(int, PagePaceGiven, (), { return Module.raywalkPage.paceGiven ? 1 : 0; });
+// The page's test settings as C strings (malloc'd once), or 0.
+EM_JS(char*, PageTestSetting, (const char* name), {
+    const value = Module.raywalkTest ? Module.raywalkTest[UTF8ToString(name)] : null;
+    if (value === null || value === undefined) return 0;
+    const size = lengthBytesUTF8(value) + 1;
+    const text = _malloc(size);
+    stringToUTF8(value, text, size);
+    return text;
+});
 // clang-format on
 
 namespace {
 
 uint32_t framesPerSecond = kDefaultFps;
-bool paceGiven = false;  // ?fps= on the page: test mode keeps to the clock too
+bool testMode = false;   // the page has a key script: the document's keys are not heard
+bool paceGiven = false;  // RAYWALK_FPS (?fps=) set: test mode keeps to the clock too
 double paceOrigin = 0.0; // ms, emscripten_get_now()
 uint64_t pacedFrames = 0;
 bool paceStarted = false;
@@ -144,10 +155,6 @@ void ListenToKeys() {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
 }
 
-// ---------------------------------------------------------------- test mode
-
-bool testMode = false;
-
 // ---------------------------------------------------------------- clock
 
 bool Unpaced() {
@@ -178,10 +185,26 @@ void PlatformInit(uint32_t heapCapacity) {
     systemVector = Kbd_GetVector();
     shownFrames = 0;
     paceStarted = false;
-    paceGiven = PagePaceGiven() != 0;
+    paceGiven = std::getenv("RAYWALK_FPS") != nullptr;
+    testMode = WebKeyScript() != nullptr;
+    webFrameHook = nullptr;
     std::memset(held, 0, sizeof held);
-    ListenToKeys();
+    if (!testMode) {
+        ListenToKeys();
+    }
 }
+
+const char* WebKeyScript() {
+    static const char* text = PageTestSetting("keys");
+    return text;
+}
+
+const char* WebPasses() {
+    static const char* text = PageTestSetting("passes");
+    return text;
+}
+
+void (*webFrameHook)(uint64_t frame) = nullptr;
 
 void Sys_Delay(uint32_t ms) {
     if (graphics) {
@@ -229,6 +252,9 @@ void Vid_WaitRetrace() {
 
 void Vid_Present() {
     ShowFrame(true);
+    if (webFrameHook != nullptr) {
+        webFrameHook(shownFrames);
+    }
     ++shownFrames;
 }
 

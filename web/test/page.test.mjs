@@ -1,0 +1,214 @@
+// page.test.mjs: the page (build-web/raywalk.html) in Debian's Chromium.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import * as support from "./support.mjs";
+
+let browser;
+let server;
+
+before(async () => {
+  browser = await support.launchBrowser();
+  server = await support.servePage();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Walks of the build's data set, each compared with raywalk-replay's run of
+// the same script: every frame's hash, the status and the report.
+const walks = [
+  { name: "forward, turns, darkness steps and Esc",
+    script: "# a walk\n0 e0 48\n6 e0 c8 e0 4b\n9 e0 cb 4e\n11 ce 4e\n13 ce e0 48\n" +
+            "30 e0 c8 4a\n31 ca e0 4d\n40 e0 cd 01\n42 81\n" },
+  { name: "backward into a wall and sliding, ended by the end-pass rule",
+    script: "0 e0 50\r\n60 e0 d0 e0 4d\r\n64 e0 cd e0 48\r\n90 e0 c8\r\n" },
+  { name: "cut short by passes", script: "0 e0 48\n", passes: 7 },
+  { name: "no keys and no passes", script: "", passes: 0 },
+];
+
+describe("scripted walks give raywalk-replay's frames, status and report", () => {
+  for (const walk of walks) {
+    test(walk.name, async () => {
+      const settings = { keys: walk.script };
+      if (walk.passes !== undefined) settings.passes = String(walk.passes);
+      const { result } = await support.runPage(browser, support.withQuery(server.url, settings));
+      const native = support.replay(walk.script, { passes: walk.passes });
+      assert.equal(native.status, 0, native.stderr);
+      assert.equal(result.status, native.status);
+      assert.equal(support.withoutRate(result.stdout), support.withoutRate(native.stdout));
+      assert.equal(result.stderr, native.stderr);
+      assert.ok(result.frames.length >= 1);
+      assert.deepEqual(result.frames, native.frames);
+    });
+  }
+
+  test("the same from file://", async () => {
+    const walk = walks[0];
+    const { result } = await support.runPage(browser,
+                                             support.withQuery(support.fileUrl, { keys: walk.script }));
+    assert.equal(result.status, 0);
+    assert.deepEqual(result.frames, support.replay(walk.script).frames);
+  });
+});
+
+// Start-up failures: the program's own message on the console panel, its status.
+const failures = [
+  { name: "a heap too small for the tables", query: { heap: "100" },
+    status: 1, stderr: "\nCould not load trig tables!\n" },
+  { name: "a malformed ?heap=", query: { heap: "64k" }, status: 1,
+    stderr: "raywalk: RAYWALK_HEAP must be a number of bytes from 0 to 4294967295, not '64k'\n" },
+  { name: "a malformed ?fps=", query: { fps: "fast" }, status: 1,
+    stderr: "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to 1000 " +
+            "(0: as fast as possible), not 'fast'\n" },
+  { name: "?fps= beyond the limit", query: { fps: "1001" }, status: 1,
+    stderr: "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to 1000 " +
+            "(0: as fast as possible), not '1001'\n" },
+  { name: "a malformed key script", query: { keys: "0 e0 48\n1 zz\n" }, status: 2,
+    stderr: "raywalk: key script '?keys=' line 2: 'zz' is not a hexadecimal byte (00 to ff)\n" },
+  { name: "a malformed ?passes=", query: { keys: "", passes: "-1" }, status: 2,
+    stderr: "raywalk: ?passes= must be a number of passes from 0 to 18446744073709551615, " +
+            "not '-1'\n" },
+];
+
+describe("start-up failures show their messages and statuses", () => {
+  for (const failure of failures) {
+    test(failure.name, async () => {
+      const run = await support.runPage(browser, support.withQuery(server.url, failure.query));
+      assert.equal(run.result.status, failure.status);
+      assert.equal(run.result.stderr, failure.stderr);
+      assert.equal(run.result.stdout, "");
+      assert.deepEqual(run.result.frames, []);
+      assert.ok(run.consoleShown);
+      assert.ok(run.output.includes(failure.stderr.trim()), run.output);
+      assert.equal(run.statusLine, `raywalk ended with exit status ${failure.status}.`);
+    });
+  }
+
+  test("the heap that raywalk-replay refuses is refused alike", async () => {
+    const native = support.replay("", { env: { RAYWALK_HEAP: "100" } });
+    const run = await support.runPage(browser, support.withQuery(server.url, { heap: "100" }));
+    assert.equal(run.result.status, native.status);
+    assert.equal(run.result.stderr, native.stderr);
+  });
+});
+
+// ------------------------------------------------------------ typed keys
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Opens the page for typing: past the click-to-start overlay where it shows,
+// and past the title picture (the program's handler is on once frames come).
+async function openForTyping(query = {}) {
+  const page = await browser.newPage();
+  await page.goto(support.withQuery(server.url, query));
+  if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+  await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+  return page;
+}
+
+// Holds the key long enough for several frames at 35 f/s: a tap shorter than
+// a frame is lost, as in the window.
+async function press(page, code) {
+  await page.keyboard.down(code);
+  await pause(120);
+  await page.keyboard.up(code);
+  await pause(120);
+}
+
+// The mean of the canvas's RGB values.
+function brightness(page) {
+  return page.evaluate(() => {
+    const pixels = document.getElementById("canvas").getContext("2d")
+        .getImageData(0, 0, 320, 200).data;
+    let sum = 0;
+    for (let i = 0; i < pixels.length; i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+    return sum / (320 * 200 * 3);
+  });
+}
+
+function scriptBytes(keys) {
+  return keys.split("\n").filter((line) => line !== "").flatMap((line) => line.split(" ").slice(1));
+}
+
+describe("typed keys", () => {
+  test("reach the program in set-1 order, and replayed natively give the same frames", async () => {
+    const page = await openForTyping();
+    const before = await brightness(page);
+    await press(page, "Equal");
+    const lighter = await brightness(page);
+    assert.ok(lighter > before, `= lightens the view (${before} -> ${lighter})`);
+    await press(page, "Minus");
+    assert.ok(await brightness(page) < lighter, "- darkens it again");
+    for (const code of ["ArrowUp", "ArrowLeft", "NumpadAdd", "ArrowRight", "NumpadSubtract",
+                        "ArrowDown", "KeyQ"]) {
+      await press(page, code);
+    }
+    await page.keyboard.down("Escape");
+    await pause(80);
+    assert.equal(await page.$eval("#result", (element) => element.textContent), "",
+                 "Esc ends the walk on its release");
+    await page.keyboard.up("Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+
+    assert.deepEqual(scriptBytes(run.keys), [
+      "4e", "ce", "4a", "ca", "e0", "48", "e0", "c8", "e0", "4b", "e0", "cb", "4e", "ce",
+      "e0", "4d", "e0", "cd", "4a", "ca", "e0", "50", "e0", "d0", "10", "90", "01", "81"]);
+    // Esc shows the report on the console panel in the canvas's place.
+    assert.equal(run.result.status, 0);
+    assert.ok(run.consoleShown && !run.screenShown);
+    assert.match(run.output, /^Memory: \d+k\nFrames: \d+\nFrame rate: +[\d.]+ f\/s\n/);
+    assert.equal(run.statusLine, "raywalk ended with exit status 0.");
+
+    const native = support.replay(run.keys);
+    assert.equal(native.status, 0);
+    assert.equal(support.withoutRate(native.stdout), support.withoutRate(run.result.stdout));
+    assert.deepEqual(run.result.frames, native.frames);
+  });
+
+  test("a blur releases the held keys", async () => {
+    const page = await openForTyping();
+    await page.keyboard.down("ArrowUp");
+    await page.keyboard.down("ArrowLeft");
+    await pause(120);
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    await pause(120);
+    // The browser's own releases after the blur send nothing more.
+    await page.keyboard.up("ArrowUp");
+    await page.keyboard.up("ArrowLeft");
+    await pause(60);
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+    const bytes = scriptBytes(run.keys);
+    assert.deepEqual(bytes.slice(0, 4), ["e0", "48", "e0", "4b"]);
+    // Up's auto-repeat may come first; then both released at once, then Esc.
+    assert.deepEqual(bytes.slice(-6), ["e0", "c8", "e0", "cb", "01", "81"]);
+  });
+
+  test("the page does not scroll, and the browser's keys stay the browser's", async () => {
+    const page = await openForTyping();
+    const prevented = await page.evaluate(() => {
+      const outcome = {};
+      for (const [code, ctrl] of [["ArrowDown", false], ["Space", false], ["F5", false],
+                                  ["F11", false], ["KeyR", true], ["KeyZ", false]]) {
+        const event = new KeyboardEvent("keydown", { code, ctrlKey: ctrl, bubbles: true,
+                                                     cancelable: true });
+        document.dispatchEvent(event);
+        document.dispatchEvent(new KeyboardEvent("keyup", { code, bubbles: true }));
+        outcome[(ctrl ? "Ctrl+" : "") + code] = event.defaultPrevented;
+      }
+      return outcome;
+    });
+    assert.deepEqual(prevented, { ArrowDown: true, Space: true, F5: false, F11: false,
+                                  "Ctrl+KeyR": false, KeyZ: true });
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+    // F5, F11 and Ctrl+R sent nothing to the program.
+    assert.deepEqual(scriptBytes(run.keys),
+                     ["e0", "50", "e0", "d0", "39", "b9", "2c", "ac", "01", "81"]);
+  });
+});
