@@ -4,15 +4,16 @@
 import { spawnSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
+import { pagePath } from "../serve.mjs";
+
+export { pagePath, servePage } from "../serve.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-export const pagePath = process.env.RAYWALK_PAGE || path.join(root, "build-web/raywalk.html");
 const nativeBuild = process.env.RAYWALK_NATIVE_BUILD || path.join(root, "build");
 export const replayPath = path.join(nativeBuild, "raywalk-replay");
 export const dataDir = path.join(nativeBuild, "data");
@@ -30,21 +31,6 @@ export async function launchBrowser() {
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args,
                             ignoreDefaultArgs: ["--headless=new"] });
-}
-
-// Serves the page (and nothing else) on 127.0.0.1 at a free port.
-export async function servePage() {
-  const server = http.createServer((request, response) => {
-    const url = new URL(request.url, "http://127.0.0.1");
-    if (url.pathname !== "/raywalk.html") {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-    fs.createReadStream(pagePath).pipe(response);
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/raywalk.html`, close: () => server.close() };
 }
 
 export const fileUrl = pathToFileURL(pagePath).href;
