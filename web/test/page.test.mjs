@@ -55,8 +55,6 @@ describe("scripted walks give raywalk-replay's frames, status and report", () =>
 
 // Start-up failures: the program's own message on the console panel, its status.
 const failures = [
-  { name: "a heap too small for the tables", query: { heap: "100" },
-    status: 1, stderr: "\nCould not load trig tables!\n" },
   { name: "a malformed ?heap=", query: { heap: "64k" }, status: 1,
     stderr: "raywalk: RAYWALK_HEAP must be a number of bytes from 0 to 4294967295, not '64k'\n" },
   { name: "a malformed ?fps=", query: { fps: "fast" }, status: 1,
@@ -72,6 +70,12 @@ const failures = [
             "not '-1'\n" },
 ];
 
+function assertShown(run, status, message) {
+  assert.ok(run.consoleShown);
+  assert.ok(run.output.includes(message.trim()), run.output);
+  assert.equal(run.statusLine, `raywalk ended with exit status ${status}.`);
+}
+
 describe("start-up failures show their messages and statuses", () => {
   for (const failure of failures) {
     test(failure.name, async () => {
@@ -80,30 +84,35 @@ describe("start-up failures show their messages and statuses", () => {
       assert.equal(run.result.stderr, failure.stderr);
       assert.equal(run.result.stdout, "");
       assert.deepEqual(run.result.frames, []);
-      assert.ok(run.consoleShown);
-      assert.ok(run.output.includes(failure.stderr.trim()), run.output);
-      assert.equal(run.statusLine, `raywalk ended with exit status ${failure.status}.`);
+      assertShown(run, failure.status, failure.stderr);
     });
   }
 
-  test("the heap that raywalk-replay refuses is refused alike", async () => {
-    const native = support.replay("", { env: { RAYWALK_HEAP: "100" } });
-    const run = await support.runPage(browser, support.withQuery(server.url, { heap: "100" }));
-    assert.equal(run.result.status, native.status);
-    assert.equal(run.result.stderr, native.stderr);
-  });
+  // Heaps too small for the tables (status 1), for the screen buffer (the
+  // assertion stop, status 3) and for a texture (status 1, on standard output):
+  // as raywalk-replay ends with the same RAYWALK_HEAP.
+  for (const heap of ["100", "60000", "120000"]) {
+    test(`?heap=${heap} ends as raywalk-replay ends`, async () => {
+      const native = support.replay("", { env: { RAYWALK_HEAP: heap } });
+      assert.notEqual(native.status, 0);
+      const run = await support.runPage(browser, support.withQuery(server.url, { heap }));
+      assert.equal(run.result.status, native.status);
+      assert.equal(run.result.stdout, native.stdout);
+      assert.equal(run.result.stderr, native.stderr);
+      assert.deepEqual(run.result.frames, []);
+      assertShown(run, native.status, native.stderr + native.stdout);
+    });
+  }
 });
 
 // ------------------------------------------------------------ typed keys
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Opens the page for typing: past the click-to-start overlay where it shows,
-// and past the title picture (the program's handler is on once frames come).
+// Opens the page for typing, past the title picture (the program's handler is
+// on once frames come).
 async function openForTyping(query = {}) {
-  const page = await browser.newPage();
-  await page.goto(support.withQuery(server.url, query));
-  if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+  const page = await support.openPage(browser, support.withQuery(server.url, query));
   await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
   return page;
 }

@@ -55,10 +55,18 @@ export async function waitForResult(page, timeout = 60000) {
   }));
 }
 
-export async function runPage(browser, url) {
+// Opens the page, past the click-to-start overlay where it shows (a page
+// opened without the focus).
+export async function openPage(browser, url) {
   const page = await browser.newPage();
+  await page.goto(url);
+  if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+  return page;
+}
+
+export async function runPage(browser, url) {
+  const page = await openPage(browser, url);
   try {
-    await page.goto(url);
     return await waitForResult(page);
   } finally {
     await page.close();
