@@ -1,5 +1,7 @@
 // page.test.mjs: the page (build-web/raywalk.html) in Debian's Chromium.
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import * as support from "./support.mjs";
 
@@ -219,5 +221,70 @@ describe("typed keys", () => {
     // F5, F11 and Ctrl+R sent nothing to the program.
     assert.deepEqual(scriptBytes(run.keys),
                      ["e0", "50", "e0", "d0", "39", "b9", "2c", "ac", "01", "81"]);
+  });
+});
+
+describe("the page around the program", () => {
+  test("walks again after the end, hearing each key once", async () => {
+    const page = await openForTyping();
+    await press(page, "Escape");
+    const first = await support.waitForResult(page);
+    assert.equal(first.result.status, 0);
+    await page.click("#again");
+    await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+    assert.equal(await page.$eval("#result", (element) => element.textContent), "");
+    await press(page, "ArrowUp");
+    await press(page, "Escape");
+    const second = await support.waitForResult(page);
+    await page.close();
+    assert.equal(second.result.status, 0);
+    assert.deepEqual(scriptBytes(second.keys), ["e0", "48", "e0", "c8", "01", "81"]);
+    assert.deepEqual(second.result.frames, support.replay(second.keys).frames);
+  });
+
+  test("Alt+Enter fullscreens the picture's wrapper", async () => {
+    const page = await openForTyping();
+    await page.keyboard.down("AltLeft");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("AltLeft");
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => document.fullscreenElement.id), "screen");
+    await press(page, "Escape");
+    await support.waitForResult(page);
+    await page.close();
+  });
+
+  test("F12 downloads the canvas's pixels as raywalk-0001.png", async () => {
+    const page = await openForTyping();
+    const downloads = support.temporaryDirectory();
+    const session = await page.createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await press(page, "F12");
+    const file = path.join(downloads, "raywalk-0001.png");
+    for (let tries = 0; tries < 50 && !fs.existsSync(file); tries++) await pause(100);
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+    // The canvas held a frame of the walk: its hash is among the frames'.
+    assert.ok(run.result.frames.includes(support.sha256(support.pngRows(file))));
+    fs.rmSync(downloads, { recursive: true, force: true });
+  });
+
+  test("a page opened without the focus waits for a click", async () => {
+    const other = await browser.newPage();
+    const page = await browser.newPage();
+    await other.bringToFront();
+    await page.goto(server.url);
+    assert.equal(await page.evaluate(() => document.hasFocus()), false);
+    assert.ok(await page.$eval("#start", (element) => !element.hidden));
+    await pause(300);
+    assert.equal(await page.evaluate(() => window.raywalkFrames), undefined, "nothing runs yet");
+    await page.bringToFront();
+    await page.click("#start");
+    await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+    await press(page, "Escape");
+    assert.equal((await support.waitForResult(page)).result.status, 0);
+    await page.close();
+    await other.close();
   });
 });

@@ -73,12 +73,14 @@ export async function runPage(browser, url) {
   }
 }
 
-// The RGB rows of an 8-bit RGB PNG (as the PNG writer makes them).
+// The RGB rows of an 8-bit RGB or RGBA PNG (the PNG writer's, a canvas's),
+// alpha left out.
 export function pngRows(file) {
   const data = fs.readFileSync(file);
   let offset = 8;
   let width = 0;
   let height = 0;
+  let channels = 0;
   const chunks = [];
   while (offset < data.length) {
     const length = data.readUInt32BE(offset);
@@ -87,22 +89,25 @@ export function pngRows(file) {
     if (type === "IHDR") {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(`${file}: not 8-bit RGB`);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) {
+        throw new Error(`${file}: not 8-bit RGB or RGBA`);
+      }
     } else if (type === "IDAT") {
       chunks.push(body);
     }
     offset += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(chunks));
-  const stride = width * 3;
-  const rows = Buffer.alloc(stride * height);
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; x++) {
-      const left = x >= 3 ? rows[y * stride + x - 3] : 0;
-      const up = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const upLeft = x >= 3 && y > 0 ? rows[(y - 1) * stride + x - 3] : 0;
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
       let predictor = 0;
       if (filter === 1) predictor = left;
       else if (filter === 2) predictor = up;
@@ -112,9 +117,12 @@ export function pngRows(file) {
         const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
         predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
       }
-      rows[y * stride + x] = (line[x] + predictor) & 0xff;
+      pixels[y * stride + x] = (line[x] + predictor) & 0xff;
     }
   }
+  if (channels === 3) return pixels;
+  const rows = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < pixels.length; i += 4, j += 3) pixels.copy(rows, j, i, i + 3);
   return rows;
 }
 
