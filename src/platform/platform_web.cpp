@@ -23,6 +23,7 @@
 
 #include "keyboard/keyboard.h"
 #include "platform/keys.h"
+#include "platform/keytable.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/web.h"
@@ -32,8 +33,8 @@
 
 // clang-format off
 EM_JS(void, PageSetMode, (int graphics), { Module.raywalkPage.setMode(graphics !== 0); });
-EM_JS(void, PageShow, (const uint8_t* rgba, int counted),
-      { Module.raywalkPage.show(HEAPU8.subarray(rgba, rgba + 256000), counted !== 0); });
+EM_JS(void, PageShow, (const uint8_t* rgba, int size, int counted),
+      { Module.raywalkPage.show(HEAPU8.subarray(rgba, rgba + size), counted !== 0); });
 EM_JS(void, PageToggleFullscreen, (), { Module.raywalkPage.toggleFullscreen(); });
 EM_JS(void, PageScreenshot, (), { Module.raywalkPage.screenshot(); });
 EM_JS(void, PageRecord, (double pass, int byte), { Module.raywalkPage.record(pass, byte); });
@@ -83,12 +84,16 @@ void ShowFrame(bool counted) {
         rgba[4 * i + 2] = colour[2];
         rgba[4 * i + 3] = 255;
     }
-    PageShow(rgba, counted ? 1 : 0);
+    PageShow(rgba, static_cast<int>(sizeof rgba), counted ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- keys
 
-bool held[256]; // by key table row, up to kKeyTableSize
+// Whether each key of the table is down, by its row.
+#define RAYWALK_ONE_ROW(sdl, dom, code, kind) +1
+constexpr size_t kKeyRows = 0 RAYWALK_KEYS(RAYWALK_ONE_ROW);
+#undef RAYWALK_ONE_ROW
+bool held[kKeyRows];
 
 void Deliver(uint8_t byte) {
     if (Kbd_GetVector() != systemVector) {
@@ -110,7 +115,7 @@ void SendKey(size_t row, bool pressed, bool repeat) {
 // Every held key released, as when the keys are let go: the page lost the focus
 // and will not hear their releases.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
-    for (size_t row = 0; row < kKeyTableSize; ++row) {
+    for (size_t row = 0; row < kKeyRows; ++row) {
         if (held[row]) {
             SendKey(row, false, false);
         }
@@ -122,7 +127,7 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 // F5, F11 and Ctrl or Meta combinations are the browser's: they send nothing.
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     const KeyEntry* entry = FindDomKey(event->code);
-    if (entry == nullptr) {
+    if (entry == nullptr || static_cast<size_t>(entry - kKeyTable) >= kKeyRows) {
         return EM_FALSE;
     }
     const size_t row = static_cast<size_t>(entry - kKeyTable);
@@ -185,6 +190,7 @@ void PlatformInit(uint32_t heapCapacity) {
     systemVector = Kbd_GetVector();
     shownFrames = 0;
     paceStarted = false;
+    graphics = false;
     paceGiven = std::getenv("RAYWALK_FPS") != nullptr;
     testMode = WebKeyScript() != nullptr;
     webFrameHook = nullptr;
