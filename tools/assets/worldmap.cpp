@@ -84,7 +84,8 @@ void ReadNumbers(const std::string& text, MapFile* map) {
         if (!ReadMapNumber(source, &value) || source.at != word.size()) {
             Note(map->errors, line, column, row,
                  "bad token " + Quoted(word) +
-                     ", no hexadecimal number (the program reads every later cell as empty)");
+                     ": no hexadecimal number (the program reads every later cell as empty)");
+
             continue;
         }
         map->cells[static_cast<size_t>(count - 1)] = static_cast<uint8_t>(value);
@@ -222,9 +223,10 @@ void NoteUnreachable(MapFile* map) {
     for (int i = 0; i < kMapCells; ++i) {
         if (open(i) && region[static_cast<size_t>(i)] < 0) {
             const int size = fill(i, ++regions);
-            Note(map->warnings, 0, i % kMapSide, i / kMapSide,
+            Note(map->warnings, 0, -1, -1,
                  std::to_string(size) + (size == 1 ? " open cell" : " open cells") +
-                     " from here cannot be reached from the start");
+                     " from cell (" + std::to_string(i % kMapSide) + ", " +
+                     std::to_string(i / kMapSide) + ") on cannot be reached from the start");
         }
     }
 }
@@ -267,7 +269,8 @@ std::string FormatMapNote(const MapFile& map, const MapNote& note) {
     }
     text += ": ";
     if (note.column >= 0) {
-        text += "cell (" + std::to_string(note.column) + ", " + std::to_string(note.row) + ") ";
+        text += "cell (" + std::to_string(note.column) + ", " + std::to_string(note.row) + ")";
+        text += note.text.rfind("holds ", 0) == 0 ? " " : ": ";
     } else if (note.row >= 0) {
         text += "row " + std::to_string(note.row) + ": ";
     }
