@@ -544,8 +544,7 @@ TEST(AssetTool, KeepsAWorldMapOfTheUsersOwnWithoutForce) {
     ASSERT_EQ(Assets({work / "set"}).status, 0);
     const std::string own = ReadFile(work / "set/world.map");
     std::string changed = own;
-    changed[3 * 65 + 1] = '0'; // cell (1, 1) row 1... an open cell stays open: 00
-    changed.replace(3 * 64 + 3 * 2, 2, "05");
+    changed.replace(3 * 64 + 3 * 2, 2, "05"); // cell (2, 1): wall 5, still a usable map
     WriteFile(work / "set/world.map", changed);
     const RunResult kept = Assets({work / "set"});
     EXPECT_EQ(kept.status, 1);

@@ -195,9 +195,11 @@ RgbImage DrawMap(const std::vector<uint8_t>& cells, const std::vector<bool>& kno
     // The start: the middle of cell (1, 1), facing angle 0 (+x).
     const double startX = (kStartColumn * 64 + 32) * scale / 64.0;
     const double startY = (kStartRow * 64 + 32) * scale / 64.0;
-    canvas.Disc(startX, startY, std::max(2.0, scale * 0.35), kStartColour);
+    const double radius = std::max(2.0, scale * 0.35);
+    canvas.Disc(startX, startY, radius, kStartColour);
     const uint8_t white[3] = {255, 255, 255};
-    canvas.Line(kStartColumn * 64 + 32, kStartRow * 64 + 32, kStartColumn * 64 + 32 + 56,
+    const double edge = (radius + 1) * 64.0 / scale;
+    canvas.Line(kStartColumn * 64 + 32 + edge, kStartRow * 64 + 32, kStartColumn * 64 + 32 + 72,
                 kStartRow * 64 + 32, scale, white, 1.0);
     for (size_t k = 1; k < options.trace.size(); ++k) {
         canvas.Line(options.trace[k - 1].x, options.trace[k - 1].y, options.trace[k].x,

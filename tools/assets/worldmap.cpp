@@ -1,6 +1,7 @@
 // worldmap.cpp: reading maps of either form, noting every problem.
 #include "assets/worldmap.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -215,10 +216,12 @@ void NoteUnreachable(MapFile* map) {
         }
         return size;
     };
+    // Only a map read whole with an empty start cell has cells to reach.
     const int start = kStartColumn + kStartRow * kMapSide;
-    if (open(start)) {
-        fill(start, 0);
+    if (!open(start) || std::count(map->known.begin(), map->known.end(), false) > 0) {
+        return;
     }
+    fill(start, 0);
     int regions = 0;
     for (int i = 0; i < kMapCells; ++i) {
         if (open(i) && region[static_cast<size_t>(i)] < 0) {
