@@ -208,7 +208,7 @@ RgbImage DrawMap(const std::vector<uint8_t>& cells, const std::vector<bool>& kno
     if (options.view) {
         for (const ViewRay& ray : options.rays) {
             canvas.Line(options.viewX, options.viewY, ray.endX, ray.endY, scale, kRayColour,
-                        ray.wall != 0 ? 0.55 : 0.25);
+                        ray.wall != 0 && ray.distIndex < kFarthestDistance ? 0.4 : 0.2);
         }
         for (const ViewRay& ray : options.rays) {
             canvas.Put(static_cast<int>(std::floor(ray.endX * scale / 64.0)),

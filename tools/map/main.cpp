@@ -22,9 +22,12 @@
 
 namespace {
 
-void PrintNotes(const MapFile& map) {
+// The map's problems and warnings on standard error; `problemsAsWarnings` for
+// the commands that go on regardless.
+void PrintNotes(const MapFile& map, bool problemsAsWarnings = false) {
     for (const MapNote& note : map.errors) {
-        std::fprintf(stderr, "raywalk-map: %s\n", FormatMapNote(map, note).c_str());
+        std::fprintf(stderr, "raywalk-map: %s%s\n", problemsAsWarnings ? "warning: " : "",
+                     FormatMapNote(map, note).c_str());
     }
     for (const MapNote& note : map.warnings) {
         std::fprintf(stderr, "raywalk-map: warning: %s\n", FormatMapNote(map, note).c_str());
@@ -95,7 +98,7 @@ int Render(const std::string& file, const std::string& out, const std::string& d
     if (!ReadForUse(file, false, &map) || !ReadDataSet(data, &set)) {
         return 1;
     }
-    PrintNotes(map);
+    PrintNotes(map, true);
     MapPicture picture;
     picture.scale = scale;
     if (!trace.empty() && !ReadTrace(trace, &picture.trace)) {
