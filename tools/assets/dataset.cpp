@@ -2,7 +2,9 @@
 // PCX loader.
 #include "assets/dataset.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "assets/assets.h"
@@ -53,7 +55,9 @@ bool ReadDataSet(const std::string& dir, DataSet* set) {
         PcxImage image{};
         const int16_t code = LoadPcx(path.c_str(), &image);
         if (code == 3) {
-            return Fail(path, "cannot be opened");
+            std::fprintf(stderr, "%s: cannot read '%s': %s\n", ToolName().c_str(), path.c_str(),
+                         std::strerror(errno));
+            return false;
         }
         if (code != 0) {
             return Fail(path, "is no 256-colour PCX picture of at most 64000 pixels");

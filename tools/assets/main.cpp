@@ -118,9 +118,11 @@ int main(int argc, char** argv) {
     bool force = false;
     std::string exportFrom;
     // DIR is checked after parsing, so that an unknown option is the mistake reported.
-    app.add_option("DIR", dir, "The data set to write (with --export: the directory for the PNGs)");
-    auto* mapOption = app.add_option("--map", mapSource,
-                                     "The map: a world.map or a text map like data/world.txt");
+    app.add_option("DIR", dir, "The data set to write (with --export: the directory for the PNGs)")
+        ->type_name("");
+    auto* mapOption =
+        app.add_option("--map", mapSource, "The map: a world.map or a text map like data/world.txt")
+            ->type_name("FILE");
     auto* textureOption =
         app.add_option("--texture", textureTexts,
                        "Wall texture N (1..16) from a 64 x 64 PNG; may be given for each N")

@@ -185,11 +185,11 @@ int main(int argc, char** argv) {
 
     CLI::App* check = app.add_subcommand(
         "check", "Every problem of the map at once (status 1), or a summary (status 0)");
-    check->add_option("FILE", file, "The map")->required();
+    check->add_option("FILE", file, "The map")->required()->type_name("");
 
     CLI::App* render = app.add_subcommand("render", "A top-down picture of the map as PNG");
-    render->add_option("FILE", file, "The map")->required();
-    render->add_option("OUT", out, "The picture to write (PNG)")->required()->type_name("OUT.png");
+    render->add_option("FILE", file, "The map")->required()->type_name("");
+    render->add_option("OUT.png", out, "The picture to write (PNG)")->required()->type_name("");
     render->add_option("--data", data, "The data set whose textures the walls show")
         ->capture_default_str()
         ->type_name("DIR");
@@ -208,11 +208,12 @@ int main(int argc, char** argv) {
         });
     render->add_option("--scale", scale, "Pixels a cell, 1..64")
         ->capture_default_str()
-        ->check(CLI::Range(1, 64));
+        ->check(CLI::Range(1, 64).description(""))
+        ->type_name("N");
 
     CLI::App* text =
         app.add_subcommand("text", "The map in the text form on standard output, with a legend");
-    text->add_option("FILE", file, "The map")->required();
+    text->add_option("FILE", file, "The map")->required()->type_name("");
     text->add_option("--data", data, "The data set whose texture names the legend uses")
         ->capture_default_str()
         ->type_name("DIR");
