@@ -444,6 +444,19 @@ TEST(AssetTool, ExportedPicturesComeBackWithTheirColours) {
     }
 }
 
+TEST(AssetTool, ExportWritesOnlyIntoItsDirectory) {
+    ScratchDir work;
+    ASSERT_EQ(Assets({work / "set"}).status, 0);
+    std::string def = ReadFile(work / "set/bitmaps.def");
+    def.replace(def.find("title"), 5, "../title");
+    WriteFile(work / "set/bitmaps.def", def);
+    std::filesystem::copy_file(work / "set/title.pcx", work / "title.pcx");
+    const RunResult r = Assets({"--export", work / "set", work / "out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("'../title', which is no plain file name"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(work / "title.png"));
+}
+
 TEST(AssetTool, ABadPictureWritesNothing) {
     ScratchDir work;
     WriteFile(work / "big.png", [] {

@@ -150,7 +150,10 @@ TEST(MapText, FeedsBackToTheSameWorldMap) {
     world::Cells cells = world::BoxCells(1);
     for (int w = 1; w <= 16; ++w) {
         world::SetCell(cells, 2 * w, 10, static_cast<uint8_t>(w));
-        world::SetCell(cells, 2 * w, 20, static_cast<uint8_t>(w | 0xC0)); // high bits kept
+        // Every value a usable map can hold, high bits and all: 65 legend characters.
+        world::SetCell(cells, 2 * w, 20, static_cast<uint8_t>(w | 0x40));
+        world::SetCell(cells, 2 * w, 30, static_cast<uint8_t>(w | 0x80));
+        world::SetCell(cells, 2 * w, 40, static_cast<uint8_t>(w | 0xC0));
     }
     const std::vector<uint8_t> bytes = WorldMapBytes(cells);
     WriteFile(dir / "walls.map", std::string(bytes.begin(), bytes.end()));

@@ -19,6 +19,7 @@
 #include "assets/worldmap.h"
 #include "cli.h"
 #include "init/map.h"
+#include "pictures/bitmaps.h"
 
 #ifndef RAYWALK_MAP_SOURCE
 #define RAYWALK_MAP_SOURCE "data/world.txt"
@@ -88,6 +89,14 @@ int Export(const std::string& data, const std::string& out) {
         return 1;
     }
     for (const DataSetPicture& picture : set.pictures) {
+        // A name from bitmaps.def names a file in OUT, never one elsewhere.
+        if (picture.name.find('/') != std::string::npos || picture.name == "..") {
+            std::fprintf(stderr,
+                         "raywalk-assets: '%s/%s' names the picture '%s', which is no "
+                         "plain file name\n",
+                         data.c_str(), kBitmapsFile, picture.name.c_str());
+            return 1;
+        }
         RgbImage image{picture.width, picture.height, {}};
         for (const uint8_t index : picture.pixels) {
             uint8_t rgb[3];

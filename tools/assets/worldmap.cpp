@@ -23,7 +23,9 @@ void Note(std::vector<MapNote>& notes, int line, int column, int row, const std:
     notes.push_back(MapNote{line, column, row, text});
 }
 
-std::string Quoted(const std::string& text) {
+// The text in quotes, control characters escaped, cut after 24 characters.
+std::string Quoted(const std::string& whole) {
+    const std::string text = whole.size() > 24 ? whole.substr(0, 24) : whole;
     std::string out = "'";
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
@@ -35,7 +37,7 @@ std::string Quoted(const std::string& text) {
             out += c;
         }
     }
-    return out + "'";
+    return out + (whole.size() > 24 ? "...'" : "'");
 }
 
 bool IsTextForm(const std::string& text) {
@@ -126,11 +128,6 @@ void ReadLegend(int lineNumber, const std::string& line, std::array<int, 256>& l
         return;
     }
     legend[c] = std::stoi(number);
-    std::string name, word;
-    while (words >> word) {
-        name += (name.empty() ? "" : " ") + word;
-    }
-    map->legendNames[static_cast<size_t>(legend[c])] = name;
 }
 
 // The text form: legend lines may stand anywhere, so the rows are read first

@@ -26,10 +26,9 @@ struct MapNote {
 struct MapFile {
     std::string path;
     bool textForm = false;
-    std::vector<uint8_t> cells = std::vector<uint8_t>(4096, 0);           // byte column + 64 * row
-    std::vector<bool> known = std::vector<bool>(4096, false);             // cells the file gives
-    std::vector<int> cellLine = std::vector<int>(4096, 0);                // the line of each cell
-    std::vector<std::string> legendNames = std::vector<std::string>(256); // text form
+    std::vector<uint8_t> cells = std::vector<uint8_t>(4096, 0); // byte column + 64 * row
+    std::vector<bool> known = std::vector<bool>(4096, false);   // cells the file gives
+    std::vector<int> cellLine = std::vector<int>(4096, 0);      // the line of each cell
     std::vector<MapNote> errors;
     std::vector<MapNote> warnings;
 };

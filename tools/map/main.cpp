@@ -133,7 +133,9 @@ int Text(const std::string& file, const std::string& data) {
     }
     std::map<int, char> symbol;
     std::string taken = ".# ";
-    const std::string spare = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // 62 letters and digits and 26 marks: more than the 65 values a usable map can hold.
+    const std::string spare = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+                              "+-*=%&@$!?<>^~:;,/|()[]{}_";
     for (const uint8_t v : map.cells) {
         if (symbol.count(v) != 0) {
             continue;
@@ -147,7 +149,13 @@ int Text(const std::string& file, const std::string& data) {
                 }
             }
             wanted += spare;
-            chosen = wanted[wanted.find_first_not_of(taken)];
+            const size_t free = wanted.find_first_not_of(taken);
+            if (free == std::string::npos) {
+                std::fprintf(stderr, "raywalk-map: %s: too many values for a legend\n",
+                             file.c_str());
+                return 1;
+            }
+            chosen = wanted[free];
         }
         taken += chosen;
         symbol[v] = chosen;
