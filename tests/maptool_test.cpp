@@ -122,6 +122,29 @@ TEST(MapCheck, ListsEveryProblemOfAMapAtOnce) {
     }
 }
 
+// The tools read every number of a world.map as the program's loader does.
+TEST(MapCheck, ReadsNumbersAsTheProgramDoes) {
+    const std::string tokens[] = {
+        "0x1F", "0X2e", "aB", "+C", "-1", "-0x10", "101", "00", "FFFFFFFFFFFFFFFF7A", "7"};
+    std::string text;
+    for (int i = 0; i < 4096; ++i) {
+        text += tokens[i % 10];
+        text += i % 7 == 0 ? "\t" : i % 64 == 63 ? "\r\n" : " ";
+    }
+    for (const std::string& mapText : {text, ReadFile(DataMap())}) {
+        ScratchDir dir;
+        WriteFile(dir / "world.map", mapText);
+        MapFile map;
+        ASSERT_TRUE(ReadMapFile(dir / "world.map", &map));
+        world::LoadWorldText(mapText);
+        for (size_t i = 0; i < 4096; ++i) {
+            ASSERT_TRUE(map.known[i]) << i;
+            ASSERT_EQ(map.cells[i], ::map[i]) << i;
+        }
+        world::UnloadWorld();
+    }
+}
+
 TEST(MapCheck, SummarisesAUsableMapAndWarnsOfCellsNoWalkReaches) {
     const RunResult data = MapTool({"check", DataMap()});
     EXPECT_EQ(data.status, 0) << data.err;
