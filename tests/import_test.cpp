@@ -24,7 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 // ------------------------------------------------------------ a PNG writer of every kind
 
-struct PngSpec {
+struct PngKind {
     int colourType; // PNG_COLOR_TYPE_*
     int bitDepth;
     bool interlaced = false;
@@ -38,7 +38,7 @@ void Append(png_structp png, png_bytep data, png_size_t n) {
 
 // A w x h PNG whose samples are sample(x, y, channel) at full range of the
 // bit depth; palette pictures use `palette` (RGB triples) as their table.
-Bytes MakePng(const PngSpec& spec, int w, int h,
+Bytes MakePng(const PngKind& kind, int w, int h,
               const std::function<unsigned(int, int, int)>& sample,
               const std::vector<uint8_t>& palette = {}) {
     Bytes out;
@@ -50,32 +50,32 @@ Bytes MakePng(const PngSpec& spec, int w, int h,
         return {};
     }
     png_set_write_fn(png, &out, Append, nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), spec.bitDepth,
-                 spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), kind.bitDepth,
+                 kind.colourType, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> colours;
     for (size_t i = 0; i + 2 < palette.size(); i += 3) {
         colours.push_back(png_color{palette[i], palette[i + 1], palette[i + 2]});
     }
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     }
     png_byte alphas[1] = {0};
     png_color_16 transparentGrey{};
-    if (spec.transparency && spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+    if (kind.transparency && kind.colourType == PNG_COLOR_TYPE_PALETTE) {
         png_set_tRNS(png, info, alphas, 1, nullptr); // entry 0 transparent
-    } else if (spec.transparency) {
+    } else if (kind.transparency) {
         png_set_tRNS(png, info, nullptr, 0, &transparentGrey); // grey 0 transparent
     }
     png_write_info(png, info);
-    if (spec.bitDepth < 8) {
+    if (kind.bitDepth < 8) {
         png_set_packing(png);
     }
-    if (spec.bitDepth == 16) {
+    if (kind.bitDepth == 16) {
         png_set_swap(png); // the rows below are little-endian 16-bit samples
     }
     const int channels = png_get_channels(png, info);
-    const int bytesPerSample = spec.bitDepth == 16 ? 2 : 1;
+    const int bytesPerSample = kind.bitDepth == 16 ? 2 : 1;
     std::vector<Bytes> rows(static_cast<size_t>(h),
                             Bytes(static_cast<size_t>(w * channels * bytesPerSample)));
     std::vector<png_bytep> rowPointers;
@@ -110,7 +110,7 @@ TEST(PngReader, ReadsEveryColourTypeAndBitDepth) {
     // Each case: the file's samples and the 8-bit RGB the reader must give.
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngKind kind;
         std::function<unsigned(int, int, int)> sample;
         std::function<std::array<int, 3>(int, int)> rgb;
         std::vector<uint8_t> palette = {};
@@ -210,8 +210,8 @@ TEST(PngReader, ReadsEveryColourTypeAndBitDepth) {
          },
          table});
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.name << ", " << c.spec.bitDepth << " bits");
-        const Bytes file = MakePng(c.spec, 64, 64, c.sample, c.palette);
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.kind.bitDepth << " bits");
+        const Bytes file = MakePng(c.kind, 64, 64, c.sample, c.palette);
         std::string error;
         const RgbImage image = Decode(file, 64, 64, &error);
         ASSERT_EQ(image.rgb.size(), 64u * 64u * 3u);
@@ -409,28 +409,28 @@ TEST(AssetTool, ExportedPicturesComeBackWithTheirColours) {
     ScratchDir work;
     const RunResult exported = Assets({"--export", RAYWALK_DATA_DIR, work / "png"});
     ASSERT_EQ(exported.status, 0) << exported.err;
-    DataSet original;
-    ASSERT_TRUE(ReadDataSet(RAYWALK_DATA_DIR, &original));
+    DataSet built;
+    ASSERT_TRUE(ReadDataSet(RAYWALK_DATA_DIR, &built));
     std::vector<std::string> args = {work / "set", "--title",
-                                     work / "png/" + (original.pictures[0].name + ".png")};
+                                     work / "png/" + (built.pictures[0].name + ".png")};
     for (int wall = 1; wall <= 16; ++wall) {
         args.push_back("--texture");
         args.push_back(std::to_string(wall) + "=" + work / "png/" +
-                       (original.pictures[static_cast<size_t>(wall)].name + ".png"));
+                       (built.pictures[static_cast<size_t>(wall)].name + ".png"));
     }
     const RunResult made = Assets(args);
     ASSERT_EQ(made.status, 0) << made.err;
     DataSet back;
     ASSERT_TRUE(ReadDataSet(work / "set", &back));
-    ASSERT_EQ(back.pictures.size(), original.pictures.size());
+    ASSERT_EQ(back.pictures.size(), built.pictures.size());
     for (size_t k = 0; k < back.pictures.size(); ++k) {
-        SCOPED_TRACE(original.pictures[k].name);
-        const Bytes& a = original.pictures[k].pixels;
+        SCOPED_TRACE(built.pictures[k].name);
+        const Bytes& a = built.pictures[k].pixels;
         const Bytes& b = back.pictures[k].pixels;
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i) {
             uint8_t ca[3], cb[3];
-            PaletteRgb(original.palette.data(), a[i], ca);
+            PaletteRgb(built.palette.data(), a[i], ca);
             PaletteRgb(back.palette.data(), b[i], cb);
             // An index may change only to another entry of the same colour.
             ASSERT_TRUE(ca[0] == cb[0] && ca[1] == cb[1] && ca[2] == cb[2]) << "pixel " << i;
