@@ -25,12 +25,14 @@ export function temporaryDirectory() {
 // Debian's Chromium, headless, with an empty profile and nothing of its own
 // going to the network. The sandbox needs a user other than root.
 export async function launchBrowser() {
+  const profile = temporaryDirectory();
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync",
-                `--user-data-dir=${temporaryDirectory()}`];
+                "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args,
-                            ignoreDefaultArgs: ["--headless=new"] });
+  const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true,
+                                           args, ignoreDefaultArgs: ["--headless=new"] });
+  browser.on("disconnected", () => fs.rmSync(profile, { recursive: true, force: true }));
+  return browser;
 }
 
 export const fileUrl = pathToFileURL(pagePath).href;
