@@ -123,8 +123,13 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
+bool IsBrowserModifier(const char* code) {
+    return std::strncmp(code, "Control", 7) == 0 || std::strncmp(code, "Meta", 4) == 0;
+}
+
 // Returns true to keep the browser from acting on the key (scrolling, tabbing).
-// F5, F11 and Ctrl or Meta combinations are the browser's: they send nothing.
+// F5, F11 and Ctrl or Meta combinations are the browser's: they send nothing
+// (Ctrl and Meta themselves send their bytes and are left to the browser too).
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     const KeyEntry* entry = FindDomKey(event->code);
     if (entry == nullptr || static_cast<size_t>(entry - kKeyTable) >= kKeyRows) {
@@ -137,11 +142,15 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
         }
         return EM_TRUE;
     }
+    const bool repeat = event->repeat && held[row];
+    if (IsBrowserModifier(event->code)) {
+        SendKey(row, true, repeat);
+        return EM_FALSE;
+    }
     if (event->ctrlKey || event->metaKey || std::strcmp(event->code, "F5") == 0 ||
         std::strcmp(event->code, "F11") == 0) {
         return EM_FALSE;
     }
-    const bool repeat = event->repeat && held[row];
     if (!repeat) {
         if (std::strcmp(event->code, "Enter") == 0 && event->altKey) {
             PageToggleFullscreen();

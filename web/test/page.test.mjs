@@ -204,7 +204,8 @@ describe("typed keys", () => {
     const prevented = await page.evaluate(() => {
       const outcome = {};
       for (const [code, ctrl] of [["ArrowDown", false], ["Space", false], ["F5", false],
-                                  ["F11", false], ["KeyR", true], ["KeyZ", false]]) {
+                                  ["F11", false], ["ControlLeft", true], ["KeyR", true],
+                                  ["KeyZ", false]]) {
         const event = new KeyboardEvent("keydown", { code, ctrlKey: ctrl, bubbles: true,
                                                      cancelable: true });
         document.dispatchEvent(event);
@@ -214,13 +215,13 @@ describe("typed keys", () => {
       return outcome;
     });
     assert.deepEqual(prevented, { ArrowDown: true, Space: true, F5: false, F11: false,
-                                  "Ctrl+KeyR": false, KeyZ: true });
+                                  "Ctrl+ControlLeft": false, "Ctrl+KeyR": false, KeyZ: true });
     await press(page, "Escape");
     const run = await support.waitForResult(page);
     await page.close();
-    // F5, F11 and Ctrl+R sent nothing to the program.
+    // F5, F11 and Ctrl+R sent nothing to the program; Ctrl itself sent its bytes.
     assert.deepEqual(scriptBytes(run.keys),
-                     ["e0", "50", "e0", "d0", "39", "b9", "2c", "ac", "01", "81"]);
+                     ["e0", "50", "e0", "d0", "39", "b9", "1d", "9d", "2c", "ac", "01", "81"]);
   });
 });
 

@@ -31,7 +31,14 @@ export async function launchBrowser() {
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true,
                                            args, ignoreDefaultArgs: ["--headless=new"] });
-  browser.on("disconnected", () => fs.rmSync(profile, { recursive: true, force: true }));
+  // Chromium may still be writing the profile as it goes: removed with retries, never an error.
+  browser.on("disconnected", () => {
+    try {
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    } catch {
+      // left in the temporary directory
+    }
+  });
   return browser;
 }
 
