@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -169,6 +170,196 @@ TEST(NamesFromData, ReachMessagesWithControlCharactersEscaped) {
     // é (c3 a9) is printable and stays; the C1 control U+009B does not.
     EXPECT_EQ(r.out, "\nLoad PCX file '\\x1b]0;owned\\x07\\x1b[2J\\x7f\\xc2\\x9b31m\xc3\xa9.pcx' "
                      "failed! (code 3)\n");
+}
+
+// ---------------------------------------------------------------- the data set and command lines
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DataDirectory, IsTheCurrentOneWhenItHoldsTablesDat) {
+    ScratchDir data;
+    data.CopyDataSet();
+    const RunResult r = RunProgram({RAYWALK_REPLAY, "-"}, data.path(), {}, "1 01 81\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Frames: 1\n"), std::string::npos) << r.out;
+}
+
+// A copy of the tool in PREFIX/bin finds PREFIX/share/raywalk from anywhere,
+// and writes its outputs where it was started.
+TEST(DataDirectory, IsTheInstalledOneFoundFromTheExecutable) {
+    ScratchDir prefix;
+    ScratchDir here;
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share/raywalk");
+    fs::copy_file(RAYWALK_REPLAY, prefix / "bin/raywalk-replay");
+    for (const auto& entry : fs::directory_iterator(RAYWALK_DATA_DIR)) {
+        fs::copy_file(entry.path(), prefix / ("share/raywalk/" + entry.path().filename().string()));
+    }
+    const RunResult r = RunProgram(
+        {prefix / "bin/raywalk-replay", "--trace", "trace", "--png", "png", "--frames", "frames"},
+        here.path(), {}, "1 01 81\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FilesIn(here.path()), (std::vector<std::string>{"frames", "png", "trace"}));
+    EXPECT_EQ(FilesIn(here / "png"),
+              (std::vector<std::string>{"frame-00000.png", "frame-00001.png"}));
+}
+
+TEST(DataDirectory, NoneFoundSaysWhereItLookedAndHowToMakeOne) {
+    ScratchDir here;
+    const RunResult r =
+        RunProgram({RAYWALK_REPLAY, "--trace", "trace"}, here.path(), {}, "1 01 81\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("raywalk-replay: no data set found", 0), 0u) << r.err;
+    for (const std::string& part : {here.path(), std::string("share/raywalk"),
+                                    std::string("raywalk-assets DIR"), std::string("--data")}) {
+        EXPECT_NE(r.err.find(part), std::string::npos) << part << " in " << r.err;
+    }
+    EXPECT_TRUE(FilesIn(here.path()).empty());
+}
+
+struct CommandLine {
+    std::vector<std::string> argv;
+    int status;
+    std::string out;      // exactly, unless `outStarts`
+    std::string errStart; // standard error begins with it
+    bool outStarts = false;
+};
+
+class CommandLines : public ::testing::TestWithParam<CommandLine> {};
+
+TEST_P(CommandLines, FollowThePlatformsConventions) {
+    ScratchDir data;
+    data.CopyDataSet();
+    const RunResult r =
+        RunProgram(GetParam().argv, data.path(), {"SDL_VIDEODRIVER=dummy"}, "0 01 81\n");
+    EXPECT_EQ(r.status, GetParam().status) << r.err;
+    if (GetParam().outStarts) {
+        EXPECT_EQ(r.out.rfind(GetParam().out, 0), 0u) << r.out;
+    } else {
+        EXPECT_EQ(r.out, GetParam().out);
+    }
+    EXPECT_EQ(r.err.rfind(GetParam().errStart, 0), 0u) << r.err;
+    if (GetParam().status == 2 && GetParam().errStart.find("cannot") == std::string::npos) {
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    }
+}
+
+std::vector<CommandLine> CommandLineCases() {
+    const std::string usage = "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
+                              "[--png DIR] [--trace FILE] [SCRIPT]\n";
+    std::vector<CommandLine> cases = {
+        {{RAYWALK_REPLAY, "--version"}, 0, "raywalk-replay 1.1.0\n", ""},
+        {{RAYWALK_REPLAY, "--help"}, 0, usage, "", true},
+        {{RAYWALK_REPLAY, "--passes=2", "--", "-"}, 0, "Memory:", "", true},
+        {{RAYWALK_REPLAY, "--passes", "1", "--passes", "2"}, 0, "Memory:", "", true},
+        {{RAYWALK_REPLAY, "--passes", "0x10"}, 2, "", usage + "raywalk-replay: --passes"},
+        {{RAYWALK_REPLAY, "--trace", ""}, 2, "", usage + "raywalk-replay: --trace"},
+        {{RAYWALK_REPLAY, "--data", "nowhere"},
+         2,
+         "",
+         "raywalk-replay: cannot use the data directory 'nowhere': No such file or directory\n"},
+    };
+    if (std::string(RAYWALK_WINDOW_BIN).empty()) {
+        return cases;
+    }
+    const std::vector<CommandLine> window = {
+        {{RAYWALK_WINDOW_BIN, "--version"}, 0, "raywalk 1.1.0\n", ""},
+        {{RAYWALK_WINDOW_BIN, "--help"}, 0, "Walk through", "", true},
+        {{RAYWALK_WINDOW_BIN, "--bogus"}, 2, "", "raywalk: "},
+        {{RAYWALK_WINDOW_BIN, "foo"}, 2, "", "raywalk: "},
+        {{RAYWALK_WINDOW_BIN, "--data"}, 2, "", "raywalk: --data"},
+        {{RAYWALK_WINDOW_BIN, "--data=nowhere"},
+         1,
+         "",
+         "raywalk: cannot use the data directory 'nowhere': No such file or directory\n"},
+    };
+    cases.insert(cases.end(), window.begin(), window.end());
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CommandLines, ::testing::ValuesIn(CommandLineCases()),
+                         [](const auto& p) { return "case" + std::to_string(p.index); });
+
+// ---------------------------------------------------------------- outputs that fail
+
+// raywalk-replay with files limited to `blocks` of 512 bytes (a full disk, as
+// the tool sees it: each write past the limit fails with EFBIG).
+RunResult RunWithFileLimit(int blocks, const ScratchDir& data, const std::string& dir,
+                           const std::vector<std::string>& args, const std::string& script) {
+    std::vector<std::string> argv = {"/bin/sh",
+                                     "-c",
+                                     "ulimit -f " + std::to_string(blocks) +
+                                         " && trap '' XFSZ && exec \"$0\" \"$@\"",
+                                     RAYWALK_REPLAY,
+                                     "--data",
+                                     data.path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, dir, {}, script);
+}
+
+struct FailedOutput {
+    std::vector<std::string> args;
+    int blocks;
+    std::string message;
+};
+
+class OutputThatFails : public ::testing::TestWithParam<FailedOutput> {};
+
+TEST_P(OutputThatFails, EndsTheRunWithOneMessageAndNoPartialFile) {
+    ScratchDir data;
+    data.CopyDataSet();
+    ScratchDir here;
+    fs::create_directory(here / "png");
+    const RunResult r = RunWithFileLimit(GetParam().blocks, data, here.path(), GetParam().args,
+                                         "0 4d\n200 01 81\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, GetParam().message);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(FilesIn(here.path()), std::vector<std::string>{"png"});
+    EXPECT_TRUE(FilesIn(here / "png").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replay, OutputThatFails,
+    ::testing::Values(
+        FailedOutput{
+            {"--frames", "frames"}, 250, "raywalk-replay: cannot write 'frames': File too large\n"},
+        FailedOutput{
+            {"--trace", "trace"}, 1, "raywalk-replay: cannot write 'trace': File too large\n"},
+        FailedOutput{{"--png", "png"},
+                     8,
+                     "raywalk-replay: cannot write 'png/frame-00000.png': File too large\n"}),
+    [](const auto& p) { return "case" + std::to_string(p.index); });
+
+TEST(PngDirectory, LosesTheFramesOfAnEarlierRunAndNothingElse) {
+    ScratchDir data;
+    data.CopyDataSet();
+    ScratchDir out;
+    for (const char* name : {"frame-00000.png", "frame-00007.png", "frame-123456.png",
+                             "frame-x.png", "frame-00001.png.txt", "notes.txt"}) {
+        WriteFile(out / name, "old");
+    }
+    fs::create_directory(out / "frame-00009.png");
+    const RunResult r = RunReplay(data.path(), "1 01 81\n", {"--png", out.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FilesIn(out.path()),
+              (std::vector<std::string>{"frame-00000.png", "frame-00001.png", "frame-00001.png.txt",
+                                        "frame-00009.png", "frame-x.png", "notes.txt"}));
+    EXPECT_NE(ReadFile(out / "frame-00000.png"), "old");
+
+    WriteFile(out / "file", "");
+    const RunResult notADirectory = RunReplay(data.path(), "1 01 81\n", {"--png", out / "file"});
+    EXPECT_EQ(notADirectory.status, 2);
+    EXPECT_EQ(notADirectory.err.rfind("raywalk-replay: cannot make the directory", 0), 0u)
+        << notADirectory.err;
 }
 
 } // namespace
