@@ -325,7 +325,8 @@ class Measured : public Replay {
 };
 
 TEST_F(Measured, ReportShowsTheMemoryLeftAfterTheFirstFrame) {
-    for (const uint32_t capacity : {kFarHeapDefault, 400000u}) {
+    // The largest heap too: its KiB need 22 bits.
+    for (const uint32_t capacity : {kFarHeapDefault, 400000u, 4294967295u}) {
         const uint32_t kib = FreeKiBAfterTheFirstFrame(capacity);
         const std::vector<std::string> env = {"RAYWALK_HEAP=" + std::to_string(capacity)};
         const RunResult r =
