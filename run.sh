@@ -1,13 +1,14 @@
 #!/bin/sh
 # raywalk's one entry point.
-#   ./run.sh        install what is missing, build, and walk (in build/data)
+#   ./run.sh        install what is missing, build, and walk (the data set in build/data)
 #   ./run.sh test   install what is missing, build, and run the whole test suite:
 #                   ordinary build, sanitizer build, then the fuzz targets
 set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libcli11-dev clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool"
+libbenchmark-dev libcli11-dev clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool \
+dpkg-dev desktop-file-utils groff-base"
 
 install_missing() {
     missing=""
@@ -35,12 +36,16 @@ case "${1:-play}" in
 play)
     install_missing
     build build
-    cd build/data && exec ../raywalk
+    exec build/raywalk --data build/data
     ;;
 test)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
     (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
+    # The .deb (cpack), with what it holds and the packages it depends on.
+    (cd build && rm -f raywalk_*.deb && cpack -G DEB >/dev/null &&
+        dpkg-deb --field raywalk_*.deb Package Version Architecture Depends &&
+        dpkg-deb --contents raywalk_*.deb | grep ' ./usr/share/raywalk/tables.dat$' >/dev/null)
     # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
     cmake --preset asan >/dev/null
     cmake --build --preset asan
