@@ -288,6 +288,15 @@ std::vector<CommandLine> CommandLineCases() {
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLines, ::testing::ValuesIn(CommandLineCases()),
                          [](const auto& p) { return "case" + std::to_string(p.index); });
 
+TEST(Messages, OfTheReplayToolBeginWithItsName) {
+    ScratchDir data;
+    data.CopyDataSet();
+    const RunResult r = RunReplay(data.path(), "0 01 81\n", {}, {"RAYWALK_HEAP=12k"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "raywalk-replay: RAYWALK_HEAP must be a number of bytes from 0 to "
+                     "4294967295, not '12k'\n");
+}
+
 // ---------------------------------------------------------------- outputs that fail
 
 // raywalk-replay with files limited to `blocks` of 512 bytes (a full disk, as
