@@ -345,6 +345,13 @@ INSTANTIATE_TEST_SUITE_P(
             {"--trace", "trace"}, 1, "raywalk-replay: cannot write 'trace': File too large\n"},
         FailedOutput{{"--png", "png"},
                      8,
+                     "raywalk-replay: cannot write 'png/frame-00000.png': File too large\n"},
+        // The other outputs of a run cut short go too.
+        FailedOutput{{"--trace", "trace", "--frames", "frames"},
+                     250,
+                     "raywalk-replay: cannot write 'frames': File too large\n"},
+        FailedOutput{{"--png", "png", "--trace", "trace"},
+                     8,
                      "raywalk-replay: cannot write 'png/frame-00000.png': File too large\n"}),
     [](const auto& p) { return "case" + std::to_string(p.index); });
 

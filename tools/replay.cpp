@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli.h"
@@ -262,11 +263,19 @@ FILE* OpenOutput(const std::string& path, bool* regular) {
 bool framesRegular = false;
 bool traceRegular = false;
 
-// A failed write ends the run: one message, the partial file removed, status 2.
-[[noreturn]] void OutputFailed(const std::string& path, bool remove) {
+// A failed write ends the run at once with status 2 and one message (none
+// here when WriteFramePng has given it: `path` empty). The frames and trace
+// files, cut short, are removed; the PNGs written before are whole and stay.
+[[noreturn]] void OutputFailed(const std::string& path) {
     const int error = errno;
-    if (remove) {
-        std::remove(path.c_str());
+    for (auto [file, name, regular] : {std::tuple{framesFile, framesPath, framesRegular},
+                                       std::tuple{traceFile, tracePath, traceRegular}}) {
+        if (file != nullptr && regular) {
+            std::remove(name.c_str());
+        }
+    }
+    if (path.empty()) {
+        std::exit(2);
     }
     Fail("cannot write '" + PrintableText(path.c_str()) + "': " + std::strerror(error));
 }
@@ -301,13 +310,13 @@ void OnFrame() {
     const uint64_t frame = shownFrames++;
     if (framesFile != nullptr &&
         std::fwrite(vgaFrame, 1, kScreenBytes, framesFile) != kScreenBytes) {
-        OutputFailed(framesPath, framesRegular);
+        OutputFailed(framesPath);
     }
     if (!pngDir.empty()) {
         char name[40];
         std::snprintf(name, sizeof name, "/frame-%05" PRIu64 ".png", frame);
         if (!WriteFramePng((pngDir + name).c_str())) {
-            std::exit(2); // WriteFramePng said why and removed the partial file
+            OutputFailed(""); // WriteFramePng said why and removed the partial PNG
         }
     }
     while (nextLine < script.size() && script[nextLine].pass <= frame) {
@@ -329,7 +338,7 @@ void OnPass(uint8_t dispatchedScan) {
                      static_cast<unsigned>(dispatchedScan), playerX, playerY, playerAngle, darkness,
                      static_cast<unsigned>(ceilingColour),
                      static_cast<unsigned>(floorColour)) < 0) {
-        OutputFailed(tracePath, traceRegular);
+        OutputFailed(tracePath);
     }
 }
 
@@ -372,10 +381,10 @@ int main(int argc, char** argv) {
     const int status = RunProgram();
 
     if (framesFile != nullptr && std::fclose(framesFile) != 0) {
-        OutputFailed(framesPath, framesRegular);
+        OutputFailed(framesPath);
     }
     if (traceFile != nullptr && std::fclose(traceFile) != 0) {
-        OutputFailed(tracePath, traceRegular);
+        OutputFailed(tracePath);
     }
     return status;
 }
