@@ -59,11 +59,13 @@ printf '0 48\n5 01 81\n' | "$prefix/bin/raywalk-replay" --trace trace --png png 
 grep -q '^Frames: 5$' out || fail "raywalk-replay's report: $(cat out)"
 [ "$(ls png | wc -l)" -eq 6 ] || fail "raywalk-replay wrote $(ls png | wc -l) PNGs, not 6"
 [ "$(wc -l <trace)" -eq 5 ] || fail "raywalk-replay's trace has $(wc -l <trace) lines, not 5"
-[ -z "$(ls "$prefix/share/raywalk" | grep -v -e '\.pcx$' -e '\.pal$' -e '\.dat$' -e '\.def$' -e '\.map$')" ] ||
-    fail "something was written into the data set"
+[ -z "$(ls "$prefix/share/raywalk" | grep -v -e '\.pcx$' -e '\.pal$' -e '\.dat$' -e '\.def$' \
+    -e '\.map$' -e '^world\.txt$')" ] || fail "something was written into the data set"
 
-# A data set made with the installed raywalk-assets runs with --data.
+# A data set made with the installed raywalk-assets (its default map the
+# installed world.txt) is the installed one, and runs with --data.
 "$prefix/bin/raywalk-assets" made >/dev/null
+cmp made/world.map "$prefix/share/raywalk/world.map" || fail "raywalk-assets made another map"
 printf '2 01 81\n' | "$prefix/bin/raywalk-replay" --data made >out || fail "--data made: $(cat out)"
 grep -q '^Frames: 2$' out || fail "the made data set's report: $(cat out)"
 

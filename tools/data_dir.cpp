@@ -33,6 +33,12 @@ std::string InstalledDataDirectory() {
     return (exe.parent_path().parent_path() / "share" / "raywalk").lexically_normal().string();
 }
 
+std::string InstalledDataFileOr(const char* name, const std::string& fallback) {
+    const std::string dir = InstalledDataDirectory();
+    std::error_code error;
+    return !dir.empty() && fs::exists(fs::path(dir) / name, error) ? dir + "/" + name : fallback;
+}
+
 int UseDataDirectory(const std::string& given, int givenFailStatus) {
     if (!given.empty()) {
         if (!Sys_SetDataDirectory(given.c_str())) {

@@ -18,3 +18,6 @@ int UseDataDirectory(const std::string& given, int givenFailStatus);
 // The installed data set's directory, from /proc/self/exe (empty when that
 // cannot be read).
 std::string InstalledDataDirectory();
+// The installed data set's file `name` when it exists, else `fallback`: the
+// tools' defaults, which name files of the build tree when not installed.
+std::string InstalledDataFileOr(const char* name, const std::string& fallback);
