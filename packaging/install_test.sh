@@ -76,6 +76,15 @@ case " $programs " in
     "$prefix/bin/raywalk" --data nowhere 2>err || status=$?
     [ "$status" -eq 1 ] || fail "raywalk --data nowhere: status $status"
     grep -q "^raywalk: cannot use the data directory 'nowhere'" err || fail "$(cat err)"
+    # From an empty directory it finds the installed data set and walks until
+    # SIGTERM, which quits like Esc (the window on SDL's dummy driver).
+    mkdir empty
+    status=0
+    (cd empty && SDL_VIDEODRIVER=dummy \
+        timeout --preserve-status -s TERM 3 "$prefix/bin/raywalk" >../out 2>../err) || status=$?
+    [ "$status" -eq 0 ] || fail "raywalk from an empty directory: status $status: $(cat err)"
+    grep -q '^Frames: [1-9][0-9]*$' out || fail "raywalk's report: $(cat out)"
+    [ -z "$(ls empty)" ] || fail "raywalk wrote $(ls empty)"
     ;;
 esac
 echo "install_test: the install under '$prefix' works"
