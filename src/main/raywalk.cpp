@@ -1,14 +1,54 @@
 // raywalk.cpp: the program in an SDL2 window.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
 #include "cli.h"
+#include "keyscript.h"
 #include "main/driver.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+
+namespace {
+
+void OnRecordedFrame(uint64_t) {
+    FlushRecordingEachSecond();
+}
+
+// What made the recording, as its opening comment.
+std::string RecordingHeader() {
+    const std::time_t now = std::time(nullptr);
+    char date[32] = "?";
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
+    std::error_code error;
+    const std::string data = std::filesystem::current_path(error).string();
+    const uint32_t fps = WindowFramesPerSecond();
+    return std::string("raywalk ") + kRaywalkVersion + " key script, recorded " + date +
+           "\ndata directory: " + data + "\nframe rate: " +
+           (fps == 0 ? std::string("as fast as the window could show")
+                     : std::to_string(fps) + " frames a second") +
+           " (RAYWALK_FPS)\nplay it: `raywalk --play FILE` in the data directory, or "
+           "`raywalk-replay --data DIR FILE`\n";
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Walk through a 64 x 64 grid world, drawn by ray casting.", "raywalk"};
     SetUpCommandLine(app);
     app.footer("Keys: Up/Down walk, Left/Right turn, + / - (or keypad + / -) lighten and darken\n"
                "the view, Esc quits (on release), Alt+Enter fullscreen, F12 screenshot.");
+    std::string recordPath;
+    std::string playPath;
+    CLI::Option* record =
+        app.add_option("--record", recordPath, "Record the walk as a key script in FILE (new)")
+            ->type_name("FILE");
+    app.add_option("--play", playPath, "Play the key script FILE in the window")
+        ->type_name("FILE")
+        ->excludes(record);
     if (const int status = ParseCommandLine(app, argc, argv); status >= 0) {
         return status;
     }
@@ -19,6 +59,31 @@ int main(int argc, char** argv) {
     if (!paceOk || !heapOk) {
         return 1;
     }
+    std::string error;
+    if (!playPath.empty() && !ReadKeyScript(playPath, &error)) {
+        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
+        return 2;
+    }
+    if (!recordPath.empty() && !OpenRecording(recordPath, &error)) {
+        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
+        return 1;
+    }
     PlatformInit(capacity);
-    return RunProgram();
+    if (!playPath.empty()) {
+        StartKeyScript(KeyScriptEndPass());
+        windowFrameHook = FeedKeyScript;
+        windowPlayback = true;
+    }
+    if (!recordPath.empty()) {
+        WriteRecordingHeader(RecordingHeader());
+        windowFrameHook = OnRecordedFrame;
+        windowByteHook = RecordByte;
+        std::atexit(AbandonRecording); // a start-up failure leaves no empty recording
+    }
+    const int status = RunProgram();
+    if (!FinishRecording(&error)) {
+        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
+        return 1;
+    }
+    return status;
 }
