@@ -233,8 +233,8 @@ class WindowProgram : public ::testing::Test {
         return RunProgram(argv, data.path(), env, {}, 30);
     }
     RunResult RunFor(int seconds, const std::vector<std::string>& env,
-                     const std::vector<std::string>& args = {}) {
-        std::vector<std::string> argv = {"/usr/bin/timeout",      "--preserve-status", "-s", "TERM",
+                     const std::vector<std::string>& args = {}, const char* signal = "TERM") {
+        std::vector<std::string> argv = {"/usr/bin/timeout",      "--preserve-status", "-s", signal,
                                          std::to_string(seconds), RAYWALK_WINDOW_BIN};
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProgram(argv, data.path(), env, {}, 30);
@@ -348,9 +348,11 @@ TEST_F(WindowProgram, RecordNeverWritesOverAFileAndNeedsOneItCanWrite) {
     EXPECT_EQ(ReadFile(data / "mine.keys"), "0 48\n");
 }
 
-// Ended by SIGTERM: the recording holds the quit and replays to the same count.
-TEST_F(WindowProgram, ARecordingEndedByASignalReplaysToTheSameReport) {
-    const RunResult r = RunFor(3, {}, {"--record", "walk.keys"});
+// Ended by SIGTERM or Ctrl+C: the recording holds the quit and replays to the same count.
+class RecordingEndedBy : public WindowProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RecordingEndedBy, ASignalReplaysToTheSameReport) {
+    const RunResult r = RunFor(3, {}, {"--record", "walk.keys"}, GetParam());
     ASSERT_EQ(r.status, 0) << r.err;
     const ClosingReport live = ParseClosingReport(r.out);
     ASSERT_TRUE(live.ok) << r.out;
@@ -366,6 +368,8 @@ TEST_F(WindowProgram, ARecordingEndedByASignalReplaysToTheSameReport) {
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(ParseClosingReport(replayed.out).frames, live.frames);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signal, RecordingEndedBy, ::testing::Values("TERM", "INT"));
 
 TEST_F(WindowProgram, AStartUpFailureLeavesNoRecording) {
     std::filesystem::remove(data / "world.map");
