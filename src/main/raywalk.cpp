@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     std::string recordPath;
     std::string playPath;
     CLI::Option* record =
-        app.add_option("--record", recordPath, "Record the walk as a key script in FILE (new)")
+        app.add_option("--record", recordPath,
+                       "Record the walk in FILE, a key script (never written over)")
             ->type_name("FILE");
     app.add_option("--play", playPath, "Play the key script FILE in the window")
         ->type_name("FILE")

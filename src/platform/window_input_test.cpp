@@ -120,6 +120,19 @@ class WindowInput : public ::testing::Test {
     std::filesystem::path dir_;
 };
 
+TEST_F(WindowInput, TheWindowIsNeverSmallerThan320By240) {
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 4096 && window == nullptr; ++id) {
+        window = SDL_GetWindowFromID(id);
+    }
+    ASSERT_NE(window, nullptr);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowMinimumSize(window, &width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+}
+
 // ---------------------------------------------------------------- timing
 
 TEST_F(WindowInput, AKeyHeldForFramesSendsItsMakeAndLaterItsBreak) {
