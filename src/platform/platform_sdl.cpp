@@ -25,7 +25,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/keys.h"
 #include "platform/keytable.h"
@@ -76,7 +75,7 @@ bool KeyboardInstalled() {
 struct KeyGroup {
     uint8_t bytes[kKeyBytesMax];
     uint8_t count;
-    int row;      // the key table's row, -1 for a close
+    int code;     // the key's make code (what the loop acts on), -1 for a close
     bool release; // a key's break
 };
 
@@ -85,9 +84,9 @@ constexpr size_t kQueueSize = 512;
 KeyGroup queue[kQueueSize];
 size_t queueFirst = 0;
 size_t queueLength = 0;
-std::vector<uint8_t> madeThisFrame; // by key table row: a make delivered this frame
-bool quitThisFrame = false;         // the Esc release was delivered this frame
-uint64_t framesShown = 0;           // Vid_Present calls since PlatformInit
+std::array<uint8_t, 128> madeThisFrame; // by make code: a make delivered this frame
+bool quitThisFrame = false;             // the Esc release was delivered this frame
+uint64_t framesShown = 0;               // Vid_Present calls since PlatformInit
 
 void DeliverNow(const KeyGroup& group) {
     const bool installed = KeyboardInstalled();
@@ -112,12 +111,12 @@ bool Quits(const KeyGroup& group) {
 void DeliverQueued() {
     while (queueLength > 0 && !quitThisFrame) {
         const KeyGroup& group = queue[queueFirst];
-        if (group.release && madeThisFrame[static_cast<size_t>(group.row)] != 0) {
+        if (group.release && madeThisFrame[static_cast<size_t>(group.code)] != 0) {
             return; // a tap: its release reaches the next frame's test
         }
         DeliverNow(group);
-        if (!group.release && group.row >= 0) {
-            madeThisFrame[static_cast<size_t>(group.row)] = 1;
+        if (!group.release && group.code >= 0) {
+            madeThisFrame[static_cast<size_t>(group.code)] = 1;
         }
         quitThisFrame = Quits(group);
         queueFirst = (queueFirst + 1) % kQueueSize;
@@ -146,7 +145,7 @@ void Send(const KeyGroup& group) {
 
 // A new frame: the retrace wait of the next ShowScreenBuffer begins.
 void StartFrame() {
-    std::fill(madeThisFrame.begin(), madeThisFrame.end(), 0);
+    madeThisFrame.fill(0);
     quitThisFrame = false;
 }
 
@@ -164,28 +163,26 @@ const KeyEntry* FindKey(SDL_Scancode key) {
     return key >= 0 && key < SDL_NUM_SCANCODES ? lookup[key] : nullptr;
 }
 
-size_t Row(const KeyEntry* entry) {
-    return static_cast<size_t>(entry - kKeyTable);
-}
-
 void SendKey(const KeyEntry* entry, bool pressed, bool repeat) {
     KeyGroup group{};
     group.count = static_cast<uint8_t>(KeyBytes(*entry, pressed, repeat, group.bytes));
-    group.row = static_cast<int>(Row(entry));
+    group.code = entry->code & 0x7F;
     group.release = !pressed;
     Send(group);
 }
 
-// How many inputs (keyboard keys, controller buttons, stick directions) hold
-// each key of the table: its make goes out with each press and auto-repeat,
-// its break only when the last input holding it lets go.
-std::vector<uint8_t> holders;
+// How many inputs (keys, controller buttons, stick directions) hold each make
+// code: the make goes out with each press and auto-repeat, the break only when
+// the last input holding the code lets go. Keys that send the same code are
+// one command to the loop (= and keypad +, the arrows and the keypad's 8, 2, 4
+// and 6, a key and the button that stands for it).
+std::array<uint8_t, 128> holders;
 
 void SetHeld(bool* held, const KeyEntry* entry, bool down) {
     if (entry == nullptr) {
         return;
     }
-    uint8_t& count = holders[Row(entry)];
+    uint8_t& count = holders[entry->code & 0x7F];
     if (down) {
         const bool again = *held || count > 0;
         if (!*held) {
@@ -199,10 +196,6 @@ void SetHeld(bool* held, const KeyEntry* entry, bool down) {
             SendKey(entry, false, false);
         }
     }
-}
-
-const KeyEntry* EscKey() {
-    return FindKey(SDL_SCANCODE_ESCAPE);
 }
 
 // ---------------------------------------------------------------- display
@@ -580,10 +573,10 @@ void ClosePads() {
 // Away from the window nothing is held any more, except Esc: its release
 // would quit, and switching windows with Esc held must not end the program.
 void OnFocusLost() {
-    const KeyEntry* esc = EscKey();
+    const uint8_t esc = FindKey(SDL_SCANCODE_ESCAPE)->code;
     for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
         const KeyEntry* entry = FindKey(static_cast<SDL_Scancode>(key));
-        if (entry != esc) {
+        if (entry != nullptr && entry->code != esc) {
             SetHeld(&keyDown[key], entry, false);
         }
     }
@@ -745,8 +738,8 @@ void PlatformInit(uint32_t heapCapacity) {
     windowPlayback = false;
     queueFirst = 0;
     queueLength = 0;
-    madeThisFrame.assign(kKeyTableSize, 0);
-    holders.assign(kKeyTableSize, 0);
+    madeThisFrame.fill(0);
+    holders.fill(0);
     quitThisFrame = false;
     framesShown = 0;
     std::memset(keyDown, 0, sizeof keyDown);

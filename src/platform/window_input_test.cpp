@@ -297,6 +297,25 @@ TEST_F(WindowInput, AKeyAndAButtonForTheSameCommandReleaseItWhenBothAreUp) {
     EXPECT_EQ(Frame(), (Bytes{0xE0, 0xC8}));
 }
 
+// = sends keypad +'s bytes and the keypad's 8 the Up arrow's code: one command each.
+TEST_F(WindowInput, KeysOfTheSameCommandReleaseItWhenBothAreUp) {
+    SDL_Joystick* pad = Plug();
+    Key(SDL_SCANCODE_EQUALS, true);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+    EXPECT_EQ(Frame(), (Bytes{0x4E, 0x4E}));
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0);
+    EXPECT_EQ(Frame(), Bytes{}) << "= still holds keypad +";
+    Key(SDL_SCANCODE_EQUALS, false);
+    EXPECT_EQ(Frame(), (Bytes{0xCE}));
+    Key(SDL_SCANCODE_KP_8, true);
+    Key(SDL_SCANCODE_UP, true);
+    EXPECT_EQ(Frame(), (Bytes{0x48, 0xE0, 0x48}));
+    Key(SDL_SCANCODE_KP_8, false);
+    EXPECT_EQ(Frame(), Bytes{}) << "the Up arrow still holds it";
+    Key(SDL_SCANCODE_UP, false);
+    EXPECT_EQ(Frame(), (Bytes{0xE0, 0xC8}));
+}
+
 TEST_F(WindowInput, AControllerPluggedInLaterWorksAndUnpluggedLetsGoOfItsKeys) {
     SDL_Joystick* first = Plug();
     SDL_Joystick* second = Plug();
