@@ -6,8 +6,9 @@
 # each F12 screenshot of the session is one of the replay's frames.
 #   1. Keys typed with xdotool: a hold of Up walks, a tap of Left (press and
 #      release at once) turns once, a tap of = (main row) lightens the view
-#      once with keypad +'s bytes; F12 never writes over a file and names its
-#      file in the title; Alt+Enter leaves it running; releasing Esc quits.
+#      once with keypad +'s bytes and a tap of - darkens it again with keypad
+#      -'s; F12 never writes over a file and names its file in the title;
+#      Alt+Enter leaves it running; releasing Esc quits.
 #   2. --play of that recording ends by itself with the same frame count.
 #   3. Esc held while the focus goes to another window does not quit.
 #   4. The window's close (WM_DELETE_WINDOW) quits, and its recording ends
@@ -164,6 +165,8 @@ xdotool key Left
 changed_view "a tap of Left"
 xdotool key equal
 changed_view "a tap of ="
+xdotool key minus
+changed_view "a tap of -"
 xdotool key alt+Return
 xdotool key alt+Return
 xdotool windowfocus --sync "$window" || fail "cannot focus the window after Alt+Enter"
@@ -174,6 +177,8 @@ finish "Esc released" walk.keys
 grep -v '^#' walk.keys | grep -qw 4e || fail "the recording of = holds no 4e (keypad + pressed)"
 [ "$(passes_with 4b)" -eq 1 ] || fail "a tap of Left turned $(passes_with 4b) times, not once"
 [ "$(passes_with 4e)" -eq 1 ] || fail "a tap of = acted $(passes_with 4e) times, not once"
+grep -v '^#' walk.keys | grep -qw 4a || fail "the recording of - holds no 4a (keypad - pressed)"
+[ "$(passes_with 4a)" -eq 1 ] || fail "a tap of - acted $(passes_with 4a) times, not once"
 awk '$2 == "48" { n++ } END { exit !(n > 1) }' trace || fail "holding Up walked no steps"
 i=2
 while [ $i -le $shots ]; do

@@ -362,6 +362,18 @@ void Screenshot() {
     std::fprintf(stderr, "raywalk: no free screenshot name left (raywalk-9999.png exists)\n");
 }
 
+// A screenshot is of a frame the program showed: one asked for before the
+// first (during the title picture) is taken when the first is shown.
+bool screenshotPending = false;
+
+void RequestScreenshot() {
+    if (framesShown == 0) {
+        screenshotPending = true;
+    } else {
+        Screenshot();
+    }
+}
+
 // ---------------------------------------------------------------- events
 
 // The close button (or a quit signal) is Esc pressed and released. Before the
@@ -383,7 +395,7 @@ void OnKey(const SDL_KeyboardEvent& event) {
         if (key == SDL_SCANCODE_RETURN && (event.keysym.mod & KMOD_ALT) != 0) {
             ToggleFullscreen();
         } else if (key == SDL_SCANCODE_F12) {
-            Screenshot();
+            RequestScreenshot();
         } else if (key == SDL_SCANCODE_ESCAPE && windowPlayback) {
             RequestClose();
         }
@@ -440,7 +452,7 @@ Pad pads[kMaxPads];
 void OnPadInput(Pad& pad, PadInput input, bool down) {
     if (down && !pad.held[input]) {
         if (input == kShot) {
-            Screenshot();
+            RequestScreenshot();
         } else if (windowPlayback && (input == kBack || input == kStart)) {
             RequestClose();
         }
@@ -742,6 +754,8 @@ void PlatformInit(uint32_t heapCapacity) {
     holders.fill(0);
     quitThisFrame = false;
     framesShown = 0;
+    screenshotPending = false;
+    nextScreenshot = 1;
     std::memset(keyDown, 0, sizeof keyDown);
     for (Pad& pad : pads) {
         std::memset(pad.held, 0, sizeof pad.held);
@@ -800,6 +814,10 @@ void Vid_Present() {
         ShowFrame();
     }
     const uint64_t frame = framesShown++;
+    if (screenshotPending) {
+        screenshotPending = false;
+        Screenshot();
+    }
     if (windowFrameHook != nullptr && !quitThisFrame) {
         windowFrameHook(frame);
     }

@@ -327,6 +327,17 @@ TEST_F(WindowInput, AControllerPluggedInLaterWorksAndUnpluggedLetsGoOfItsKeys) {
     EXPECT_EQ(Frame(), (Bytes{0xE0, 0x4B}));
 }
 
+TEST_F(WindowInput, F12BeforeTheFirstFrameTakesTheFirstFrame) {
+    PlatformInit(kFarHeapDefault); // no frame shown yet: the title picture's time
+    Kbd_SetVector(Capture);
+    Key(SDL_SCANCODE_F12, true);
+    Vid_WaitRetrace();
+    EXPECT_FALSE(std::filesystem::exists("raywalk-0001.png"));
+    vgaFrame[0] = 7; // the first frame
+    Vid_Present();
+    ASSERT_TRUE(std::filesystem::exists("raywalk-0001.png"));
+}
+
 TEST_F(WindowInput, TheScreenshotButtonWritesAScreenshot) {
     SDL_Joystick* pad = Plug();
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 1);
