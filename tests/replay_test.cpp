@@ -125,6 +125,15 @@ TEST_F(Replay, AScriptFileIsNamedInItsErrors) {
         << r.err;
 }
 
+TEST_F(Replay, ALongBadWordIsCutShortInTheMessage) {
+    const RunResult r = Run("0 48 " + std::string(100000, 'f') + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 1: 'ffffffffffffffffffffffff...' is not a hexadecimal byte"),
+              std::string::npos)
+        << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 200u);
+}
+
 // A file, a device or a pipe that is far too long or not text at all is
 // refused as it is read, not after it was taken into memory.
 TEST_F(Replay, AScriptPastTheSizeLimitOrFromAnEndlessSourceIsRefused) {
