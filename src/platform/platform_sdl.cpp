@@ -9,9 +9,10 @@
 // The engine acts on the last byte that reached its handler at each test; the
 // window chooses when each byte arrives, so that keys do what a person means:
 // a key's bytes wait in a queue that each frame (one retrace wait) empties in
-// order, except that the release of a key pressed in the same frame waits for
-// the next one (a tap shorter than a frame acts once) and nothing follows the
-// Esc release in its frame (the release always ends the loop).
+// order, except that a release of a code whose make reached the same frame
+// waits for the next one (a tap shorter than a frame acts once) and nothing
+// follows the Esc release in its frame (the release always ends the loop).
+// A code held by several inputs at once is released when the last lets go.
 #include <SDL.h>
 #include <fcntl.h>
 #include <limits.h>
