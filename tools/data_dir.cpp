@@ -39,9 +39,22 @@ std::string InstalledDataFileOr(const char* name, const std::string& fallback) {
     return !dir.empty() && fs::exists(fs::path(dir) / name, error) ? dir + "/" + name : fallback;
 }
 
+namespace {
+std::string chosenDirectory = ".";
+} // namespace
+
+std::string DataDirectoryInUse() {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(chosenDirectory, error);
+    return error ? chosenDirectory : absolute.lexically_normal().string();
+}
+
 int UseDataDirectory(const std::string& given, int givenFailStatus) {
+    chosenDirectory = ".";
     if (!given.empty()) {
+        chosenDirectory = given;
         if (!Sys_SetDataDirectory(given.c_str())) {
+            chosenDirectory = ".";
             std::fprintf(stderr, "%s: cannot use the data directory '%s': %s\n", programName,
                          PrintableText(given.c_str()).c_str(), std::strerror(errno));
             return givenFailStatus;
@@ -54,6 +67,7 @@ int UseDataDirectory(const std::string& given, int givenFailStatus) {
     }
     const std::string installed = InstalledDataDirectory();
     if (!installed.empty() && HoldsDataSet(installed) && Sys_SetDataDirectory(installed.c_str())) {
+        chosenDirectory = installed;
         return 0;
     }
     std::error_code error;

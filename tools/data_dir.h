@@ -15,6 +15,10 @@
 // as a directory, 1 when no data set was found.
 int UseDataDirectory(const std::string& given, int givenFailStatus);
 
+// The data directory chosen by UseDataDirectory, as an absolute path (the
+// current directory before it is called).
+std::string DataDirectoryInUse();
+
 // The installed data set's directory, from /proc/self/exe (empty when that
 // cannot be read).
 std::string InstalledDataDirectory();

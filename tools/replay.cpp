@@ -21,24 +21,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include "cli.h"
 #include "data_dir.h"
-#include "keyboard/keyboard.h"
+#include "keyscript.h"
 #include "main/driver.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
 namespace {
-
-struct ScriptLine {
-    uint64_t pass;
-    std::vector<uint8_t> bytes;
-};
 
 struct Options {
     std::string data;
@@ -51,9 +44,6 @@ struct Options {
 };
 
 // What the hooks work from while the program runs.
-std::vector<ScriptLine> script;
-size_t nextLine = 0;
-uint64_t endPass = 0;
 uint64_t shownFrames = 0;
 uint64_t tracedPasses = 0;
 FILE* framesFile = nullptr;
@@ -85,78 +75,6 @@ bool ParseDecimal(const std::string& text, uint64_t* value) {
     }
     *value = result;
     return true;
-}
-
-// One or two hexadecimal digits, with or without 0x, in either case.
-bool ParseByte(const std::string& text, uint8_t* value) {
-    size_t start = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        start = 2;
-    }
-    const size_t digits = text.size() - start;
-    if (digits < 1 || digits > 2) {
-        return false;
-    }
-    unsigned result = 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        const char c = text[i];
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return false;
-        }
-        result = result * 16 + digit;
-    }
-    *value = static_cast<uint8_t>(result);
-    return true;
-}
-
-[[noreturn]] void BadLine(unsigned lineNumber, const std::string& why) {
-    Fail("key script line " + std::to_string(lineNumber) + ": " + why);
-}
-
-void ParseScript(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line;
-    unsigned lineNumber = 0;
-    uint64_t lastPass = 0;
-    while (std::getline(lines, line)) {
-        ++lineNumber;
-        const size_t comment = line.find('#');
-        if (comment != std::string::npos) {
-            line.erase(comment);
-        }
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word)) {
-            continue; // blank or comment only
-        }
-        ScriptLine entry{};
-        if (!ParseDecimal(word, &entry.pass)) {
-            BadLine(lineNumber, "'" + word + "' is not a pass number (a decimal number >= 0)");
-        }
-        if (!script.empty() && entry.pass < lastPass) {
-            BadLine(lineNumber, "pass " + std::to_string(entry.pass) + " comes after pass " +
-                                    std::to_string(lastPass));
-        }
-        while (words >> word) {
-            uint8_t byte = 0;
-            if (!ParseByte(word, &byte)) {
-                BadLine(lineNumber, "'" + word + "' is not a hexadecimal byte (00 to ff)");
-            }
-            entry.bytes.push_back(byte);
-        }
-        if (entry.bytes.empty()) {
-            BadLine(lineNumber, "pass " + std::to_string(entry.pass) + " has no bytes");
-        }
-        lastPass = entry.pass;
-        script.push_back(std::move(entry));
-    }
 }
 
 constexpr const char* kUsage = "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
@@ -226,27 +144,6 @@ int ParseOptions(int argc, char** argv, Options* options) {
         ParseDecimal(passes, &options->passes);
     }
     return status;
-}
-
-std::string ReadScript(const std::string& name) {
-    FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-    if (file == nullptr) {
-        Fail("cannot read the key script '" + name + "': " + std::strerror(errno));
-    }
-    std::string text;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, count);
-    }
-    const bool failed = std::ferror(file) != 0;
-    if (file != stdin) {
-        std::fclose(file);
-    }
-    if (failed) {
-        Fail("cannot read the key script '" + name + "'");
-    }
-    return text;
 }
 
 // Opens an output for writing. Only a regular file is removed after a failed write.
@@ -319,15 +216,7 @@ void OnFrame() {
             OutputFailed(""); // WriteFramePng said why and removed the partial PNG
         }
     }
-    while (nextLine < script.size() && script[nextLine].pass <= frame) {
-        for (const uint8_t byte : script[nextLine].bytes) {
-            Kbd_Deliver(byte);
-        }
-        ++nextLine;
-    }
-    if (frame == endPass) {
-        Kbd_Deliver(kEscReleased);
-    }
+    FeedKeyScript(frame);
 }
 
 // After each pass's command, before its frame is cast.
@@ -350,8 +239,10 @@ int main(int argc, char** argv) {
     if (const int status = ParseOptions(argc, argv, &options); status >= 0) {
         return status;
     }
-    ParseScript(ReadScript(options.script));
-    endPass = options.passesGiven ? options.passes : script.empty() ? 0 : script.back().pass + 1;
+    if (std::string error; !ReadKeyScript(options.script, &error)) {
+        Fail(error);
+    }
+    StartKeyScript(options.passesGiven ? options.passes : KeyScriptEndPass());
 
     uint32_t capacity = 0;
     if (!FarHeapCapacityFromEnv(&capacity)) {
