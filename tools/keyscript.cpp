@@ -45,26 +45,6 @@ std::string Quoted(std::string_view word) {
     return "'" + std::string(word.substr(0, kShown)) + (word.size() > kShown ? "...'" : "'");
 }
 
-// A decimal number >= 0 that fits 64 bits, digits only.
-bool ParsePass(std::string_view text, uint64_t* value) {
-    if (text.empty() || text.size() > 20) {
-        return false;
-    }
-    uint64_t result = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (result > (UINT64_MAX - digit) / 10) {
-            return false;
-        }
-        result = result * 10 + digit;
-    }
-    *value = result;
-    return true;
-}
-
 // One or two hexadecimal digits, with or without 0x, in either case.
 bool ParseByte(std::string_view text, uint8_t* value) {
     size_t start = 0;
@@ -124,7 +104,7 @@ struct Parser {
             return true; // blank or comment only
         }
         uint64_t pass = 0;
-        if (!ParsePass(word, &pass)) {
+        if (!ParsePassNumber(word, &pass)) {
             return Fail(Quoted(word) + " is not a pass number (a decimal number >= 0)");
         }
         if (!passes.empty() && pass < passes.back()) {
@@ -388,4 +368,23 @@ void ResetKeyScript() {
     recordingFailed = false;
     lineOpen = false;
     recordedBytes = 0;
+}
+
+bool ParsePassNumber(std::string_view text, uint64_t* value) {
+    if (text.empty() || text.size() > 20) {
+        return false;
+    }
+    uint64_t result = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (result > (UINT64_MAX - digit) / 10) {
+            return false;
+        }
+        result = result * 10 + digit;
+    }
+    *value = result;
+    return true;
 }

@@ -57,26 +57,6 @@ std::string pngDir;
     std::exit(2);
 }
 
-// A decimal number >= 0 that fits 64 bits, digits only.
-bool ParseDecimal(const std::string& text, uint64_t* value) {
-    if (text.empty() || text.size() > 20) {
-        return false;
-    }
-    uint64_t result = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (result > (UINT64_MAX - digit) / 10) {
-            return false;
-        }
-        result = result * 10 + digit;
-    }
-    *value = result;
-    return true;
-}
-
 constexpr const char* kUsage = "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
                                "[--png DIR] [--trace FILE] [SCRIPT]";
 
@@ -96,8 +76,8 @@ const CLI::Validator kNonEmpty(
 const CLI::Validator kPassCount(
     [](const std::string& value) {
         uint64_t passes = 0;
-        return ParseDecimal(value, &passes) ? std::string()
-                                            : "'" + value + "' is not a number of passes";
+        return ParsePassNumber(value, &passes) ? std::string()
+                                               : "'" + value + "' is not a number of passes";
     },
     "", "PASSES");
 
@@ -141,7 +121,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
     const int status = ParseCommandLine(app, argc, argv, kUsage);
     if (status < 0 && !passes.empty()) {
         options->passesGiven = true;
-        ParseDecimal(passes, &options->passes);
+        ParsePassNumber(passes, &options->passes);
     }
     return status;
 }
