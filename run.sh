@@ -1,6 +1,6 @@
 #!/bin/sh
 # raywalk's one entry point.
-#   ./run.sh        install what is missing, build, and walk (in build/data)
+#   ./run.sh        install what is missing, build, and walk (the data set in build/data)
 #   ./run.sh web    install what is missing, build the page (build-web/raywalk.html)
 #                   and serve it on 127.0.0.1 (RAYWALK_WEB_PORT, default 8035)
 #   ./run.sh test   install what is missing, build, and run the whole test suite:
@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 
 PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libcli11-dev clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool \
-emscripten chromium nodejs"
+dpkg-dev desktop-file-utils groff-base emscripten chromium nodejs"
 
 install_missing() {
     missing=""
@@ -53,7 +53,7 @@ case "${1:-play}" in
 play)
     install_missing
     build build
-    cd build/data && exec ../raywalk
+    exec build/raywalk --data build/data
     ;;
 web)
     install_missing
@@ -65,6 +65,10 @@ test)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
     (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
+    # The .deb (cpack), with what it holds and the packages it depends on.
+    (cd build && rm -f raywalk_*.deb && cpack -G DEB >/dev/null &&
+        dpkg-deb --field raywalk_*.deb Package Version Architecture Depends &&
+        dpkg-deb --contents raywalk_*.deb | grep ' ./usr/share/raywalk/tables.dat$' >/dev/null)
     # The page in Chromium: scripted and typed walks against raywalk-replay.
     build_web
     (cd web && npm ci --no-audit --no-fund --loglevel=error && npm test)

@@ -20,7 +20,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # ---------------------------------------------------------------- seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/pcx_fuzzer" "$seeds/tables_fuzzer" "$seeds/map_fuzzer" "$seeds/bitmaps_fuzzer" \
-    "$seeds/png_fuzzer"
+    "$seeds/png_fuzzer" "$seeds/keyscript_fuzzer"
+printf '\357\273\277# a walk\r\n0 48\n20 c8 4b # turn\n50 0xCB\n60 01 81\n' \
+    >"$seeds/keyscript_fuzzer/walk.keys"
 for picture in "$data"/*.pcx; do
     cp "$picture" "$seeds/pcx_fuzzer/"
 done

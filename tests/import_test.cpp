@@ -496,14 +496,8 @@ TEST(AssetTool, ABadPictureWritesNothing) {
 }
 
 TEST(AssetTool, CommandLine) {
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string out; // the start of standard output
-        std::string err; // the start of standard error
-    };
     const std::string hint = " (see 'raywalk-assets --help')\n";
-    const Case cases[] = {
+    const std::vector<CommandLineCase> cases = {
         {{"--help"}, 0, "Makes a raywalk data set", ""},
         {{"--version"}, 0, "raywalk-assets ", ""},
         {{}, 2, "", "raywalk-assets: DIR is required" + hint},
@@ -514,17 +508,8 @@ TEST(AssetTool, CommandLine) {
         {{"/tmp/x", "--texture", "a.png"}, 2, "", "raywalk-assets: --texture: takes N=FILE.png"},
         {{"/tmp/x", "--export", "/tmp/y", "--force"}, 2, "", "raywalk-assets: "},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        const RunResult r = Assets(c.args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
-        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-        if (c.status == 2) {
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-            EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
-        }
-    }
+    ExpectCommandLines(
+        cases, [](const std::vector<std::string>& args) { return Assets(args); }, hint);
     EXPECT_FALSE(std::filesystem::exists("/tmp/x/tables.dat"));
 }
 

@@ -337,14 +337,8 @@ TEST(MapView, RaysEndOnTheCellsTheirColumnsHit) {
 }
 
 TEST(MapTool, CommandLine) {
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string out;
-        std::string err;
-    };
     const std::string hint = " (see 'raywalk-map --help')\n";
-    const Case cases[] = {
+    const std::vector<CommandLineCase> cases = {
         {{"--help"}, 0, "Checks, draws and converts raywalk maps", ""},
         {{"render", "--help"}, 0, "A top-down picture", ""},
         {{"--version"}, 0, "raywalk-map ", ""},
@@ -366,17 +360,8 @@ TEST(MapTool, CommandLine) {
          "",
          "raywalk-map: '/dev/zero' is too long (more than 1048576 bytes)\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        const RunResult r = MapTool(c.args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
-        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-        if (c.status == 2) {
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-            EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
-        }
-    }
+    ExpectCommandLines(
+        cases, [](const std::vector<std::string>& args) { return MapTool(args); }, hint);
 }
 
 } // namespace

@@ -125,6 +125,15 @@ TEST_F(Replay, AScriptFileIsNamedInItsErrors) {
         << r.err;
 }
 
+TEST_F(Replay, ALongBadWordIsCutShortInTheMessage) {
+    const RunResult r = Run("0 48 " + std::string(100000, 'f') + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 1: 'ffffffffffffffffffffffff...' is not a hexadecimal byte"),
+              std::string::npos)
+        << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 200u);
+}
+
 // A file, a device or a pipe that is far too long or not text at all is
 // refused as it is read, not after it was taken into memory.
 TEST_F(Replay, AScriptPastTheSizeLimitOrFromAnEndlessSourceIsRefused) {
@@ -387,7 +396,8 @@ class Measured : public Replay {
 };
 
 TEST_F(Measured, ReportShowsTheMemoryLeftAfterTheFirstFrame) {
-    for (const uint32_t capacity : {kFarHeapDefault, 400000u}) {
+    // The largest heap too: its KiB need 22 bits.
+    for (const uint32_t capacity : {kFarHeapDefault, 400000u, 4294967295u}) {
         const uint32_t kib = FreeKiBAfterTheFirstFrame(capacity);
         const std::vector<std::string> env = {"RAYWALK_HEAP=" + std::to_string(capacity)};
         const RunResult r =

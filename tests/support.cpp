@@ -1,12 +1,15 @@
 // support.cpp: subprocesses and scratch directories for the tests.
 #include "support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -155,4 +158,20 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+void ExpectCommandLines(const std::vector<CommandLineCase>& cases,
+                        const std::function<RunResult(const std::vector<std::string>&)>& run,
+                        const std::string& hint) {
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // scratch copies of the data set.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,3 +43,17 @@ class ScratchDir {
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// A command line and what it must give: its exit status and the beginnings of
+// its standard output and standard error.
+struct CommandLineCase {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+// Runs every case through `run` and checks it; a mistake (status 2) must be
+// one line on standard error that holds `hint`.
+void ExpectCommandLines(const std::vector<CommandLineCase>& cases,
+                        const std::function<RunResult(const std::vector<std::string>&)>& run,
+                        const std::string& hint);

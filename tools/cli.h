@@ -27,8 +27,10 @@ inline void SetUpCommandLine(CLI::App& app) {
 }
 
 // Parses the command line. Returns -1 when the program should go on, else the
-// exit status (0 after --help or --version, 2 after a mistake).
-inline int ParseCommandLine(CLI::App& app, int argc, char** argv) {
+// exit status (0 after --help or --version, 2 after a mistake). A program
+// whose callers look for its usage line on a mistake passes it as `usage`:
+// it is printed on standard error before the line that says what was wrong.
+inline int ParseCommandLine(CLI::App& app, int argc, char** argv, const char* usage = nullptr) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -49,6 +51,9 @@ inline int ParseCommandLine(CLI::App& app, int argc, char** argv) {
             if (c == '\n') {
                 c = ' ';
             }
+        }
+        if (usage != nullptr) {
+            std::fprintf(stderr, "%s\n", usage);
         }
         std::fprintf(stderr, "%s: %s (see '%s --help')\n", app.get_name().c_str(), what.c_str(),
                      app.get_name().c_str());

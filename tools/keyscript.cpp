@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "keyboard/keyboard.h"
@@ -38,28 +39,14 @@ std::string Shown(const std::string& name) {
     return name == "-" ? "(standard input)" : "'" + name + "'";
 }
 
-// A decimal number >= 0 that fits 64 bits, digits only.
-bool ParsePass(const std::string& text, uint64_t* value) {
-    if (text.empty() || text.size() > 20) {
-        return false;
-    }
-    uint64_t result = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (result > (UINT64_MAX - digit) / 10) {
-            return false;
-        }
-        result = result * 10 + digit;
-    }
-    *value = result;
-    return true;
+// A word of the script in a message: a long one cut short.
+std::string Quoted(std::string_view word) {
+    constexpr size_t kShown = 24;
+    return "'" + std::string(word.substr(0, kShown)) + (word.size() > kShown ? "...'" : "'");
 }
 
 // One or two hexadecimal digits, with or without 0x, in either case.
-bool ParseByte(const std::string& text, uint8_t* value) {
+bool ParseByte(std::string_view text, uint8_t* value) {
     size_t start = 0;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         start = 2;
@@ -103,50 +90,42 @@ struct Parser {
     }
 
     bool EndLine() {
-        std::string text = line;
-        line.clear();
-        if (lineNumber == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) {
-            text.erase(0, 3); // a UTF-8 byte order mark
-        }
-        const size_t comment = text.find('#');
-        if (comment != std::string::npos) {
-            text.erase(comment);
-        }
-        std::vector<std::string> words;
-        for (size_t at = 0; at < text.size();) {
-            const size_t start = text.find_first_not_of(" \t", at);
-            if (start == std::string::npos) {
-                break;
-            }
-            const size_t end = std::min(text.find_first_of(" \t", start), text.size());
-            words.push_back(text.substr(start, end - start));
-            at = end;
-        }
-        if (words.empty()) {
+        size_t at = lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0; // a BOM
+        const size_t end = std::min(line.find('#'), line.size());
+        // The next word of the line before its comment, or "" at its end.
+        const auto next = [&]() {
+            const size_t start = std::min(line.find_first_not_of(" \t", at), end);
+            at = std::min(line.find_first_of(" \t", start), end);
+            return std::string_view(line).substr(start, at - start);
+        };
+        std::string_view word = next();
+        if (word.empty()) {
+            line.clear();
             return true; // blank or comment only
         }
         uint64_t pass = 0;
-        if (!ParsePass(words[0], &pass)) {
-            return Fail("'" + words[0] + "' is not a pass number (a decimal number >= 0)");
+        if (!ParsePassNumber(word, &pass)) {
+            return Fail(Quoted(word) + " is not a pass number (a decimal number >= 0)");
         }
         if (!passes.empty() && pass < passes.back()) {
             return Fail("pass " + std::to_string(pass) + " comes after pass " +
                         std::to_string(passes.back()));
         }
-        if (words.size() == 1) {
-            return Fail("pass " + std::to_string(pass) + " has no bytes");
-        }
         const size_t first = bytes.size();
-        for (size_t w = 1; w < words.size(); ++w) {
+        for (word = next(); !word.empty(); word = next()) {
             uint8_t byte = 0;
-            if (!ParseByte(words[w], &byte)) {
+            if (!ParseByte(word, &byte)) {
                 bytes.resize(first);
-                return Fail("'" + words[w] + "' is not a hexadecimal byte (00 to ff)");
+                return Fail(Quoted(word) + " is not a hexadecimal byte (00 to ff)");
             }
             bytes.push_back(byte);
         }
+        if (bytes.size() == first) {
+            return Fail("pass " + std::to_string(pass) + " has no bytes");
+        }
         passes.push_back(pass);
         firsts.push_back(static_cast<uint32_t>(first));
+        line.clear();
         return true;
     }
 
@@ -389,4 +368,23 @@ void ResetKeyScript() {
     recordingFailed = false;
     lineOpen = false;
     recordedBytes = 0;
+}
+
+bool ParsePassNumber(std::string_view text, uint64_t* value) {
+    if (text.empty() || text.size() > 20) {
+        return false;
+    }
+    uint64_t result = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (result > (UINT64_MAX - digit) / 10) {
+            return false;
+        }
+        result = result * 10 + digit;
+    }
+    *value = result;
+    return true;
 }

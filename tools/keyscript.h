@@ -15,11 +15,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // 16 MiB: days of walking; a longer file is not a key script.
 inline constexpr size_t kKeyScriptMaxBytes = 16u << 20;
 
 // ---------------------------------------------------------------- reading and typing
+
+// A pass number: decimal digits only, at most 2^64 - 1. Also raywalk-replay's --passes.
+bool ParsePassNumber(std::string_view text, uint64_t* value);
 
 // Reads the script NAME ("-": standard input) as the one to play. On failure
 // returns false with *error saying why: "cannot read the key script 'NAME':

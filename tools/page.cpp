@@ -5,9 +5,7 @@
 // key script of ?keys= is typed by pass number as raywalk-replay types it,
 // with ?passes= as its --passes; a malformed script or pass count ends the
 // page's program with status 2, as it ends the tool.
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "keyscript.h"
@@ -26,15 +24,10 @@ bool StartTestMode(const char* script, const char* passesText) {
         return false;
     }
     uint64_t endPass = KeyScriptEndPass();
-    if (passesText != nullptr) {
-        const char* end = passesText + std::strlen(passesText);
-        const auto [stop, fault] = std::from_chars(passesText, end, endPass);
-        if (passesText[0] < '0' || passesText[0] > '9' || fault != std::errc() || stop != end) {
-            std::fprintf(stderr,
-                         "raywalk: ?passes= must be a number of passes from 0 to %llu, not '%s'\n",
-                         static_cast<unsigned long long>(UINT64_MAX), passesText);
-            return false;
-        }
+    if (passesText != nullptr && !ParsePassNumber(passesText, &endPass)) {
+        std::fprintf(stderr, "raywalk: ?passes=: '%s' is not a number of passes\n",
+                     PrintableText(passesText).c_str());
+        return false;
     }
     StartKeyScript(endPass);
     return true;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // ---------------------------------------------------------------- far heap
 // Blocks of 1..64000 bytes, zero-filled. A request for 0 bytes, for more than
@@ -73,10 +74,24 @@ constexpr const char* SourceBaseName(const char* path) {
     } while (0)
 
 // ---------------------------------------------------------------- files
-// fopen, except that a directory cannot be opened (as on the original
-// system), so that a directory where a file should be is a file that cannot
-// be opened. Called by every loader.
+// fopen for reading ("r", "rb"), with the name taken from the data directory.
+// Only a regular file opens: a directory, FIFO, device or socket where a data
+// file should be is a file that cannot be opened (nullptr, errno set), and
+// nothing blocks on the way. Called by every loader.
 std::FILE* Sys_OpenFile(const char* name, const char* mode);
+// The directory Sys_OpenFile names its files from: `dir`, or the current
+// directory when nullptr (the start state). False (errno set) when `dir`
+// cannot be opened as a directory; the setting is then unchanged. Called by
+// the programs' main before anything runs, and by tests.
+bool Sys_SetDataDirectory(const char* dir);
+
+// ---------------------------------------------------------------- messages
+// The name the platform's own messages begin with: "raywalk" unless the
+// program running is another (raywalk-replay sets its own).
+extern const char* programName;
+// `text` for a message: control characters (C0, DEL and the C1 range in
+// UTF-8) as \xNN, so that a name from a file cannot reach a terminal raw.
+std::string PrintableText(const char* text);
 
 // ---------------------------------------------------------------- clock
 // Ticks of 1/18.2 s since PlatformInit, from a monotonic clock, with fractions.

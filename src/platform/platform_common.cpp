@@ -1,5 +1,7 @@
 // platform_common.cpp: the parts of the machine every backend shares: the far
-// heap, program exits, the assertion stop, files, the keyboard vector and the clock.
+// heap, the frame pace setting, program exits, the assertion stop, files,
+// messages, the keyboard vector and the clock.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,9 +87,9 @@ bool FarHeapCapacityFromEnv(uint32_t* capacity) {
     const bool digitsOnly = text[0] >= '0' && text[0] <= '9' && end != text && *end == '\0';
     if (!digitsOnly || errno == ERANGE || value > 0xFFFFFFFFull) {
         std::fprintf(stderr,
-                     "raywalk: RAYWALK_HEAP must be a number of bytes from 0 to 4294967295, "
+                     "%s: RAYWALK_HEAP must be a number of bytes from 0 to 4294967295, "
                      "not '%s'\n",
-                     text);
+                     programName, PrintableText(text).c_str());
         return false;
     }
     *capacity = static_cast<uint32_t>(value);
@@ -148,15 +150,73 @@ void Sys_AssertStop(const char* expression, const char* file, int line) {
 
 // ---------------------------------------------------------------- files
 
+namespace {
+int dataDirectory = AT_FDCWD;
+}
+
 std::FILE* Sys_OpenFile(const char* name, const char* mode) {
-    std::FILE* file = std::fopen(name, mode);
-    struct stat status;
-    if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(file);
-        errno = EISDIR;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = openat(dataDirectory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         return nullptr;
     }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* file =
+        flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, mode);
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
     return file;
+}
+
+bool Sys_SetDataDirectory(const char* dir) {
+    int fd = AT_FDCWD;
+    if (dir != nullptr) {
+        fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+    }
+    if (dataDirectory != AT_FDCWD) {
+        close(dataDirectory);
+    }
+    dataDirectory = fd;
+    return true;
+}
+
+// ---------------------------------------------------------------- messages
+
+const char* programName = "raywalk";
+
+std::string PrintableText(const char* text) {
+    std::string printable;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const auto next = static_cast<unsigned char>(p[1]);
+        const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
+        if (c < 0x20 || c == 0x7F || c1) {
+            char escaped[9];
+            if (c1) {
+                std::snprintf(escaped, sizeof escaped, "\\x%02x\\x%02x", c, next);
+                ++p;
+            } else {
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            }
+            printable += escaped;
+        } else {
+            printable += static_cast<char>(c);
+        }
+    }
+    return printable;
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -11,16 +11,37 @@
 bool WriteFramePng(const char* path) {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
-        std::fprintf(stderr, "raywalk: cannot write '%s': %s\n", path, std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot write '%s': %s\n", programName,
+                     PrintableText(path).c_str(), std::strerror(errno));
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    // libpng's errors come back here without a message of its own; the reason
+    // is then the failed write's errno, or libpng's text.
+    static const char* pngReason = nullptr;
+    pngReason = nullptr;
+    errno = 0;
+    const auto onError = [](png_structp failed, png_const_charp message) {
+        pngReason = message;
+        png_longjmp(failed, 1);
+    };
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError,
+                                              [](png_structp, png_const_charp) {});
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    // The partial file goes: only a whole frame is left behind.
+    const auto fail = [&](int error) {
+        std::remove(path);
+        std::fprintf(stderr, "%s: cannot write '%s': %s\n", programName,
+                     PrintableText(path).c_str(),
+                     error != 0             ? std::strerror(error)
+                     : pngReason != nullptr ? pngReason
+                                            : "out of memory");
+        return false;
+    };
     if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        const int error = errno;
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        std::fprintf(stderr, "raywalk: cannot write '%s'\n", path);
-        return false;
+        return fail(error);
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -39,5 +60,12 @@ bool WriteFramePng(const char* path) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && flushed) {
+        error = errno;
+    } else if (flushed) {
+        return true;
+    }
+    return fail(error);
 }

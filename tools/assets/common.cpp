@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "assets/assets.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
 
 void SetToolName(const std::string& name) {
     toolName = name;
+    programName = toolName.c_str(); // the engine's and platform's messages too
 }
 
 const std::string& ToolName() {

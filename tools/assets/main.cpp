@@ -18,6 +18,7 @@
 #include "assets/png.h"
 #include "assets/worldmap.h"
 #include "cli.h"
+#include "data_dir.h"
 #include "init/map.h"
 #include "pictures/bitmaps.h"
 
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
                  "raywalk-assets"};
     SetUpCommandLine(app);
     std::string dir;
-    std::string mapSource = RAYWALK_MAP_SOURCE;
+    // Installed, the map's text form comes with the data set.
+    std::string mapSource = InstalledDataFileOr("world.txt", RAYWALK_MAP_SOURCE);
     std::vector<std::string> textureTexts;
     std::string title;
     bool dither = false;

@@ -14,6 +14,7 @@
 #include "assets/mapview.h"
 #include "assets/worldmap.h"
 #include "cli.h"
+#include "data_dir.h"
 #include "init/maprules.h"
 
 #ifndef RAYWALK_DATA_DIR
@@ -188,7 +189,10 @@ int main(int argc, char** argv) {
                  "raywalk-map"};
     SetUpCommandLine(app);
     app.require_subcommand(1);
-    std::string file, out, data = RAYWALK_DATA_DIR, trace, view;
+    std::string file, out, trace, view;
+    // Installed, the textures are the installed data set's.
+    std::string data = InstalledDataFileOr("tables.dat", "").empty() ? std::string(RAYWALK_DATA_DIR)
+                                                                     : InstalledDataDirectory();
     int scale = 8;
 
     CLI::App* check = app.add_subcommand(

@@ -68,8 +68,7 @@ const failures = [
   { name: "a malformed key script", query: { keys: "0 e0 48\n1 zz\n" }, status: 2,
     stderr: "raywalk: key script '?keys=' line 2: 'zz' is not a hexadecimal byte (00 to ff)\n" },
   { name: "a malformed ?passes=", query: { keys: "", passes: "-1" }, status: 2,
-    stderr: "raywalk: ?passes= must be a number of passes from 0 to 18446744073709551615, " +
-            "not '-1'\n" },
+    stderr: "raywalk: ?passes=: '-1' is not a number of passes\n" },
 ];
 
 function assertShown(run, status, message) {
