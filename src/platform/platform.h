@@ -97,7 +97,8 @@ std::string PrintableText(const char* text);
 // Ticks of 1/18.2 s since PlatformInit, from a monotonic clock, with fractions.
 double Sys_Ticks();
 // Waits `ms` milliseconds. Sleeps; the SDL backend keeps the window responsive
-// and delivers keys meanwhile. The headless backend takes no real time.
+// and delivers keys meanwhile, the page's lets the browser run. The headless
+// backend takes no real time, nor does the page's test mode.
 void Sys_Delay(uint32_t ms);
 
 // ---------------------------------------------------------------- video
@@ -109,17 +110,20 @@ inline constexpr uint32_t kScreenBytes = 64000u;
 extern uint8_t vgaFrame[kScreenBytes];
 extern uint8_t vgaDac[768];
 
-// Mode 13h: clears vgaFrame; the SDL backend opens the window. Called by InitScreen.
+// Mode 13h: clears vgaFrame; the SDL backend opens the window, the page shows its
+// canvas. Called by InitScreen.
 void Vid_SetMode13h();
-// Text mode: the SDL backend closes the window. Called by SetTextMode.
+// Text mode: the SDL backend closes the window, the page shows its console panel.
+// Called by SetTextMode.
 void Vid_SetTextMode();
 // Loads the 256 DAC entries from a 768-byte block. Called by SetPalette.
 void Vid_SetDac(const uint8_t* palette);
-// Stands where the retrace wait stood: paces the frames (RAYWALK_FPS, SDL backend)
-// and delivers pending keys. Called by ShowScreenBuffer before its copy.
+// Stands where the retrace wait stood: paces the frames (RAYWALK_FPS, SDL and
+// page backends) and delivers pending keys. Called by ShowScreenBuffer before its copy.
 void Vid_WaitRetrace();
-// Shows vgaFrame: the SDL backend presents it, the headless one records it and
-// feeds the key script. Called by ShowScreenBuffer after its copy.
+// Shows vgaFrame: the SDL backend presents it, the page puts it on its canvas,
+// the headless one records it and feeds the key script. Called by
+// ShowScreenBuffer after its copy.
 void Vid_Present();
 
 // Writes vgaFrame through vgaDac as a 320 x 200 PNG, each 6-bit value v as
