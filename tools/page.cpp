@@ -18,15 +18,15 @@ namespace {
 
 // Reads the page's key script and its end pass; false (with the message
 // printed) when either is malformed.
-bool StartTestMode(const char* script, const char* passesText) {
+bool StartTestMode(const std::string& script, const std::string* passesText) {
     if (std::string error; !ParseKeyScript(script, "?keys=", &error)) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return false;
     }
     uint64_t endPass = KeyScriptEndPass();
-    if (passesText != nullptr && !ParsePassNumber(passesText, &endPass)) {
+    if (passesText != nullptr && !ParsePassNumber(*passesText, &endPass)) {
         std::fprintf(stderr, "raywalk: ?passes=: '%s' is not a number of passes\n",
-                     PrintableText(passesText).c_str());
+                     PrintableText(passesText->c_str()).c_str());
         return false;
     }
     StartKeyScript(endPass);
@@ -36,8 +36,8 @@ bool StartTestMode(const char* script, const char* passesText) {
 } // namespace
 
 int main() {
-    if (const char* script = WebKeyScript(); script != nullptr) {
-        if (!StartTestMode(script, WebPasses())) {
+    if (const std::string* script = WebKeyScript(); script != nullptr) {
+        if (!StartTestMode(*script, WebPasses())) {
             return 2;
         }
     }

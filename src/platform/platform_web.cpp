@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "keyboard/keyboard.h"
 #include "platform/keys.h"
@@ -38,13 +40,14 @@ EM_JS(void, PageShow, (const uint8_t* rgba, int size, int counted),
 EM_JS(void, PageToggleFullscreen, (), { Module.raywalkPage.toggleFullscreen(); });
 EM_JS(void, PageScreenshot, (), { Module.raywalkPage.screenshot(); });
 EM_JS(void, PageRecord, (double pass, int byte), { Module.raywalkPage.record(pass, byte); });
-// The page's test settings as C strings (malloc'd once), or 0.
-EM_JS(char*, PageTestSetting, (const char* name), {
+// One of the page's test settings as UTF-8 (malloc'd, *length bytes), or 0.
+EM_JS(char*, PageTestSetting, (const char* name, int* length), {
     const value = Module.raywalkTest ? Module.raywalkTest[UTF8ToString(name)] : null;
     if (value === null || value === undefined) return 0;
     const size = lengthBytesUTF8(value) + 1;
     const text = _malloc(size);
     stringToUTF8(value, text, size);
+    HEAP32[length >> 2] = size - 1;
     return text;
 });
 // clang-format on
@@ -209,14 +212,27 @@ void PlatformInit(uint32_t heapCapacity) {
     }
 }
 
-const char* WebKeyScript() {
-    static const char* text = PageTestSetting("keys");
-    return text;
+namespace {
+std::optional<std::string> TestSetting(const char* name) {
+    int length = 0;
+    char* text = PageTestSetting(name, &length);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    std::string value(text, static_cast<size_t>(length));
+    std::free(text);
+    return value;
+}
+} // namespace
+
+const std::string* WebKeyScript() {
+    static const std::optional<std::string> text = TestSetting("keys");
+    return text ? &*text : nullptr;
 }
 
-const char* WebPasses() {
-    static const char* text = PageTestSetting("passes");
-    return text;
+const std::string* WebPasses() {
+    static const std::optional<std::string> text = TestSetting("passes");
+    return text ? &*text : nullptr;
 }
 
 void (*webFrameHook)(uint64_t frame) = nullptr;

@@ -7,11 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// The text of ?keys= and of ?passes=, or nullptr where the address has none.
-// Valid until the program ends.
-const char* WebKeyScript();
-const char* WebPasses();
+// The text of ?keys= (every byte of it, a NUL too) and of ?passes=, or nullptr
+// where the address has none. Valid until the program ends.
+const std::string* WebKeyScript();
+const std::string* WebPasses();
 // Called by Vid_Present after ShowScreenBuffer frame FRAME (0: the first) is
 // on the canvas. Null by default.
 extern void (*webFrameHook)(uint64_t frame);

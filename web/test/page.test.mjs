@@ -67,6 +67,8 @@ const failures = [
             "(0: as fast as possible), not '1001'\n" },
   { name: "a malformed key script", query: { keys: "0 e0 48\n1 zz\n" }, status: 2,
     stderr: "raywalk: key script '?keys=' line 2: 'zz' is not a hexadecimal byte (00 to ff)\n" },
+  { name: "a NUL in the key script", query: { keys: "0 e0 48\n1\u0000 01\n" }, status: 2,
+    stderr: "raywalk: key script '?keys=' line 2: a NUL byte: a key script is text\n" },
   { name: "a malformed ?passes=", query: { keys: "", passes: "-1" }, status: 2,
     stderr: "raywalk: ?passes=: '-1' is not a number of passes\n" },
 ];
