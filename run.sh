@@ -1,13 +1,17 @@
 #!/bin/sh
 # raywalk's one entry point.
-#   ./run.sh        install what is missing, build, and walk (in build/data)
+#   ./run.sh        install what is missing, build, and walk (the data set in build/data)
+#   ./run.sh web    install what is missing, build the page (build-web/raywalk.html)
+#                   and serve it on 127.0.0.1 (RAYWALK_WEB_PORT, default 8035)
 #   ./run.sh test   install what is missing, build, and run the whole test suite:
-#                   ordinary build, sanitizer build, then the fuzz targets
+#                   ordinary build, the page in Chromium, sanitizer build, then
+#                   the fuzz targets
 set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-libbenchmark-dev clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool"
+libbenchmark-dev libcli11-dev clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool \
+dpkg-dev desktop-file-utils groff-base emscripten chromium nodejs"
 
 install_missing() {
     missing=""
@@ -23,6 +27,20 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
 }
 
+# npm comes with some builds of nodejs and is a package of its own in others.
+install_npm() {
+    command -v npm >/dev/null 2>&1 && return 0
+    PACKAGES=npm
+    install_missing
+}
+
+# The page, after the native build whose data set it embeds.
+build_web() {
+    install_npm
+    cmake --preset web >/dev/null
+    cmake --build --preset web
+}
+
 build() {
     dir=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
@@ -35,12 +53,25 @@ case "${1:-play}" in
 play)
     install_missing
     build build
-    cd build/data && exec ../raywalk
+    exec build/raywalk --data build/data
+    ;;
+web)
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
+    build_web
+    exec node web/serve.mjs "${RAYWALK_WEB_PORT:-8035}"
     ;;
 test)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
     (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
+    # The .deb (cpack), with what it holds and the packages it depends on.
+    (cd build && rm -f raywalk_*.deb && cpack -G DEB >/dev/null &&
+        dpkg-deb --field raywalk_*.deb Package Version Architecture Depends &&
+        dpkg-deb --contents raywalk_*.deb | grep ' ./usr/share/raywalk/tables.dat$' >/dev/null)
+    # The page in Chromium: scripted and typed walks against raywalk-replay.
+    build_web
+    (cd web && npm ci --no-audit --no-fund --loglevel=error && npm test)
     # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
     cmake --preset asan >/dev/null
     cmake --build --preset asan
@@ -51,7 +82,7 @@ test)
     fuzz/run_fuzzers.sh build-fuzz "${RAYWALK_FUZZ_SECONDS:-60}"
     ;;
 *)
-    echo "usage: ./run.sh [play|test]" >&2
+    echo "usage: ./run.sh [play|web|test]" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,5 @@
 // fuzz_support.cpp: the work directory, the engine's reset and the tracking
-// of the files a loader opens (fopen and fclose are wrapped at link time).
+// of the files a loader opens (fopen, fdopen and fclose are wrapped at link time).
 #include "fuzz_support.h"
 #include "init/init.h"
 #include "reset_all.h"
@@ -32,7 +32,9 @@ namespace fs = std::filesystem;
 
 extern "C" std::FILE* __real_fopen(const char* path, const char* mode);
 extern "C" int __real_fclose(std::FILE* file);
+extern "C" std::FILE* __real_fdopen(int fd, const char* mode);
 extern "C" std::FILE* __wrap_fopen(const char* path, const char* mode);
+extern "C" std::FILE* __wrap_fdopen(int fd, const char* mode);
 extern "C" int __wrap_fclose(std::FILE* file);
 
 namespace {
@@ -61,8 +63,8 @@ void RemoveWorkDir() {
 
 } // namespace
 
-extern "C" std::FILE* __wrap_fopen(const char* path, const char* mode) {
-    std::FILE* file = __real_fopen(path, mode);
+namespace {
+std::FILE* Track(std::FILE* file) {
     if (file != nullptr && tracking) {
         for (auto& slot : openFiles) {
             if (slot == nullptr) {
@@ -73,6 +75,15 @@ extern "C" std::FILE* __wrap_fopen(const char* path, const char* mode) {
         FuzzFail("fewer than 64 files open at once", __FILE__, __LINE__);
     }
     return file;
+}
+} // namespace
+
+extern "C" std::FILE* __wrap_fopen(const char* path, const char* mode) {
+    return Track(__real_fopen(path, mode));
+}
+
+extern "C" std::FILE* __wrap_fdopen(int fd, const char* mode) {
+    return Track(__real_fdopen(fd, mode));
 }
 
 extern "C" int __wrap_fclose(std::FILE* file) {

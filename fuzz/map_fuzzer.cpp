@@ -1,13 +1,15 @@
 // map_fuzzer.cpp: LoadMap on any world.map, then a walk through what it accepted.
 //
 // A map either loads or is rejected with status 1 (never an assertion stop
-// with this much memory). An accepted map has a texture for every solid
-// cell, a solid border and an empty start cell; walking it with the data
+// with this much memory). An accepted map breaks none of the rules of
+// maprules.h (a texture for every solid cell, a solid border, an empty start
+// cell); walking it with the data
 // set's tables must keep the player inside empty cells.
 #include <cstdint>
 
 #include "fuzz_support.h"
 #include "init/map.h"
+#include "init/maprules.h"
 #include "init/tables.h"
 #include "main/driver.h"
 #include "platform/fuzz_exits.h"
@@ -69,15 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(load.filesLeft == 0);
-    for (int row = 0; row < 64; ++row) {
-        for (int column = 0; column < 64; ++column) {
-            const uint8_t v = map[column + row * 64];
-            const bool outer = row == 0 || row == 63 || column == 0 || column == 63;
-            FUZZ_CHECK(v == 0 || ((v & 63) >= 1 && (v & 63) <= 16));
-            FUZZ_CHECK(!outer || v != 0);
-        }
-    }
-    FUZZ_CHECK(map[1 + 64] == 0);
+    FUZZ_CHECK(FindMapProblems(map, nullptr, 0) == 0);
 
     walkSeed = FuzzWalkSeed(data, size);
     FUZZ_CHECK(FuzzRun(RunWalk, nullptr).status == kFuzzReturned);

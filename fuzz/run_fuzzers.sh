@@ -19,7 +19,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # ---------------------------------------------------------------- seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/pcx_fuzzer" "$seeds/tables_fuzzer" "$seeds/map_fuzzer" "$seeds/bitmaps_fuzzer"
+mkdir -p "$seeds/pcx_fuzzer" "$seeds/tables_fuzzer" "$seeds/map_fuzzer" "$seeds/bitmaps_fuzzer" \
+    "$seeds/png_fuzzer" "$seeds/keyscript_fuzzer"
+printf '\357\273\277# a walk\r\n0 48\n20 c8 4b # turn\n50 0xCB\n60 01 81\n' \
+    >"$seeds/keyscript_fuzzer/walk.keys"
 for picture in "$data"/*.pcx; do
     cp "$picture" "$seeds/pcx_fuzzer/"
 done
@@ -32,6 +35,16 @@ cp "$data/bitmaps.def" "$seeds/bitmaps_fuzzer/"
 palette=$(awk '{ for (i = 1; i <= NF; i++) { print $i; exit } }' "$data/bitmaps.def")
 { cat "$data/bitmaps.def"; printf '\000'; cat "$data/$palette.pal"; } \
     >"$seeds/bitmaps_fuzzer/with-palette"
+# The PNG reader's seeds: the data set's pictures as PNG, each after the byte
+# that asks for its size (0 a wall texture, 1 the title).
+"$build/raywalk-assets" --export "$data" "$seeds/png-export"
+title=$(awk '{ for (i = 1; i <= NF; i++) { if (++n == 2) { print $i; exit } } }' "$data/bitmaps.def")
+for picture in "$seeds/png-export"/*.png; do
+    size=0
+    [ "$(basename "$picture" .png)" = "$title" ] && size=1
+    { printf "\\00$size"; cat "$picture"; } >"$seeds/png_fuzzer/$(basename "$picture")"
+done
+rm -rf "$seeds/png-export"
 
 # ---------------------------------------------------------------- runs
 run_one() {

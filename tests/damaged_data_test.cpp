@@ -771,6 +771,18 @@ TEST(Regressions, InputsThatOnceFoundAFault) {
             const RunResult run = Replay(titled, kWalk, kWalkPasses, elsewhere / "title-trace");
             EXPECT_FALSE(run.timedOut);
             EXPECT_EQ(run.status, 0) << run.out << run.err;
+        } else if (r.target == "png_fuzzer") {
+            // raywalk-assets' PNG reader: a texture or the title, as the first byte asks.
+            const std::string png = elsewhere / "input.png";
+            WriteFile(png, r.input.empty() ? "" : r.input.substr(1));
+            const bool title = !r.input.empty() && (r.input[0] & 1) != 0;
+            const RunResult run =
+                RunProgram({RAYWALK_ASSETS, elsewhere / "set", title ? "--title" : "--texture",
+                            title ? png : "1=" + png},
+                           elsewhere.path());
+            EXPECT_FALSE(run.timedOut);
+            EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.err;
+            continue;
         } else if (r.target == "tables_fuzzer") {
             WriteFile(data / "tables.dat", r.input);
         } else if (r.target == "map_fuzzer") {

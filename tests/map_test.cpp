@@ -224,8 +224,11 @@ TEST(MapFailure, MapsTheRendererCannotDrawOrThatCannotHoldThePlayerAreRejected) 
         std::string message;
     };
     const std::string head = "\nMap 'world.map' is unusable: ";
-    const std::string noWall = ", which is no wall number (1 to 16 in the low six bits)!\n";
-    const std::string openBorder = ", but every outer cell must be solid!\n";
+    // Every rejection ends with the pointer to the list of every problem.
+    const std::string hint =
+        "Run 'raywalk-map check world.map' to list every problem of the map.\n";
+    const std::string noWall = ", which is no wall number (1 to 16 in the low six bits)!\n" + hint;
+    const std::string openBorder = ", but every outer cell must be solid!\n" + hint;
     const Case cases[] = {
         {"low six bits 0", 5, 7, 0x40, head + "cell (5, 7) holds 0x40" + noWall},
         {"low six bits 0, bit 7", 30, 2, 0x80, head + "cell (30, 2) holds 0x80" + noWall},
@@ -237,7 +240,7 @@ TEST(MapFailure, MapsTheRendererCannotDrawOrThatCannotHoldThePlayerAreRejected) 
         {"open north border", 10, 0, 0, head + "cell (10, 0) holds 0x00" + openBorder},
         {"open south corner", 63, 63, 0, head + "cell (63, 63) holds 0x00" + openBorder},
         {"solid start", 1, 1, 3,
-         head + "cell (1, 1) holds 0x03, but the start cell must be empty!\n"},
+         head + "cell (1, 1) holds 0x03, but the start cell must be empty!\n" + hint},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -222,13 +222,18 @@ class WindowProgram : public ::testing::Test {
         }
         data.CopyDataSet();
     }
-    RunResult Start(const std::vector<std::string>& env) {
-        return RunProgram({RAYWALK_WINDOW_BIN}, data.path(), env, {}, 30);
+    RunResult Start(const std::vector<std::string>& env,
+                    const std::vector<std::string>& args = {}) {
+        std::vector<std::string> argv = {RAYWALK_WINDOW_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, data.path(), env, {}, 30);
     }
-    RunResult RunFor(int seconds, const std::vector<std::string>& env) {
-        return RunProgram({"/usr/bin/timeout", "--preserve-status", "-s", "TERM",
-                           std::to_string(seconds), RAYWALK_WINDOW_BIN},
-                          data.path(), env, {}, 30);
+    RunResult RunFor(int seconds, const std::vector<std::string>& env,
+                     const std::vector<std::string>& args = {}, const char* signal = "TERM") {
+        std::vector<std::string> argv = {"/usr/bin/timeout",      "--preserve-status", "-s", signal,
+                                         std::to_string(seconds), RAYWALK_WINDOW_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, data.path(), env, {}, 30);
     }
     ScratchDir data;
 };
@@ -301,6 +306,90 @@ std::vector<Refusal> Refusals() {
 
 INSTANTIATE_TEST_SUITE_P(Window, RefusedSetting, ::testing::ValuesIn(Refusals()),
                          [](const auto& p) { return ValueName(p.param.setting); });
+
+TEST_F(WindowProgram, WithNoDisplayItRefusesToRunUnseen) {
+    const RunResult r = RunProgram({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                    "SDL_VIDEODRIVER=", RAYWALK_WINDOW_BIN},
+                                   data.path(), {}, {}, 30);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("raywalk: cannot open a window: no display"), std::string::npos) << r.err;
+}
+
+// ---------------------------------------------------------------- --play and --record
+
+TEST_F(WindowProgram, PlayEndsByItselfWithTheReportOfTheReplay) {
+    const std::string script = "0 48\n12 c8\n12 4d\n20 cd 4e\n23 ce\n";
+    WriteFile(data / "walk.keys", script);
+    const RunResult played = Start({"RAYWALK_FPS=0"}, {"--play", "walk.keys"});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const RunResult replayed = RunReplay(data.path(), script);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const ClosingReport live = ParseClosingReport(played.out);
+    ASSERT_TRUE(live.ok) << played.out;
+    EXPECT_EQ(live.frames, 24u);
+    EXPECT_EQ(live.frames, ParseClosingReport(replayed.out).frames);
+}
+
+TEST_F(WindowProgram, PlayOfAMalformedScriptRunsNothing) {
+    WriteFile(data / "bad.keys", "0 48\n1 c8\r2 4b\n");
+    const RunResult r = Start({}, {"--play", "bad.keys"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("raywalk: key script 'bad.keys' line 2:"), std::string::npos) << r.err;
+}
+
+TEST_F(WindowProgram, RecordNeverWritesOverAFileAndNeedsOneItCanWrite) {
+    WriteFile(data / "mine.keys", "0 48\n");
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"mine.keys", "raywalk: 'mine.keys' exists"},
+        {"no/such/dir/walk.keys", "raywalk: cannot write the recording 'no/such/dir/walk.keys'"},
+        {".", "raywalk: '.' exists"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = Start({}, {"--record", c.path});
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 1) << c.path;
+        EXPECT_EQ(r.out, "") << c.path;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(data / "mine.keys"), "0 48\n");
+}
+
+// Ended by SIGTERM or Ctrl+C: the recording holds the quit and replays to the same count.
+class RecordingEndedBy : public WindowProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RecordingEndedBy, ASignalReplaysToTheSameReport) {
+    const RunResult r = RunFor(3, {}, {"--record", "walk.keys"}, GetParam());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const ClosingReport live = ParseClosingReport(r.out);
+    ASSERT_TRUE(live.ok) << r.out;
+    const std::string recording = ReadFile(data / "walk.keys");
+    EXPECT_EQ(recording.rfind("# raywalk " RAYWALK_TEST_VERSION " key script, recorded ", 0), 0u)
+        << recording;
+    EXPECT_NE(recording.find("\n# frame rate: 35 "), std::string::npos) << recording;
+    const std::vector<std::string> lines = Lines(recording);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), std::to_string(live.frames) + " 01 81");
+    const RunResult replayed =
+        RunProgram({RAYWALK_REPLAY, "--data", data.path(), data / "walk.keys"}, data.path());
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(ParseClosingReport(replayed.out).frames, live.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signal, RecordingEndedBy, ::testing::Values("TERM", "INT"),
+                         [](const auto& p) { return ValueName(p.param); });
+
+TEST_F(WindowProgram, AStartUpFailureLeavesNoRecording) {
+    std::filesystem::remove(data / "world.map");
+    const RunResult r = Start({}, {"--record", "walk.keys"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(data / "walk.keys"));
+}
 
 TEST_F(WindowProgram, StopsAtTheScreenBufferAssertionWithStatus3) {
     // Room for the tables and one byte short of ScreenBuffer.

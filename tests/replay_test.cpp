@@ -12,6 +12,7 @@
 
 #include "init/init.h"
 #include "init/tables.h"
+#include "keyscript.h"
 #include "main/driver.h"
 #include "platform/platform.h"
 #include "raycast/frame.h"
@@ -63,7 +64,7 @@ class Replay : public ::testing::Test {
 // ---------------------------------------------------------------- the key script
 
 struct BadScript {
-    const char* script;
+    std::string script;
     int line;
 };
 
@@ -90,6 +91,77 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"0 48\n18446744073709551616 c8\n", 2}, BadScript{"0 48 0x\n", 1},
                       BadScript{"0 48\n\t\n0 4b,cb\n", 3}),
     [](const auto& p) { return ValueName(p.param.script); });
+
+// Text that is no key script: line ends of old Macs, binary bytes, terminal
+// escapes. Each is named by its line, never taken as blank or as a pass.
+INSTANTIATE_TEST_SUITE_P(
+    NotText, MalformedScript,
+    ::testing::Values(BadScript{"0 4d\r1 cd\r2 01 81\r", 1}, BadScript{"0 48\n1 c8\r2 4b\n", 2},
+                      BadScript{"0 48\n1 c8\r", 2}, BadScript{std::string("0 48\n\0", 6), 2},
+                      BadScript{std::string("0 48\0 c8\n", 10), 1},
+                      BadScript{"0 48\n1 c8 \x07\n", 2}, BadScript{"0 48\f\n", 1},
+                      BadScript{"0 48\v1 c8\n", 1}, BadScript{"0 48\n# \x1b[31mred\n", 2},
+                      BadScript{"0 48 \x7f\n", 1},
+                      BadScript{"0 48\n\xEF\xBB\xBF"
+                                "1 c8\n",
+                                2},
+                      BadScript{"\xEF\xBB\xBF\xEF\xBB\xBF"
+                                "0 48\n",
+                                1}),
+    [](const auto& p) { return ValueName(p.param.script); });
+
+TEST_F(Replay, AByteOrderMarkAtTheStartIsSkipped) {
+    const RunResult r = Run("\xEF\xBB\xBF"
+                            "0 4d\r\n1 01 81\r\n",
+                            {"--trace", out / "trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(out / "trace"), "0 4d 96 96 32 0 192 0\n");
+}
+
+TEST_F(Replay, AScriptFileIsNamedInItsErrors) {
+    WriteFile(out / "walk.keys", "0 48\n1 zz\n");
+    const RunResult r =
+        RunProgram({RAYWALK_REPLAY, "--data", data.path(), "walk.keys"}, out.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("'walk.keys' line 2: 'zz' is not a hexadecimal byte"), std::string::npos)
+        << r.err;
+}
+
+TEST_F(Replay, ALongBadWordIsCutShortInTheMessage) {
+    const RunResult r = Run("0 48 " + std::string(100000, 'f') + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 1: 'ffffffffffffffffffffffff...' is not a hexadecimal byte"),
+              std::string::npos)
+        << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 200u);
+}
+
+// A file, a device or a pipe that is far too long or not text at all is
+// refused as it is read, not after it was taken into memory.
+TEST_F(Replay, AScriptPastTheSizeLimitOrFromAnEndlessSourceIsRefused) {
+    const std::string longFile = out / "long.keys";
+    {
+        std::string text(kKeyScriptMaxBytes + 1, ' ');
+        text.replace(0, 5, "0 48\n");
+        WriteFile(longFile, text);
+    }
+    const struct {
+        std::vector<std::string> argv;
+        std::string message;
+    } cases[] = {
+        {{RAYWALK_REPLAY, longFile}, "the key script '" + longFile + "' is too long"},
+        {{RAYWALK_REPLAY, "/dev/zero"}, "key script '/dev/zero' line 1: a NUL byte"},
+        {{"/bin/sh", "-c", std::string("yes '0 48 # walking' | ") + RAYWALK_REPLAY},
+         "the key script (standard input) is too long"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = RunProgram(c.argv, data.path(), {}, {}, 30);
+        EXPECT_FALSE(r.timedOut) << c.argv.back();
+        EXPECT_EQ(r.status, 2) << c.argv.back();
+        EXPECT_EQ(r.out, "") << c.argv.back();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
 
 TEST_F(Replay, ScriptTakesCommentsBlankLinesAndEitherCaseWithOrWithoutPrefix) {
     const RunResult r = Run("  # a comment alone\n\n0 0x4D\n2\tCD  # tab, upper case\n"
@@ -123,13 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Options, BadOptionsTest,
                                            BadOptions{{"--passes", ""}}, BadOptions{{"--frames"}},
                                            BadOptions{{"--bogus"}}, BadOptions{{"one", "two"}},
                                            BadOptions{{"-", "-"}}, BadOptions{{"--data", ""}}),
-                         [](const auto& p) {
-                             std::string args;
-                             for (const std::string& arg : p.param.args) {
-                                 args += (args.empty() ? "" : " ") + (arg.empty() ? "''" : arg);
-                             }
-                             return ValueName(args);
-                         });
+                         [](const auto& p) { return ValueName(JoinedArgs(p.param.args)); });
 
 TEST_F(Replay, AMissingScriptOrDataDirectoryIsTheToolsError) {
     const RunResult noScript =
@@ -333,7 +399,8 @@ class Measured : public Replay {
 };
 
 TEST_F(Measured, ReportShowsTheMemoryLeftAfterTheFirstFrame) {
-    for (const uint32_t capacity : {kFarHeapDefault, 400000u}) {
+    // The largest heap too: its KiB need 22 bits.
+    for (const uint32_t capacity : {kFarHeapDefault, 400000u, 4294967295u}) {
         const uint32_t kib = FreeKiBAfterTheFirstFrame(capacity);
         const std::vector<std::string> env = {"RAYWALK_HEAP=" + std::to_string(capacity)};
         const RunResult r =

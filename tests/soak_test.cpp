@@ -2,7 +2,7 @@
 // command key held for random stretches.
 //
 // Over 200,000 passes the player must stay inside empty cells, the report
-// must count the passes modulo 65536, and the main loop must allocate
+// must count every pass (frameCount itself wraps at 65536), and the main loop must allocate
 // nothing: neither the far heap's accounting nor a counting allocator may
 // move between the first frame and the end of the loop.
 #include <gtest/gtest.h>
@@ -243,7 +243,7 @@ std::string Where(uint32_t pass, int x, int y) {
 }
 
 std::string ExpectedFramesLine() {
-    return "Frames: " + std::to_string(kPasses % 65536) + "\n";
+    return "Frames: " + std::to_string(kPasses) + "\n";
 }
 
 // ---------------------------------------------------------------- through raywalk-replay

@@ -1,12 +1,15 @@
 // support.cpp: subprocesses and scratch directories for the tests.
 #include "support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -159,65 +162,18 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-std::string CaseName(const std::string& description) {
-    std::string name;
-    bool wordStart = true;
-    for (const char c : description) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-            wordStart = false;
-        } else {
-            wordStart = true;
+void ExpectCommandLines(const std::vector<CommandLineCase>& cases,
+                        const std::function<RunResult(const std::vector<std::string>&)>& run,
+                        const std::string& hint) {
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
         }
     }
-    return name;
-}
-
-namespace {
-// The words ValueName spells these characters with.
-constexpr std::pair<char, const char*> kSpellings[] = {
-    {'-', "minus"},  {'+', "plus"}, {'.', "dot"}, {',', "comma"}, {'#', "hash"},
-    {'\'', "quote"}, {'=', "is"},   {'\n', "nl"}, {'\r', "cr"},   {'\t', "tab"},
-};
-} // namespace
-
-std::string ValueName(const std::string& value) {
-    if (value.empty()) {
-        return "empty";
-    }
-    std::string name;
-    const auto separate = [&name] {
-        if (!name.empty() && name.back() != '_') {
-            name += '_';
-        }
-    };
-    for (const char c : value) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            name += c;
-            continue;
-        }
-        if (c == ' ') {
-            name += '_';
-            continue;
-        }
-        const char* word = nullptr;
-        for (const auto& [symbol, spelling] : kSpellings) {
-            if (c == symbol) {
-                word = spelling;
-            }
-        }
-        separate();
-        if (word != nullptr) {
-            name += word;
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "x%02X", static_cast<unsigned char>(c));
-            name += hex;
-        }
-        name += '_';
-    }
-    while (name.size() > 1 && name.back() == '_' && value.back() != ' ') {
-        name.pop_back();
-    }
-    return name;
 }

@@ -2,6 +2,9 @@
 // scratch copies of the data set, and the names of parameterised cases.
 #pragma once
 
+#include "case_names.h"
+
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,21 +43,19 @@ class ScratchDir {
     std::string path_;
 };
 
-// Names of parameterised cases, for the name generator of
-// INSTANTIATE_TEST_SUITE_P: the same in every build, and made of letters,
-// digits and '_' only, as test names must be.
-// A description's words run together: "Up held, then Left" -> "UpHeldThenLeft".
-std::string CaseName(const std::string& description);
-// A value spelled out: "" -> "empty", " 35" -> "_35", "-1" -> "minus_1",
-// "0 48\n" -> "0_48_nl".
-std::string ValueName(const std::string& value);
-// The generator for cases whose description is their field `what`.
-struct NamedByWhat {
-    template <typename Info>
-    std::string operator()(const Info& info) const {
-        return CaseName(info.param.what);
-    }
-};
-
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// A command line and what it must give: its exit status and the beginnings of
+// its standard output and standard error.
+struct CommandLineCase {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+// Runs every case through `run` and checks it; a mistake (status 2) must be
+// one line on standard error that holds `hint`.
+void ExpectCommandLines(const std::vector<CommandLineCase>& cases,
+                        const std::function<RunResult(const std::vector<std::string>&)>& run,
+                        const std::string& hint);

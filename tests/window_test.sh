@@ -1,28 +1,42 @@
 #!/bin/sh
-# window_test.sh RAYWALK DATA_DIR: the real window under Xvfb.
+# window_test.sh RAYWALK REPLAY X11_HELPER DATA_DIR: the real window under Xvfb.
 #
-# Run 1: keys sent with xdotool reach the main loop (F12 screenshots taken
-# before and after keypad + and Left differ, and never overwrite a file),
-# Alt+Enter leaves it running, releasing Esc quits with status 0 and a report
-# that counts the frames. Run 2: closing the window (WM_DELETE_WINDOW, as a
-# window manager's close button sends it) quits the same way.
+# Every run records its session (--record) and every recording is replayed
+# with raywalk-replay: the replay counts the frames the session counted, and
+# each F12 screenshot of the session is one of the replay's frames.
+#   1. Keys typed with xdotool: a hold of Up walks, a tap of Left (press and
+#      release at once) turns once, a tap of = (main row) lightens the view
+#      once with keypad +'s bytes and a tap of - darkens it again with keypad
+#      -'s; F12 never writes over a file and names its file in the title;
+#      Alt+Enter leaves it running; releasing Esc quits.
+#   2. --play of that recording ends by itself with the same frame count.
+#   3. Esc held while the focus goes to another window does not quit.
+#   4. The window's close (WM_DELETE_WINDOW) quits, and its recording ends
+#      with the quit. (Ctrl+C and SIGTERM: WindowProgram in platform_test.cpp.)
+# Nothing waits a fixed time for something to happen: each step waits for
+# what it needs (the loop taking keys, a screenshot written, the view changed).
 set -u
 
-if [ $# -ne 2 ]; then
-    echo "usage: window_test.sh RAYWALK DATA_DIR" >&2
+if [ $# -ne 4 ]; then
+    echo "usage: window_test.sh RAYWALK REPLAY X11_HELPER DATA_DIR" >&2
     exit 2
 fi
 raywalk=$(realpath "$1")
-data=$(realpath "$2")
+replay=$(realpath "$2")
+helper=$(realpath "$3")
+data=$(realpath "$4")
 
 if [ -z "${WINDOW_TEST_IN_XVFB:-}" ]; then
-    WINDOW_TEST_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$raywalk" "$data"
+    WINDOW_TEST_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "$0" "$raywalk" "$replay" "$helper" "$data"
 fi
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/raywalk-window-XXXXXX")
 pid=""
+other=""
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$other" ] && kill "$other" 2>/dev/null
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -35,55 +49,61 @@ fail() {
     exit 1
 }
 
-# xdotool's windowclose destroys the window; a close button sends this instead.
-cat >"$tmp/close-window.c" <<'EOF'
-#include <X11/Xlib.h>
-#include <stdlib.h>
-int main(int argc, char** argv) {
-    Display* display = XOpenDisplay(NULL);
-    if (display == NULL || argc != 2) return 1;
-    Window window = (Window)strtoul(argv[1], NULL, 0);
-    XEvent event = {0};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
-    XCloseDisplay(display);
-    return 0;
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND every 50 ms until it succeeds.
+wait_for() {
+    wait_limit=$(($1 * 20))
+    wait_what=$2
+    shift 2
+    wait_n=0
+    until "$@"; do
+        wait_n=$((wait_n + 1))
+        [ $wait_n -le $wait_limit ] || fail "$wait_what"
+        sleep 0.05
+    done
 }
-EOF
-cc -o "$tmp/close-window" "$tmp/close-window.c" -lX11 2>"$tmp/cc.err" ||
-    { cat "$tmp/cc.err" >&2; fail "cannot build the close-window helper (needs cc and libx11-dev)"; }
 
 mkdir "$tmp/run"
 cp "$data"/* "$tmp/run/" || fail "cannot copy the data set from $data"
 cd "$tmp/run" || fail "cannot enter $tmp/run"
 
-# Starts raywalk, waits for its window and for the end of the title picture
-# (keys before that go to the system, not to the program).
+recorded() { # KEYS: the recording holds a key line (it is flushed every second)
+    grep -q '^[0-9]' "$1"
+}
+
+# Taps Shift (no command) until the recording shows the loop took it: keys
+# typed before, during the title picture, go to the system.
+loop_takes_keys() {
+    xdotool key shift
+    tries=0
+    while [ $tries -lt 12 ]; do
+        recorded "$1" && return 0
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    return 1
+}
+
+# start KEYS [ARGS...]: starts raywalk recording into KEYS, waits for its
+# window and for its loop.
 start() {
-    "$raywalk" >"$tmp/out" 2>"$tmp/err" &
+    keys=$1
+    shift
+    "$raywalk" --record "$keys" "$@" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     window=$(timeout 20 xdotool search --sync --name '^raywalk$' 2>/dev/null | head -n 1)
     [ -n "$window" ] || fail "no raywalk window appeared"
-    sleep 3
-    kill -0 "$pid" 2>/dev/null || fail "raywalk ended during start-up"
     xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+    wait_for 20 "the loop never took a key" loop_takes_keys "$keys"
 }
 
-# Waits up to 10 s for raywalk to end; checks status 0 and the closing report.
+running() { kill -0 "$pid" 2>/dev/null; }
+ended() { ! running; }
+
+# finish WHAT KEYS: waits for raywalk to end; checks status 0, the closing
+# report, and that the replay of the recording counts the same frames.
 finish() {
     what=$1
-    i=0
-    while kill -0 "$pid" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -le 100 ] || fail "$what: raywalk did not quit"
-        sleep 0.1
-    done
+    wait_for 10 "$what: raywalk did not quit" ended
     wait "$pid"
     status=$?
     pid=""
@@ -94,45 +114,116 @@ finish() {
     grep -q '^Memory: [0-9]*k$' "$tmp/out" || fail "$what: no 'Memory: Nk' line in the report"
     grep -q '^Frame rate: *[0-9]*\.[0-9][0-9] f/s$' "$tmp/out" ||
         fail "$what: no 'Frame rate' line in the report"
-    echo "$what: status 0, $frames frames"
+    tail -n 1 "$2" | grep -q ' 81$' || fail "$what: the recording does not end with the quit"
+    rm -rf png
+    "$replay" --data . --png png --trace trace "$2" >"$tmp/replay.out" 2>"$tmp/replay.err" ||
+        fail "$what: raywalk-replay of the recording failed: $(cat "$tmp/replay.err")"
+    replayed=$(sed -n 's/^Frames: \([0-9][0-9]*\)$/\1/p' "$tmp/replay.out")
+    [ "$replayed" = "$frames" ] ||
+        fail "$what: the replay of the recording counts $replayed frames, the session $frames"
+    echo "$what: status 0, $frames frames, the same in the replay of its recording"
 }
 
-hold() { # KEY SECONDS: long enough for the loop to see the make code
+hold() { # KEY SECONDS: the key held down for a while
     xdotool keydown "$1" && sleep "$2" && xdotool keyup "$1"
 }
 
-shot() { # NAME: F12, and wait for the file
+shots=1 # raywalk-0001.png is taken by a file of the test's own
+last_shot=""
+shot() { # F12, and wait until the program says it wrote the file
+    shots=$((shots + 1))
+    last_shot=$(printf 'raywalk-%04d.png' $shots)
     xdotool key F12
-    i=0
-    while [ ! -s "$1" ]; do
-        i=$((i + 1))
-        [ $i -le 30 ] || fail "F12 wrote no $1"
-        sleep 0.1
-    done
-    sleep 0.2
+    wait_for 10 "F12 wrote no $last_shot" grep -q "^raywalk: screenshot .*/$last_shot\$" "$tmp/err"
 }
 
-# ---- run 1: keys, screenshots, Esc
-echo keep >raywalk-0001.png
-start
-shot raywalk-0002.png
-hold KP_Add 0.4
-shot raywalk-0003.png
-hold Left 0.5
-shot raywalk-0004.png
-[ "$(cat raywalk-0001.png)" = keep ] || fail "F12 wrote over raywalk-0001.png"
-cmp -s raywalk-0002.png raywalk-0003.png && fail "keypad + changed nothing on the screen"
-cmp -s raywalk-0003.png raywalk-0004.png && fail "Left changed nothing on the screen"
-xdotool key alt+Return
-sleep 0.5
-xdotool key alt+Return
-sleep 0.5
-kill -0 "$pid" 2>/dev/null || fail "raywalk ended after Alt+Enter"
-xdotool windowfocus --sync "$window" || fail "cannot focus the window after Alt+Enter"
-hold Escape 0.2
-finish "Esc released"
+# changed_view KEY: after KEY, screenshots until one differs from the one before
+changed_view() {
+    before=$last_shot
+    shot
+    tries=0
+    while cmp -s "$before" "$last_shot"; do
+        tries=$((tries + 1))
+        [ $tries -le 20 ] || fail "$1 changed nothing on the screen"
+        shot
+    done
+}
 
-# ---- run 2: the window's close
-start
-"$tmp/close-window" "$window" || fail "cannot send WM_DELETE_WINDOW"
-finish "window closed"
+passes_with() { # SCAN: passes of the replay's trace that dispatched SCAN
+    awk -v scan="$1" '$2 == scan { n++ } END { print n + 0 }' trace
+}
+
+# ---- run 1: keys, screenshots, Esc; the replay of the recording
+echo keep >raywalk-0001.png
+start walk.keys
+shot
+[ "$(xdotool getwindowname "$window")" = "raywalk: screenshot $last_shot" ] ||
+    fail "the title does not name the screenshot: $(xdotool getwindowname "$window")"
+hold Up 0.5
+changed_view Up
+xdotool key Left
+changed_view "a tap of Left"
+xdotool key equal
+changed_view "a tap of ="
+xdotool key minus
+changed_view "a tap of -"
+xdotool key alt+Return
+xdotool key alt+Return
+xdotool windowfocus --sync "$window" || fail "cannot focus the window after Alt+Enter"
+shot # still running, and taking keys
+hold Escape 0.2
+finish "Esc released" walk.keys
+[ "$(cat raywalk-0001.png)" = keep ] || fail "F12 wrote over raywalk-0001.png"
+grep -v '^#' walk.keys | grep -qw 4e || fail "the recording of = holds no 4e (keypad + pressed)"
+[ "$(passes_with 4b)" -eq 1 ] || fail "a tap of Left turned $(passes_with 4b) times, not once"
+[ "$(passes_with 4e)" -eq 1 ] || fail "a tap of = acted $(passes_with 4e) times, not once"
+grep -v '^#' walk.keys | grep -qw 4a || fail "the recording of - holds no 4a (keypad - pressed)"
+[ "$(passes_with 4a)" -eq 1 ] || fail "a tap of - acted $(passes_with 4a) times, not once"
+awk '$2 == "48" { n++ } END { exit !(n > 1) }' trace || fail "holding Up walked no steps"
+i=2
+while [ $i -le $shots ]; do
+    name=$(printf 'raywalk-%04d.png' $i)
+    found=""
+    for frame in png/frame-*.png; do
+        cmp -s "$name" "$frame" && { found=$frame; break; }
+    done
+    [ -n "$found" ] || fail "the screenshot $name is no frame of the replay"
+    i=$((i + 1))
+done
+echo "the $((shots - 1)) screenshots are frames of the replay"
+played=$frames
+
+# ---- run 2: --play ends by itself with the same report
+RAYWALK_FPS=0 "$raywalk" --play walk.keys >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+wait_for 30 "--play did not end by itself" ended
+wait "$pid" || fail "--play: exit status $?"
+pid=""
+frames=$(sed -n 's/^Frames: \([0-9][0-9]*\)$/\1/p' "$tmp/out")
+[ "$frames" = "$played" ] || fail "--play counts ${frames:-no} frames, the session $played"
+echo "--play: ended by itself after $frames frames"
+
+# ---- run 3: Esc held while the focus goes elsewhere
+start focus.keys
+"$helper" other raywalk-test-other &
+other=$!
+elsewhere=$(timeout 20 xdotool search --sync --name '^raywalk-test-other$' 2>/dev/null | head -n 1)
+[ -n "$elsewhere" ] || fail "the other window did not appear"
+xdotool keydown Escape
+xdotool windowfocus --sync "$elsewhere" || fail "cannot focus the other window"
+xdotool keyup Escape
+xdotool windowfocus --sync "$window" || fail "cannot focus raywalk again"
+lines=$(grep -c '^[0-9]' focus.keys)
+more_recorded() { [ "$(grep -c '^[0-9]' focus.keys)" -gt "$lines" ]; }
+xdotool key shift
+wait_for 10 "raywalk took no key after the focus came back" more_recorded
+running || fail "Esc held while the focus went away quit raywalk"
+kill "$other"
+other=""
+xdotool key Escape
+finish "Esc held across a focus change, then tapped" focus.keys
+
+# ---- run 4: the window's close
+start close.keys
+"$helper" close "$window" || fail "cannot send WM_DELETE_WINDOW"
+finish "window closed" close.keys

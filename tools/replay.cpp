@@ -8,9 +8,11 @@
 // through the keyboard vector right after the frame that precedes the loop's
 // test before pass P: frame 0 (the first, uncounted frame) precedes pass 0.
 // Output paths and SCRIPT are taken relative to the directory the tool is
-// started in; the program itself runs in DIR. Exit status 2 is the tool's own
+// started in; the data set is read from DIR, or found as data_dir.h says.
+// A failed write ends the run at once. Exit status 2 is the tool's own
 // (bad options, a malformed script, an output it cannot write); every other
 // status is the program's.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,21 +21,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <string>
-#include <vector>
+#include <tuple>
 
-#include "keyboard/keyboard.h"
+#include "cli.h"
+#include "data_dir.h"
+#include "keyscript.h"
 #include "main/driver.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
 namespace {
-
-struct ScriptLine {
-    uint64_t pass;
-    std::vector<uint8_t> bytes;
-};
 
 struct Options {
     std::string data;
@@ -46,9 +44,6 @@ struct Options {
 };
 
 // What the hooks work from while the program runs.
-std::vector<ScriptLine> script;
-size_t nextLine = 0;
-uint64_t endPass = 0;
 uint64_t shownFrames = 0;
 uint64_t tracedPasses = 0;
 FILE* framesFile = nullptr;
@@ -56,184 +51,134 @@ FILE* traceFile = nullptr;
 std::string framesPath;
 std::string tracePath;
 std::string pngDir;
-bool outputFailed = false;
-
-[[noreturn]] void Usage() {
-    std::fprintf(stderr, "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
-                         "[--png DIR] [--trace FILE] [SCRIPT]\n");
-    std::exit(2);
-}
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "raywalk-replay: %s\n", message.c_str());
     std::exit(2);
 }
 
-// A decimal number >= 0 that fits 64 bits, digits only.
-bool ParseDecimal(const std::string& text, uint64_t* value) {
-    if (text.empty() || text.size() > 20) {
-        return false;
+constexpr const char* kUsage = "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
+                               "[--png DIR] [--trace FILE] [SCRIPT]";
+
+// The help begins with the usage line this tool has always printed.
+class ReplayFormatter : public CLI::Formatter {
+  public:
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return std::string(kUsage) + "\n\n" +
+               "Runs raywalk without a window, the keyboard fed from a key script.\n";
     }
-    uint64_t result = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (result > (UINT64_MAX - digit) / 10) {
-            return false;
-        }
-        result = result * 10 + digit;
+};
+
+// Every value must be non-empty; --passes a decimal number, digits only.
+const CLI::Validator kNonEmpty(
+    [](const std::string& value) { return value.empty() ? std::string("empty value") : ""; }, "",
+    "NONEMPTY");
+const CLI::Validator kPassCount(
+    [](const std::string& value) {
+        uint64_t passes = 0;
+        return ParsePassNumber(value, &passes) ? std::string()
+                                               : "'" + value + "' is not a number of passes";
+    },
+    "", "PASSES");
+
+int ParseOptions(int argc, char** argv, Options* options) {
+    CLI::App app{"", "raywalk-replay"};
+    SetUpCommandLine(app);
+    app.formatter(std::make_shared<ReplayFormatter>());
+    // As ever: an option given twice takes its last value.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    std::string passes;
+    app.add_option("--data", options->data,
+                   "Read the data set from DIR (default: the current directory when it holds "
+                   "tables.dat, else the installed data set)")
+        ->type_name("DIR")
+        ->check(kNonEmpty);
+    app.add_option("--passes", passes,
+                   "Release Esc before pass N unless the script ended the loop first "
+                   "(default: one past the script's last pass)")
+        ->type_name("N")
+        ->check(kPassCount);
+    app.add_option("--frames", options->frames,
+                   "Write every frame shown (the first included) to FILE as 64000 palette "
+                   "indices each")
+        ->type_name("FILE")
+        ->check(kNonEmpty);
+    app.add_option("--png", options->png,
+                   "Write every frame shown as DIR/frame-00000.png, ...; DIR is made if "
+                   "missing, and the frame-*.png already in it are removed first")
+        ->type_name("DIR")
+        ->check(kNonEmpty);
+    app.add_option("--trace", options->trace,
+                   "Write one line per pass to FILE: PASS SCAN X Y ANGLE DARKNESS CEILING FLOOR")
+        ->type_name("FILE")
+        ->check(kNonEmpty);
+    app.add_option("SCRIPT", options->script, "The key script (standard input when absent or -)")
+        ->type_name("")
+        ->check(kNonEmpty);
+    app.footer("Outputs and SCRIPT are named from the directory the tool is started in. Exit "
+               "status: the program's own,\nor 2 for the tool's (bad options, a malformed "
+               "script, an output it cannot write).");
+    const int status = ParseCommandLine(app, argc, argv, kUsage);
+    if (status < 0 && !passes.empty()) {
+        options->passesGiven = true;
+        ParsePassNumber(passes, &options->passes);
     }
-    *value = result;
-    return true;
+    return status;
 }
 
-// One or two hexadecimal digits, with or without 0x, in either case.
-bool ParseByte(const std::string& text, uint8_t* value) {
-    size_t start = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        start = 2;
-    }
-    const size_t digits = text.size() - start;
-    if (digits < 1 || digits > 2) {
-        return false;
-    }
-    unsigned result = 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        const char c = text[i];
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return false;
-        }
-        result = result * 16 + digit;
-    }
-    *value = static_cast<uint8_t>(result);
-    return true;
-}
-
-[[noreturn]] void BadLine(unsigned lineNumber, const std::string& why) {
-    Fail("key script line " + std::to_string(lineNumber) + ": " + why);
-}
-
-void ParseScript(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line;
-    unsigned lineNumber = 0;
-    uint64_t lastPass = 0;
-    while (std::getline(lines, line)) {
-        ++lineNumber;
-        const size_t comment = line.find('#');
-        if (comment != std::string::npos) {
-            line.erase(comment);
-        }
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word)) {
-            continue; // blank or comment only
-        }
-        ScriptLine entry{};
-        if (!ParseDecimal(word, &entry.pass)) {
-            BadLine(lineNumber, "'" + word + "' is not a pass number (a decimal number >= 0)");
-        }
-        if (!script.empty() && entry.pass < lastPass) {
-            BadLine(lineNumber, "pass " + std::to_string(entry.pass) + " comes after pass " +
-                                    std::to_string(lastPass));
-        }
-        while (words >> word) {
-            uint8_t byte = 0;
-            if (!ParseByte(word, &byte)) {
-                BadLine(lineNumber, "'" + word + "' is not a hexadecimal byte (00 to ff)");
-            }
-            entry.bytes.push_back(byte);
-        }
-        if (entry.bytes.empty()) {
-            BadLine(lineNumber, "pass " + std::to_string(entry.pass) + " has no bytes");
-        }
-        lastPass = entry.pass;
-        script.push_back(std::move(entry));
-    }
-}
-
-Options ParseOptions(int argc, char** argv) {
-    Options options;
-    bool scriptGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                Usage();
-            }
-            return argv[++i];
-        };
-        if (arg == "--data") {
-            options.data = value();
-        } else if (arg == "--passes") {
-            options.passesGiven = true;
-            if (!ParseDecimal(value(), &options.passes)) {
-                Usage();
-            }
-        } else if (arg == "--frames") {
-            options.frames = value();
-        } else if (arg == "--png") {
-            options.png = value();
-        } else if (arg == "--trace") {
-            options.trace = value();
-        } else if (arg == "-h" || arg == "--help") {
-            std::printf("usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
-                        "[--png DIR] [--trace FILE] [SCRIPT]\n");
-            std::exit(0);
-        } else if ((arg.size() > 1 && arg[0] == '-') || arg.empty() || scriptGiven) {
-            Usage();
-        } else {
-            options.script = arg;
-            scriptGiven = true;
-        }
-    }
-    return options;
-}
-
-std::string ReadScript(const std::string& name) {
-    FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-    if (file == nullptr) {
-        Fail("cannot read the key script '" + name + "': " + std::strerror(errno));
-    }
-    std::string text;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, count);
-    }
-    const bool failed = std::ferror(file) != 0;
-    if (file != stdin) {
-        std::fclose(file);
-    }
-    if (failed) {
-        Fail("cannot read the key script '" + name + "'");
-    }
-    return text;
-}
-
-FILE* OpenOutput(const std::string& path) {
+// Opens an output for writing. Only a regular file is removed after a failed write.
+FILE* OpenOutput(const std::string& path, bool* regular) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        Fail("cannot write '" + path + "': " + std::strerror(errno));
+        Fail("cannot write '" + PrintableText(path.c_str()) + "': " + std::strerror(errno));
     }
+    struct stat status {};
+    *regular = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
     return file;
 }
 
-void OutputFailed(const std::string& path) {
-    if (!outputFailed) {
-        std::fprintf(stderr, "raywalk-replay: cannot write '%s': %s\n", path.c_str(),
-                     std::strerror(errno));
+bool framesRegular = false;
+bool traceRegular = false;
+
+// A failed write ends the run at once with status 2 and one message (none
+// here when WriteFramePng has given it: `path` empty). The frames and trace
+// files, cut short, are removed; the PNGs written before are whole and stay.
+[[noreturn]] void OutputFailed(const std::string& path) {
+    const int error = errno;
+    for (auto [file, name, regular] : {std::tuple{framesFile, framesPath, framesRegular},
+                                       std::tuple{traceFile, tracePath, traceRegular}}) {
+        if (file != nullptr && regular) {
+            std::remove(name.c_str());
+        }
     }
-    outputFailed = true;
+    if (path.empty()) {
+        std::exit(2);
+    }
+    Fail("cannot write '" + PrintableText(path.c_str()) + "': " + std::strerror(error));
+}
+
+// The PNG directory made if missing, its frame-*.png from an earlier run removed.
+void PreparePngDirectory(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error || !fs::is_directory(dir)) {
+        Fail("cannot make the directory '" + PrintableText(dir.c_str()) +
+             "': " + (error ? error.message() : std::strerror(ENOTDIR)));
+    }
+    fs::directory_iterator entries(dir, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        const bool frame = name.size() > 10 && name.rfind("frame-", 0) == 0 &&
+                           name.compare(name.size() - 4, 4, ".png") == 0 &&
+                           name.find_first_not_of("0123456789", 6) == name.size() - 4;
+        if (frame && !entries->is_directory() && !fs::remove(entries->path(), error)) {
+            break;
+        }
+    }
+    if (error) {
+        Fail("cannot clear the frames in '" + PrintableText(dir.c_str()) + "': " + error.message());
+    }
 }
 
 // After every ShowScreenBuffer: record the frame, then type what the script
@@ -248,18 +193,10 @@ void OnFrame() {
         char name[40];
         std::snprintf(name, sizeof name, "/frame-%05" PRIu64 ".png", frame);
         if (!WriteFramePng((pngDir + name).c_str())) {
-            outputFailed = true;
+            OutputFailed(""); // WriteFramePng said why and removed the partial PNG
         }
     }
-    while (nextLine < script.size() && script[nextLine].pass <= frame) {
-        for (const uint8_t byte : script[nextLine].bytes) {
-            Kbd_Deliver(byte);
-        }
-        ++nextLine;
-    }
-    if (frame == endPass) {
-        Kbd_Deliver(kEscReleased);
-    }
+    FeedKeyScript(frame);
 }
 
 // After each pass's command, before its frame is cast.
@@ -277,37 +214,36 @@ void OnPass(uint8_t dispatchedScan) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const Options options = ParseOptions(argc, argv);
-    ParseScript(ReadScript(options.script));
-    endPass = options.passesGiven ? options.passes : script.empty() ? 0 : script.back().pass + 1;
+    programName = "raywalk-replay";
+    Options options;
+    if (const int status = ParseOptions(argc, argv, &options); status >= 0) {
+        return status;
+    }
+    if (std::string error; !ReadKeyScript(options.script, &error)) {
+        Fail(error);
+    }
+    StartKeyScript(options.passesGiven ? options.passes : KeyScriptEndPass());
 
     uint32_t capacity = 0;
     if (!FarHeapCapacityFromEnv(&capacity)) {
         return 1;
     }
 
-    // The outputs are named from here; the program runs in --data.
-    std::error_code error;
-    const auto absolute = [&](const std::string& path) {
-        return path.empty() ? path : std::filesystem::absolute(path, error).string();
-    };
-    framesPath = absolute(options.frames);
-    tracePath = absolute(options.trace);
-    pngDir = absolute(options.png);
-    if (!options.data.empty() && chdir(options.data.c_str()) != 0) {
-        Fail("cannot run in '" + options.data + "': " + std::strerror(errno));
+    // Outputs are named from here; the data set is read from its directory.
+    if (const int status = UseDataDirectory(options.data, 2); status != 0) {
+        return status;
     }
+    framesPath = options.frames;
+    tracePath = options.trace;
+    pngDir = options.png;
     if (!pngDir.empty()) {
-        std::filesystem::create_directories(pngDir, error);
-        if (error || !std::filesystem::is_directory(pngDir)) {
-            Fail("cannot make the directory '" + options.png + "'");
-        }
+        PreparePngDirectory(pngDir);
     }
     if (!framesPath.empty()) {
-        framesFile = OpenOutput(framesPath);
+        framesFile = OpenOutput(framesPath, &framesRegular);
     }
     if (!tracePath.empty()) {
-        traceFile = OpenOutput(tracePath);
+        traceFile = OpenOutput(tracePath, &traceRegular);
     }
 
     PlatformInit(capacity);
@@ -315,10 +251,11 @@ int main(int argc, char** argv) {
     headlessPassHook = OnPass;
     const int status = RunProgram();
 
-    for (auto [file, path] : {std::pair{framesFile, framesPath}, std::pair{traceFile, tracePath}}) {
-        if (file != nullptr && std::fclose(file) != 0) {
-            OutputFailed(path);
-        }
+    if (framesFile != nullptr && std::fclose(framesFile) != 0) {
+        OutputFailed(framesPath);
     }
-    return outputFailed ? 2 : status;
+    if (traceFile != nullptr && std::fclose(traceFile) != 0) {
+        OutputFailed(tracePath);
+    }
+    return status;
 }

@@ -22,11 +22,15 @@ extern uint8_t* xzWalls; // 4225 segments of the x-lines: byte 64 * row + line
 extern uint8_t* yzWalls; // 4225 segments of the y-lines: byte 64 * line + column
 
 // Reads the map, builds the grids and rejects a map that cannot be drawn or
-// cannot hold the player. Ends the program on any failure. Called by StartUp.
+// cannot hold the player (the rules of maprules.h), naming its first problem. Ends the program on
+// any failure. Called by StartUp.
 void LoadMap(const char* fileName);
 // Reads the map and builds the grids, accepting every value and every border.
 // Ends the program when the file cannot be opened or a block cannot be had.
 // Called by LoadMap; tests.
 void ReadMap(const char* fileName);
+// Allocates xzWalls and yzWalls and marks every segment that borders a
+// solid cell of `map`. Called by ReadMap; raywalk-map, for a map it has read.
+void BuildWallGrids();
 // Forgets the map and grids (pointers to null) without freeing. Called by tests.
 void ResetMap();

@@ -13,6 +13,12 @@
 uint16_t frameCount = 0;
 
 namespace {
+// The closing report's count: frameCount wraps after 65535 frames (31 minutes
+// at 35 frames a second), this one after 2^32.
+uint32_t reportFrames = 0;
+} // namespace
+
+namespace {
 
 constexpr int16_t kTurnStep = 32;
 
@@ -73,6 +79,7 @@ void RunLoop() {
         Sys_PassDone(scan);
         CastFrame();
         frameCount = static_cast<uint16_t>(frameCount + 1);
+        ++reportFrames;
     }
 }
 
@@ -87,16 +94,16 @@ int RunProgram() {
     StartUp();
     PlaceAtStart();
     CastFrame();
-    const uint16_t freeKiB = static_cast<uint16_t>(FarCoreLeft() >> 10);
+    const uint32_t freeKiB = FarCoreLeft() >> 10; // RAYWALK_HEAP can exceed 64 MiB
     const double startTicks = Sys_Ticks();
     RunLoop();
     const double endTicks = Sys_Ticks();
     ShutDown();
 
     const double elapsed = endTicks - startTicks;
-    const double rate = elapsed > 0.0 ? static_cast<double>(frameCount) * 18.2 / elapsed : 0.0;
+    const double rate = elapsed > 0.0 ? static_cast<double>(reportFrames) * 18.2 / elapsed : 0.0;
     std::printf("Memory: %uk\n", static_cast<unsigned>(freeKiB));
-    std::printf("Frames: %u\n", static_cast<unsigned>(frameCount));
+    std::printf("Frames: %u\n", static_cast<unsigned>(reportFrames));
     std::printf("Frame rate: %6.2f f/s\n", rate);
     const int last = std::printf("\nKeys: +/- to increase/decrease depth of darkness.\n");
     return (last < 0 || std::fflush(stdout) != 0) ? 1 : 0;
@@ -104,4 +111,5 @@ int RunProgram() {
 
 void ResetDriver() {
     frameCount = 0;
+    reportFrames = 0;
 }

@@ -19,16 +19,33 @@ constexpr int kNameMax = 75;
 constexpr size_t kPaletteBuffer = 1024;
 constexpr size_t kPaletteBytes = 768;
 constexpr uint32_t kTitleMs = 1500;
+// The 18 names must lie within the first 64 KiB of bitmaps.def: a file that
+// never ends (or a huge one of blanks) stops the start instead of stalling it.
+constexpr uint32_t kDefBytesMax = 65536;
+
+uint32_t defBytesRead = 0;
 
 uint8_t paletteBuffer[kPaletteBuffer];
+
+// The next character of bitmaps.def; past kDefBytesMax the program ends.
+int NextChar(FILE* file, const char* defName) {
+    const int c = std::fgetc(file);
+    if (c != EOF && ++defBytesRead > kDefBytesMax) {
+        SetTextMode();
+        std::fprintf(stderr, "\nbitmaps.def file '%s' is too long (more than %u bytes)!\n",
+                     PrintableText(defName).c_str(), static_cast<unsigned>(kDefBytesMax));
+        Sys_Exit(1);
+    }
+    return c;
+}
 
 // Reads the next white-space separated name into `name`, as "%s" does; with no
 // name left, `name` keeps what it held. A name too long for the buffers ends
 // the program.
 void ReadName(FILE* file, const char* defName, char* name) {
-    int c = std::fgetc(file);
+    int c = NextChar(file, defName);
     while (c != EOF && std::isspace(c)) {
-        c = std::fgetc(file);
+        c = NextChar(file, defName);
     }
     if (c == EOF) {
         return;
@@ -39,11 +56,11 @@ void ReadName(FILE* file, const char* defName, char* name) {
         if (length == kNameMax) {
             SetTextMode();
             std::fprintf(stderr, "\nName longer than %d characters in bitmaps.def file '%s'!\n",
-                         kNameMax, defName);
+                         kNameMax, PrintableText(defName).c_str());
             Sys_Exit(1);
         }
         text[length++] = static_cast<char>(c);
-        c = std::fgetc(file);
+        c = NextChar(file, defName);
     }
     std::memcpy(name, text, static_cast<size_t>(length));
     name[length] = '\0';
@@ -63,19 +80,21 @@ uint8_t* LoadTexture(const char* fileName) {
     const PcxResult result = LoadPcx(fileName, &pcxImage);
     if (result != kPcxLoaded) {
         SetTextMode();
-        std::printf("\nLoad PCX file '%s' failed! (code %d)\n", fileName, static_cast<int>(result));
+        std::printf("\nLoad PCX file '%s' failed! (code %d)\n", PrintableText(fileName).c_str(),
+                    static_cast<int>(result));
         Sys_Exit(1);
     }
     // The renderer reads every texture as 64 columns of 64 texels.
     if (pcxImage.width != kTextureSide || pcxImage.height != kTextureSide) {
         SetTextMode();
-        std::printf("\nWall texture '%s' is %d x %d pixels, not %d x %d!\n", fileName,
-                    pcxImage.width, pcxImage.height, kTextureSide, kTextureSide);
+        std::printf("\nWall texture '%s' is %d x %d pixels, not %d x %d!\n",
+                    PrintableText(fileName).c_str(), pcxImage.width, pcxImage.height, kTextureSide,
+                    kTextureSide);
         Sys_Exit(1);
     }
     if (TransposeBitmap(pcxImage.pixels, pcxImage.width, pcxImage.height) == 0) {
         SetTextMode();
-        std::printf("\nUnable to transpose bitmap: %s\n", fileName);
+        std::printf("\nUnable to transpose bitmap: %s\n", PrintableText(fileName).c_str());
         Sys_Exit(1);
     }
     uint8_t* texture = pcxImage.pixels;
@@ -96,11 +115,13 @@ void LoadBitmaps(const char* defName) {
     FILE* file = Sys_OpenFile(defName, "r");
     if (file == nullptr) {
         SetTextMode();
-        std::fprintf(stderr, "\nCouldn't open bitmaps.def file '%s'!\n", defName);
+        std::fprintf(stderr, "\nCouldn't open bitmaps.def file '%s'!\n",
+                     PrintableText(defName).c_str());
         Sys_Exit(1);
     }
     char name[kNameBuffer] = "";
     char fileName[kNameBuffer];
+    defBytesRead = 0;
 
     ReadName(file, defName, name);
     FormFileName(fileName, name, ".pal");
@@ -123,7 +144,7 @@ void LoadPalette(const char* fileName, uint8_t* buffer) {
     FILE* file = Sys_OpenFile(fileName, "rb");
     if (file == nullptr) {
         SetTextMode();
-        std::fprintf(stderr, "\nCouldn't open palette '%s'!\n", fileName);
+        std::fprintf(stderr, "\nCouldn't open palette '%s'!\n", PrintableText(fileName).c_str());
         Sys_Exit(1);
     }
     const size_t count = std::fread(buffer, 1, kPaletteBuffer, file);
@@ -158,4 +179,5 @@ void ResetBitmaps() {
         texture = nullptr;
     }
     pcxImage = PcxImage{};
+    defBytesRead = 0;
 }

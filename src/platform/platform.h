@@ -6,15 +6,18 @@
 // keyboard interrupt. The machine's state is plain data here; the engine
 // reaches it only through these declarations.
 //
-// Two backends implement the display, keyboard feed and clock parts: headless
-// (platform_headless.cpp: tests, benchmarks, raywalk-replay) and SDL2
-// (platform_sdl.cpp: the raywalk window). CMake picks one per executable.
-// The far heap, exits and screenshots are common to both (platform_common.cpp).
-// Nothing outside src/platform includes SDL.
+// Three backends implement the display, keyboard feed and clock parts: headless
+// (platform_headless.cpp: tests, benchmarks, raywalk-replay), SDL2
+// (platform_sdl.cpp: the raywalk window) and the browser (platform_web.cpp:
+// the raywalk page). CMake picks one per executable. The far heap, exits and
+// the clock are common to all (platform_common.cpp); the PNG writer is the
+// native builds' (platform_png.cpp). Nothing outside src/platform includes
+// SDL or emscripten.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // ---------------------------------------------------------------- far heap
 // Blocks of 1..64000 bytes, zero-filled. A request for 0 bytes, for more than
@@ -73,15 +76,31 @@ constexpr const char* SourceBaseName(const char* path) {
     } while (0)
 
 // ---------------------------------------------------------------- files
-// fopen, except that a directory cannot be opened (as under MS-DOS), so that
-// a directory where a file should be is a file that cannot be opened. Called by every loader.
+// fopen for reading ("r", "rb"), with the name taken from the data directory.
+// Only a regular file opens: a directory, FIFO, device or socket where a data
+// file should be is a file that cannot be opened (nullptr, errno set), and
+// nothing blocks on the way. Called by every loader.
 std::FILE* Sys_OpenFile(const char* name, const char* mode);
+// The directory Sys_OpenFile names its files from: `dir`, or the current
+// directory when nullptr (the start state). False (errno set) when `dir`
+// cannot be opened as a directory; the setting is then unchanged. Called by
+// the programs' main before anything runs, and by tests.
+bool Sys_SetDataDirectory(const char* dir);
+
+// ---------------------------------------------------------------- messages
+// The name the platform's own messages begin with: "raywalk" unless the
+// program running is another (raywalk-replay sets its own).
+extern const char* programName;
+// `text` for a message: control characters (C0, DEL and the C1 range in
+// UTF-8) as \xNN, so that a name from a file cannot reach a terminal raw.
+std::string PrintableText(const char* text);
 
 // ---------------------------------------------------------------- clock
 // Ticks of 1/18.2 s since PlatformInit, from a monotonic clock, with fractions.
 double Sys_Ticks();
 // Waits `ms` milliseconds. Sleeps; the SDL backend keeps the window responsive
-// and delivers keys meanwhile. The headless backend takes no real time.
+// and delivers keys meanwhile, the page's lets the browser run. The headless
+// backend takes no real time, nor does the page's test mode.
 void Sys_Delay(uint32_t ms);
 
 // ---------------------------------------------------------------- video
@@ -93,21 +112,25 @@ inline constexpr uint32_t kScreenBytes = 64000u;
 extern uint8_t vgaFrame[kScreenBytes];
 extern uint8_t vgaDac[768];
 
-// Mode 13h: clears vgaFrame; the SDL backend opens the window. Called by InitScreen.
+// Mode 13h: clears vgaFrame; the SDL backend opens the window, the page shows its
+// canvas. Called by InitScreen.
 void Vid_SetMode13h();
-// Text mode: the SDL backend closes the window. Called by SetTextMode.
+// Text mode: the SDL backend closes the window, the page shows its console panel.
+// Called by SetTextMode.
 void Vid_SetTextMode();
 // Loads the 256 DAC entries from a 768-byte block. Called by SetPalette.
 void Vid_SetDac(const uint8_t* palette);
-// Stands where the retrace wait stood: paces the frames (RAYWALK_FPS, SDL backend)
-// and delivers pending keys. Called by ShowScreenBuffer before its copy.
+// Stands where the retrace wait stood: paces the frames (RAYWALK_FPS, SDL and
+// page backends) and delivers pending keys. Called by ShowScreenBuffer before its copy.
 void Vid_WaitRetrace();
-// Shows vgaFrame: the SDL backend presents it, the headless one records it and
-// feeds the key script. Called by ShowScreenBuffer after its copy.
+// Shows vgaFrame: the SDL backend presents it, the page puts it on its canvas,
+// the headless one records it and feeds the key script. Called by
+// ShowScreenBuffer after its copy.
 void Vid_Present();
 
 // Writes vgaFrame through vgaDac as a 320 x 200 PNG, each 6-bit value v as
-// (v << 2) | (v >> 4). Returns false (and prints why) on failure.
+// (v << 2) | (v >> 4). Returns false (and prints why) on failure. Native
+// builds only (platform_png.cpp).
 bool WriteFramePng(const char* path);
 
 // ---------------------------------------------------------------- keyboard

@@ -1,6 +1,7 @@
-// platform_common.cpp: the parts of the machine both backends share: the far
-// heap, program exits, the assertion stop and frame screenshots.
-#include <png.h>
+// platform_common.cpp: the parts of the machine every backend shares: the far
+// heap, the frame pace setting, program exits, the assertion stop, files,
+// messages, the keyboard vector and the clock.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------- far heap
 
@@ -85,12 +87,37 @@ bool FarHeapCapacityFromEnv(uint32_t* capacity) {
     const bool digitsOnly = text[0] >= '0' && text[0] <= '9' && end != text && *end == '\0';
     if (!digitsOnly || errno == ERANGE || value > 0xFFFFFFFFull) {
         std::fprintf(stderr,
-                     "raywalk: RAYWALK_HEAP must be a number of bytes from 0 to 4294967295, "
+                     "%s: RAYWALK_HEAP must be a number of bytes from 0 to 4294967295, "
                      "not '%s'\n",
-                     text);
+                     programName, PrintableText(text).c_str());
         return false;
     }
     *capacity = static_cast<uint32_t>(value);
+    return true;
+}
+
+// ---------------------------------------------------------------- frame pace
+
+bool FramePaceFromEnv(uint32_t* framesPerSecond) {
+    const char* text = std::getenv("RAYWALK_FPS");
+    if (text == nullptr) {
+        *framesPerSecond = kDefaultFps;
+        return true;
+    }
+    uint32_t value = 0;
+    bool ok = text[0] != '\0';
+    for (const char* p = text; ok && *p != '\0'; ++p) {
+        ok = *p >= '0' && *p <= '9' && value <= kMaxFps;
+        value = value * 10 + static_cast<uint32_t>(*p - '0');
+    }
+    if (!ok || value > kMaxFps) {
+        std::fprintf(stderr,
+                     "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to %u "
+                     "(0: as fast as possible), not '%s'\n",
+                     kMaxFps, text);
+        return false;
+    }
+    *framesPerSecond = value;
     return true;
 }
 
@@ -123,51 +150,73 @@ void Sys_AssertStop(const char* expression, const char* file, int line) {
 
 // ---------------------------------------------------------------- files
 
+namespace {
+int dataDirectory = AT_FDCWD;
+}
+
 std::FILE* Sys_OpenFile(const char* name, const char* mode) {
-    std::FILE* file = std::fopen(name, mode);
-    struct stat status;
-    if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(file);
-        errno = EISDIR;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = openat(dataDirectory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         return nullptr;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* file =
+        flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, mode);
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
     }
     return file;
 }
 
-// ---------------------------------------------------------------- screenshots
-
-bool WriteFramePng(const char* path) {
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "raywalk: cannot write '%s': %s\n", path, std::strerror(errno));
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::fprintf(stderr, "raywalk: cannot write '%s'\n", path);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    static uint8_t row[kScreenWidth * 3];
-    for (int y = 0; y < kScreenHeight; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x) {
-            const uint8_t* entry = &vgaDac[3 * vgaFrame[y * kScreenWidth + x]];
-            for (int c = 0; c < 3; ++c) {
-                const uint8_t v = entry[c] & 63;
-                row[3 * x + c] = static_cast<uint8_t>((v << 2) | (v >> 4));
-            }
+bool Sys_SetDataDirectory(const char* dir) {
+    int fd = AT_FDCWD;
+    if (dir != nullptr) {
+        fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
         }
-        png_write_row(png, row);
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    if (dataDirectory != AT_FDCWD) {
+        close(dataDirectory);
+    }
+    dataDirectory = fd;
+    return true;
+}
+
+// ---------------------------------------------------------------- messages
+
+const char* programName = "raywalk";
+
+std::string PrintableText(const char* text) {
+    std::string printable;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const auto next = static_cast<unsigned char>(p[1]);
+        const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
+        if (c < 0x20 || c == 0x7F || c1) {
+            char escaped[9];
+            if (c1) {
+                std::snprintf(escaped, sizeof escaped, "\\x%02x\\x%02x", c, next);
+                ++p;
+            } else {
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            }
+            printable += escaped;
+        } else {
+            printable += static_cast<char>(c);
+        }
+    }
+    return printable;
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -9,3 +9,7 @@ void PlatformCommonInit(uint32_t heapCapacity);
 // The assertion stop's two lines, written straight to standard error (no
 // buffering). Called by Sys_AssertStop of either build.
 void WriteAssertionReport(const char* expression, const char* file, int line);
+// Reads RAYWALK_FPS into *framesPerSecond (window.h's rule). Prints a message on
+// standard error and returns false when it is malformed. Called by the window
+// backends' WindowPaceFromEnv.
+bool FramePaceFromEnv(uint32_t* framesPerSecond);

@@ -2,11 +2,20 @@
 //
 // Mode 13h is a window that shows vgaFrame through vgaDac, 4:3 letterboxed
 // with nearest-neighbour scaling; text mode closes it, so every message is read
-// in the terminal. Key events become set-1 bytes for the keyboard vector. The
-// retrace wait paces the frames against the clock and takes the window's
-// events; the delay sleeps in slices and takes them too.
+// in the terminal. Key events and game controllers become set-1 bytes for the
+// keyboard vector. The retrace wait paces the frames against the clock and
+// takes the window's events; the delay sleeps in slices and takes them too.
+//
+// The engine acts on the last byte that reached its handler at each test; the
+// window chooses when each byte arrives, so that keys do what a person means:
+// a key's bytes wait in a queue that each frame (one retrace wait) empties in
+// order, except that a release of a code whose make reached the same frame
+// waits for the next one (a tap shorter than a frame acts once) and nothing
+// follows the Esc release in its frame (the release always ends the loop).
+// A code held by several inputs at once is released when the last lets go.
 #include <SDL.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,9 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <string>
 #include <thread>
 
+#include "platform/keys.h"
+#include "platform/keytable.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/window.h"
@@ -28,7 +39,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWindowWidth = 960;
 constexpr int kWindowHeight = 720;
+constexpr int kMinWidth = 320;
+constexpr int kMinHeight = 240;
 constexpr auto kSlice = std::chrono::milliseconds(10);
+constexpr auto kTitleNotice = std::chrono::seconds(4);
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -47,182 +61,141 @@ uint64_t pacedFrames = 0; // frames shown since paceOrigin
 bool paceStarted = false;
 
 int nextScreenshot = 1;
+bool titleNotice = false; // the title names a screenshot until titleUntil
+Clock::time_point titleUntil;
 
-// ---------------------------------------------------------------- keys
+// ---------------------------------------------------------------- key delivery
 
-// How a key's bytes are formed from its code.
-enum KeyKind : uint8_t {
-    kNone,      // no key of a PC keyboard
-    kPlain,     // make m, break m + 0x80
-    kExtended,  // 0xE0 before each make and break
-    kPrintScrn, // E0 2A E0 37 / E0 B7 E0 AA
-    kPause,     // E1 1D 45 E1 9D C5 on press, nothing on release
+constexpr uint8_t kEscRelease = 0x81;
+
+bool KeyboardInstalled() {
+    return Kbd_GetVector() != systemVector;
+}
+
+// The bytes of one key event (or of a close: Esc pressed and released).
+struct KeyGroup {
+    uint8_t bytes[kKeyBytesMax];
+    uint8_t count;
+    int code;     // the key's make code (what the loop acts on), -1 for a close
+    bool release; // a key's break
 };
 
-struct KeyCode {
-    SDL_Scancode key;
-    uint8_t code;
-    KeyKind kind;
-};
+// Far more than a person types in a frame; a full queue is delivered at once.
+constexpr size_t kQueueSize = 512;
+KeyGroup queue[kQueueSize];
+size_t queueFirst = 0;
+size_t queueLength = 0;
+std::array<uint8_t, 128> madeThisFrame; // by make code: a make delivered this frame
+bool quitThisFrame = false;             // the Esc release was delivered this frame
+uint64_t framesShown = 0;               // Vid_Present calls since PlatformInit
 
-// Every key of a 104-key keyboard, and the two extra keys of the ISO layout.
-// The keypad keys send their own codes whatever the Num Lock state.
-constexpr KeyCode kKeyCodes[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01, kPlain},
-    {SDL_SCANCODE_1, 0x02, kPlain},
-    {SDL_SCANCODE_2, 0x03, kPlain},
-    {SDL_SCANCODE_3, 0x04, kPlain},
-    {SDL_SCANCODE_4, 0x05, kPlain},
-    {SDL_SCANCODE_5, 0x06, kPlain},
-    {SDL_SCANCODE_6, 0x07, kPlain},
-    {SDL_SCANCODE_7, 0x08, kPlain},
-    {SDL_SCANCODE_8, 0x09, kPlain},
-    {SDL_SCANCODE_9, 0x0A, kPlain},
-    {SDL_SCANCODE_0, 0x0B, kPlain},
-    {SDL_SCANCODE_MINUS, 0x0C, kPlain},
-    {SDL_SCANCODE_EQUALS, 0x0D, kPlain},
-    {SDL_SCANCODE_BACKSPACE, 0x0E, kPlain},
-    {SDL_SCANCODE_TAB, 0x0F, kPlain},
-    {SDL_SCANCODE_Q, 0x10, kPlain},
-    {SDL_SCANCODE_W, 0x11, kPlain},
-    {SDL_SCANCODE_E, 0x12, kPlain},
-    {SDL_SCANCODE_R, 0x13, kPlain},
-    {SDL_SCANCODE_T, 0x14, kPlain},
-    {SDL_SCANCODE_Y, 0x15, kPlain},
-    {SDL_SCANCODE_U, 0x16, kPlain},
-    {SDL_SCANCODE_I, 0x17, kPlain},
-    {SDL_SCANCODE_O, 0x18, kPlain},
-    {SDL_SCANCODE_P, 0x19, kPlain},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A, kPlain},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, kPlain},
-    {SDL_SCANCODE_RETURN, 0x1C, kPlain},
-    {SDL_SCANCODE_LCTRL, 0x1D, kPlain},
-    {SDL_SCANCODE_A, 0x1E, kPlain},
-    {SDL_SCANCODE_S, 0x1F, kPlain},
-    {SDL_SCANCODE_D, 0x20, kPlain},
-    {SDL_SCANCODE_F, 0x21, kPlain},
-    {SDL_SCANCODE_G, 0x22, kPlain},
-    {SDL_SCANCODE_H, 0x23, kPlain},
-    {SDL_SCANCODE_J, 0x24, kPlain},
-    {SDL_SCANCODE_K, 0x25, kPlain},
-    {SDL_SCANCODE_L, 0x26, kPlain},
-    {SDL_SCANCODE_SEMICOLON, 0x27, kPlain},
-    {SDL_SCANCODE_APOSTROPHE, 0x28, kPlain},
-    {SDL_SCANCODE_GRAVE, 0x29, kPlain},
-    {SDL_SCANCODE_LSHIFT, 0x2A, kPlain},
-    {SDL_SCANCODE_BACKSLASH, 0x2B, kPlain},
-    {SDL_SCANCODE_NONUSHASH, 0x2B, kPlain},
-    {SDL_SCANCODE_Z, 0x2C, kPlain},
-    {SDL_SCANCODE_X, 0x2D, kPlain},
-    {SDL_SCANCODE_C, 0x2E, kPlain},
-    {SDL_SCANCODE_V, 0x2F, kPlain},
-    {SDL_SCANCODE_B, 0x30, kPlain},
-    {SDL_SCANCODE_N, 0x31, kPlain},
-    {SDL_SCANCODE_M, 0x32, kPlain},
-    {SDL_SCANCODE_COMMA, 0x33, kPlain},
-    {SDL_SCANCODE_PERIOD, 0x34, kPlain},
-    {SDL_SCANCODE_SLASH, 0x35, kPlain},
-    {SDL_SCANCODE_RSHIFT, 0x36, kPlain},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37, kPlain},
-    {SDL_SCANCODE_LALT, 0x38, kPlain},
-    {SDL_SCANCODE_SPACE, 0x39, kPlain},
-    {SDL_SCANCODE_CAPSLOCK, 0x3A, kPlain},
-    {SDL_SCANCODE_F1, 0x3B, kPlain},
-    {SDL_SCANCODE_F2, 0x3C, kPlain},
-    {SDL_SCANCODE_F3, 0x3D, kPlain},
-    {SDL_SCANCODE_F4, 0x3E, kPlain},
-    {SDL_SCANCODE_F5, 0x3F, kPlain},
-    {SDL_SCANCODE_F6, 0x40, kPlain},
-    {SDL_SCANCODE_F7, 0x41, kPlain},
-    {SDL_SCANCODE_F8, 0x42, kPlain},
-    {SDL_SCANCODE_F9, 0x43, kPlain},
-    {SDL_SCANCODE_F10, 0x44, kPlain},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, kPlain},
-    {SDL_SCANCODE_SCROLLLOCK, 0x46, kPlain},
-    {SDL_SCANCODE_KP_7, 0x47, kPlain},
-    {SDL_SCANCODE_KP_8, 0x48, kPlain},
-    {SDL_SCANCODE_KP_9, 0x49, kPlain},
-    {SDL_SCANCODE_KP_MINUS, 0x4A, kPlain},
-    {SDL_SCANCODE_KP_4, 0x4B, kPlain},
-    {SDL_SCANCODE_KP_5, 0x4C, kPlain},
-    {SDL_SCANCODE_KP_6, 0x4D, kPlain},
-    {SDL_SCANCODE_KP_PLUS, 0x4E, kPlain},
-    {SDL_SCANCODE_KP_1, 0x4F, kPlain},
-    {SDL_SCANCODE_KP_2, 0x50, kPlain},
-    {SDL_SCANCODE_KP_3, 0x51, kPlain},
-    {SDL_SCANCODE_KP_0, 0x52, kPlain},
-    {SDL_SCANCODE_KP_PERIOD, 0x53, kPlain},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, kPlain},
-    {SDL_SCANCODE_F11, 0x57, kPlain},
-    {SDL_SCANCODE_F12, 0x58, kPlain},
-    {SDL_SCANCODE_KP_ENTER, 0x1C, kExtended},
-    {SDL_SCANCODE_RCTRL, 0x1D, kExtended},
-    {SDL_SCANCODE_KP_DIVIDE, 0x35, kExtended},
-    {SDL_SCANCODE_RALT, 0x38, kExtended},
-    {SDL_SCANCODE_HOME, 0x47, kExtended},
-    {SDL_SCANCODE_UP, 0x48, kExtended},
-    {SDL_SCANCODE_PAGEUP, 0x49, kExtended},
-    {SDL_SCANCODE_LEFT, 0x4B, kExtended},
-    {SDL_SCANCODE_RIGHT, 0x4D, kExtended},
-    {SDL_SCANCODE_END, 0x4F, kExtended},
-    {SDL_SCANCODE_DOWN, 0x50, kExtended},
-    {SDL_SCANCODE_PAGEDOWN, 0x51, kExtended},
-    {SDL_SCANCODE_INSERT, 0x52, kExtended},
-    {SDL_SCANCODE_DELETE, 0x53, kExtended},
-    {SDL_SCANCODE_LGUI, 0x5B, kExtended},
-    {SDL_SCANCODE_RGUI, 0x5C, kExtended},
-    {SDL_SCANCODE_APPLICATION, 0x5D, kExtended},
-    {SDL_SCANCODE_PRINTSCREEN, 0x37, kPrintScrn},
-    {SDL_SCANCODE_PAUSE, 0x45, kPause},
-};
-
-const KeyCode* FindKey(SDL_Scancode key) {
-    static const auto lookup = [] {
-        std::array<const KeyCode*, SDL_NUM_SCANCODES> table{};
-        for (const KeyCode& entry : kKeyCodes) {
-            table[entry.key] = &entry;
+void DeliverNow(const KeyGroup& group) {
+    const bool installed = KeyboardInstalled();
+    for (size_t i = 0; i < group.count; ++i) {
+        Kbd_Deliver(group.bytes[i]);
+        if (installed && windowByteHook != nullptr) {
+            windowByteHook(framesShown, group.bytes[i]);
         }
+    }
+}
+
+bool Quits(const KeyGroup& group) {
+    for (size_t i = 0; i < group.count; ++i) {
+        if (group.bytes[i] == kEscRelease) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Delivers what this frame may take from the queue.
+void DeliverQueued() {
+    while (queueLength > 0 && !quitThisFrame) {
+        const KeyGroup& group = queue[queueFirst];
+        if (group.release && madeThisFrame[static_cast<size_t>(group.code)] != 0) {
+            return; // a tap: its release reaches the next frame's test
+        }
+        DeliverNow(group);
+        if (!group.release && group.code >= 0) {
+            madeThisFrame[static_cast<size_t>(group.code)] = 1;
+        }
+        quitThisFrame = Quits(group);
+        queueFirst = (queueFirst + 1) % kQueueSize;
+        --queueLength;
+    }
+}
+
+// Before the program's handler is installed the bytes go to the system's at
+// once: there is no frame to time them for.
+void Send(const KeyGroup& group) {
+    if (group.count == 0) {
+        return;
+    }
+    if (!KeyboardInstalled()) {
+        DeliverNow(group);
+        return;
+    }
+    if (queueLength == kQueueSize) {
+        for (; queueLength > 0; --queueLength, queueFirst = (queueFirst + 1) % kQueueSize) {
+            DeliverNow(queue[queueFirst]);
+        }
+    }
+    queue[(queueFirst + queueLength) % kQueueSize] = group;
+    ++queueLength;
+}
+
+// A new frame: the retrace wait of the next ShowScreenBuffer begins.
+void StartFrame() {
+    madeThisFrame.fill(0);
+    quitThisFrame = false;
+}
+
+// The key table's row of each SDL scancode: RAYWALK_KEYS lists the keys in the
+// order of kKeyTable, so the n-th scancode listed is row n.
+const KeyEntry* FindKey(SDL_Scancode key) {
+    static const auto lookup = [] {
+        std::array<const KeyEntry*, SDL_NUM_SCANCODES> table{};
+        size_t row = 0;
+#define RAYWALK_SDL_ROW(sdl, dom, code, kind) table[SDL_SCANCODE_##sdl] = &kKeyTable[row++];
+        RAYWALK_KEYS(RAYWALK_SDL_ROW)
+#undef RAYWALK_SDL_ROW
         return table;
     }();
     return key >= 0 && key < SDL_NUM_SCANCODES ? lookup[key] : nullptr;
 }
 
-void Deliver(std::initializer_list<uint8_t> bytes) {
-    for (const uint8_t byte : bytes) {
-        Kbd_Deliver(byte);
-    }
+void SendKey(const KeyEntry* entry, bool pressed, bool repeat) {
+    KeyGroup group{};
+    group.count = static_cast<uint8_t>(KeyBytes(*entry, pressed, repeat, group.bytes));
+    group.code = entry->code & 0x7F;
+    group.release = !pressed;
+    Send(group);
 }
 
-// A press and each auto-repeat give the make code, a release the break code.
-void SendKey(SDL_Scancode key, bool pressed, bool repeat) {
-    const KeyCode* entry = FindKey(key);
+// How many inputs (keys, controller buttons, stick directions) hold each make
+// code: the make goes out with each press and auto-repeat, the break only when
+// the last input holding the code lets go. Keys that send the same code are
+// one command to the loop (= and keypad +, the arrows and the keypad's 8, 2, 4
+// and 6, a key and the button that stands for it).
+std::array<uint8_t, 128> holders;
+
+void SetHeld(bool* held, const KeyEntry* entry, bool down) {
     if (entry == nullptr) {
         return;
     }
-    const uint8_t code = pressed ? entry->code : static_cast<uint8_t>(entry->code | 0x80);
-    switch (entry->kind) {
-    case kPlain:
-        Deliver({code});
-        break;
-    case kExtended:
-        Deliver({0xE0, code});
-        break;
-    case kPrintScrn:
-        if (!pressed) {
-            Deliver({0xE0, 0xB7, 0xE0, 0xAA});
-        } else if (repeat) {
-            Deliver({0xE0, 0x37});
-        } else {
-            Deliver({0xE0, 0x2A, 0xE0, 0x37});
+    uint8_t& count = holders[entry->code & 0x7F];
+    if (down) {
+        const bool again = *held || count > 0;
+        if (!*held) {
+            *held = true;
+            ++count;
         }
-        break;
-    case kPause:
-        if (pressed && !repeat) {
-            Deliver({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5});
+        SendKey(entry, true, again);
+    } else if (*held) {
+        *held = false;
+        if (--count == 0) {
+            SendKey(entry, false, false);
         }
-        break;
-    case kNone:
-        break;
     }
 }
 
@@ -270,7 +243,10 @@ void ShowFrame() {
     Redraw();
 }
 
+void ClosePads();
+
 void CloseWindow() {
+    ClosePads();
     if (texture != nullptr) {
         SDL_DestroyTexture(texture);
         texture = nullptr;
@@ -293,6 +269,31 @@ void CloseWindow() {
     Sys_Exit(1);
 }
 
+// With no display SDL falls back to a driver that shows nothing (offscreen),
+// and the program would run unseen for ever: such a driver is taken only when
+// SDL_VIDEODRIVER names it.
+bool DriverShowsAWindow() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return true;
+    }
+    if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) {
+        return true;
+    }
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    for (std::string rest = named != nullptr ? named : ""; !rest.empty();) {
+        const size_t comma = rest.find(',');
+        if (SDL_strcasecmp(rest.substr(0, comma).c_str(), driver) == 0) {
+            return true;
+        }
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+    }
+    SDL_SetError("no display (SDL has only its '%s' video driver, which shows nothing; set "
+                 "DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=%s to run unseen)",
+                 driver, driver);
+    return false;
+}
+
 void OpenWindow() {
     // A close from the window manager only asks; SDL_QUIT is then left to the
     // signals (Ctrl+C, SIGTERM), which quit like the close button.
@@ -303,11 +304,17 @@ void OpenWindow() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
         CannotOpenWindow();
     }
+    if (!DriverShowsAWindow()) {
+        CannotOpenWindow();
+    }
+    // Without controller support (no joystick devices) the keyboard still works.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     window = SDL_CreateWindow("raywalk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         CannotOpenWindow();
     }
+    SDL_SetWindowMinimumSize(window, kMinWidth, kMinHeight);
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) {
         CannotOpenWindow();
@@ -343,17 +350,32 @@ void Screenshot() {
         ++nextScreenshot;
         if (!WriteFramePng(name)) {
             unlink(name);
+            return;
         }
+        char directory[PATH_MAX];
+        std::fprintf(stderr, "raywalk: screenshot %s/%s\n",
+                     getcwd(directory, sizeof directory) != nullptr ? directory : ".", name);
+        SDL_SetWindowTitle(window, (std::string("raywalk: screenshot ") + name).c_str());
+        titleNotice = true;
+        titleUntil = Clock::now() + kTitleNotice;
         return;
     }
     std::fprintf(stderr, "raywalk: no free screenshot name left (raywalk-9999.png exists)\n");
 }
 
-// ---------------------------------------------------------------- events
+// A screenshot is of a frame the program showed: one asked for before the
+// first (during the title picture) is taken when the first is shown.
+bool screenshotPending = false;
 
-bool KeyboardInstalled() {
-    return Kbd_GetVector() != systemVector;
+void RequestScreenshot() {
+    if (framesShown == 0) {
+        screenshotPending = true;
+    } else {
+        Screenshot();
+    }
 }
+
+// ---------------------------------------------------------------- events
 
 // The close button (or a quit signal) is Esc pressed and released. Before the
 // program's handler is installed it is kept until it can be delivered.
@@ -361,18 +383,229 @@ void RequestClose() {
     closePending = true;
 }
 
+bool keyDown[SDL_NUM_SCANCODES];
+
+// Alt+Enter and F12 act in the window whatever else the key does.
 void OnKey(const SDL_KeyboardEvent& event) {
     const bool pressed = event.type == SDL_KEYDOWN;
-    const bool repeat = event.repeat != 0;
     const SDL_Scancode key = event.keysym.scancode;
-    if (pressed && !repeat) {
+    if (key < 0 || key >= SDL_NUM_SCANCODES) {
+        return;
+    }
+    if (pressed && event.repeat == 0) {
         if (key == SDL_SCANCODE_RETURN && (event.keysym.mod & KMOD_ALT) != 0) {
             ToggleFullscreen();
         } else if (key == SDL_SCANCODE_F12) {
-            Screenshot();
+            RequestScreenshot();
+        } else if (key == SDL_SCANCODE_ESCAPE && windowPlayback) {
+            RequestClose();
         }
     }
-    SendKey(key, pressed, repeat);
+    if (!windowPlayback) {
+        SetHeld(&keyDown[key], FindKey(key), pressed);
+    }
+}
+
+// ---------------------------------------------------------------- game controllers
+
+// What a controller's inputs stand for: the d-pad and the left stick the
+// arrows, the shoulder buttons and the triggers keypad - and +, Back and
+// Start Esc, Y (the top face button) F12.
+enum PadInput {
+    kPadUp,
+    kPadDown,
+    kPadLeft,
+    kPadRight,
+    kStickUp,
+    kStickDown,
+    kStickLeft,
+    kStickRight,
+    kLeftShoulder,
+    kRightShoulder,
+    kLeftTrigger,
+    kRightTrigger,
+    kBack,
+    kStart,
+    kShot,
+    kPadInputs
+};
+constexpr SDL_Scancode kPadKey[kPadInputs] = {
+    SDL_SCANCODE_UP,       SDL_SCANCODE_DOWN,    SDL_SCANCODE_LEFT,     SDL_SCANCODE_RIGHT,
+    SDL_SCANCODE_UP,       SDL_SCANCODE_DOWN,    SDL_SCANCODE_LEFT,     SDL_SCANCODE_RIGHT,
+    SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_PLUS, SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_PLUS,
+    SDL_SCANCODE_ESCAPE,   SDL_SCANCODE_ESCAPE,  SDL_SCANCODE_F12,
+};
+
+// A stick direction or a trigger is held from past kAxisPress until it comes
+// back inside the dead zone (below kAxisRelease): a stick resting near the
+// edge does not chatter.
+constexpr int kAxisPress = 16000;
+constexpr int kAxisRelease = 12000;
+
+struct Pad {
+    SDL_GameController* controller;
+    SDL_JoystickID id;
+    bool held[kPadInputs];
+};
+constexpr int kMaxPads = 8;
+Pad pads[kMaxPads];
+
+void OnPadInput(Pad& pad, PadInput input, bool down) {
+    if (down && !pad.held[input]) {
+        if (input == kShot) {
+            RequestScreenshot();
+        } else if (windowPlayback && (input == kBack || input == kStart)) {
+            RequestClose();
+        }
+    }
+    if (!windowPlayback) {
+        SetHeld(&pad.held[input], FindKey(kPadKey[input]), down);
+    }
+}
+
+void OnButton(const SDL_ControllerButtonEvent& event) {
+    PadInput input = kPadInputs;
+    switch (event.button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        input = kPadUp;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        input = kPadDown;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        input = kPadLeft;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        input = kPadRight;
+        break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        input = kLeftShoulder;
+        break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        input = kRightShoulder;
+        break;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        input = kBack;
+        break;
+    case SDL_CONTROLLER_BUTTON_START:
+        input = kStart;
+        break;
+    case SDL_CONTROLLER_BUTTON_Y:
+        input = kShot;
+        break;
+    default:
+        return;
+    }
+    for (Pad& pad : pads) {
+        if (pad.controller != nullptr && pad.id == event.which) {
+            OnPadInput(pad, input, event.state == SDL_PRESSED);
+        }
+    }
+}
+
+void OnDirection(Pad& pad, PadInput input, int value) {
+    const bool down = value >= (pad.held[input] ? kAxisRelease : kAxisPress);
+    if (down != pad.held[input]) {
+        OnPadInput(pad, input, down);
+    }
+}
+
+void OnAxis(const SDL_ControllerAxisEvent& event) {
+    for (Pad& pad : pads) {
+        if (pad.controller == nullptr || pad.id != event.which) {
+            continue;
+        }
+        const int value = event.value;
+        switch (event.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            OnDirection(pad, kStickLeft, -value);
+            OnDirection(pad, kStickRight, value);
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY: // positive is down
+            OnDirection(pad, kStickUp, -value);
+            OnDirection(pad, kStickDown, value);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            OnDirection(pad, kLeftTrigger, value);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            OnDirection(pad, kRightTrigger, value);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void AddPad(int deviceIndex) {
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) {
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    for (Pad& pad : pads) {
+        if (pad.controller != nullptr && pad.id == id) {
+            SDL_GameControllerClose(controller); // already open: one reference is enough
+            return;
+        }
+    }
+    for (Pad& pad : pads) {
+        if (pad.controller == nullptr) {
+            pad = Pad{controller, id, {}};
+            return;
+        }
+    }
+    SDL_GameControllerClose(controller);
+}
+
+void ReleasePad(Pad& pad) {
+    for (int input = 0; input < kPadInputs; ++input) {
+        SetHeld(&pad.held[input], FindKey(kPadKey[input]), false);
+    }
+}
+
+void RemovePad(SDL_JoystickID id) {
+    for (Pad& pad : pads) {
+        if (pad.controller != nullptr && pad.id == id) {
+            ReleasePad(pad);
+            SDL_GameControllerClose(pad.controller);
+            pad = Pad{};
+        }
+    }
+}
+
+void ClosePads() {
+    for (Pad& pad : pads) {
+        if (pad.controller != nullptr) {
+            SDL_GameControllerClose(pad.controller);
+        }
+        pad = Pad{};
+    }
+}
+
+// Away from the window nothing is held any more, except Esc: its release
+// would quit, and switching windows with Esc held must not end the program.
+void OnFocusLost() {
+    const uint8_t esc = FindKey(SDL_SCANCODE_ESCAPE)->code;
+    for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
+        const KeyEntry* entry = FindKey(static_cast<SDL_Scancode>(key));
+        if (entry != nullptr && entry->code != esc) {
+            SetHeld(&keyDown[key], entry, false);
+        }
+    }
+    for (Pad& pad : pads) {
+        for (int input = 0; input < kPadInputs; ++input) {
+            if (kPadKey[input] != SDL_SCANCODE_ESCAPE) {
+                SetHeld(&pad.held[input], FindKey(kPadKey[input]), false);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the event loop
+
+bool IsFocusLost(const SDL_Event& event) {
+    return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
 }
 
 void PumpEvents() {
@@ -380,36 +613,77 @@ void PumpEvents() {
         return;
     }
     bool redraw = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        switch (event.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            OnKey(event.key);
-            break;
-        case SDL_QUIT:
-            RequestClose();
-            break;
-        case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
+    // Taken in batches: SDL releases the held keys just before it reports
+    // the loss of focus, and Esc's release must be told from a real one.
+    static SDL_Event events[256];
+    int count = 0;
+    do {
+        SDL_PumpEvents();
+        count = SDL_PeepEvents(events, 256, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        int lastFocusLost = -1;
+        for (int i = 0; i < count; ++i) {
+            if (IsFocusLost(events[i])) {
+                lastFocusLost = i;
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            const SDL_Event& event = events[i];
+            switch (event.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (event.type == SDL_KEYUP && i < lastFocusLost &&
+                    event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+                    break; // released by SDL for the focus change, not by the user
+                }
+                OnKey(event.key);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                OnButton(event.cbutton);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                OnAxis(event.caxis);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                AddPad(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                RemovePad(event.cdevice.which);
+                break;
+            case SDL_QUIT:
                 RequestClose();
                 break;
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                redraw = true;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    RequestClose();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    OnFocusLost();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    redraw = true;
+                    break;
+                default:
+                    break;
+                }
                 break;
             default:
                 break;
             }
-            break;
-        default:
-            break;
         }
-    }
+    } while (count == 256);
     if (closePending && KeyboardInstalled()) {
         closePending = false;
-        Deliver({0x01, 0x81});
+        Send(KeyGroup{{0x01, kEscRelease}, 2, -1, false});
+    }
+    if (KeyboardInstalled()) {
+        DeliverQueued();
+    }
+    if (titleNotice && Clock::now() >= titleUntil && window != nullptr) {
+        SDL_SetWindowTitle(window, "raywalk");
+        titleNotice = false;
     }
     if (redraw && window != nullptr) {
         Redraw();
@@ -437,33 +711,37 @@ Clock::time_point FrameDeadline(uint64_t frame) {
 
 // ---------------------------------------------------------------- interface
 
+void (*windowFrameHook)(uint64_t frame) = nullptr;
+void (*windowByteHook)(uint64_t pass, uint8_t byte) = nullptr;
+bool windowPlayback = false;
+
+uint32_t WindowFramesPerSecond() {
+    return framesPerSecond;
+}
+
 bool WindowPaceFromEnv() {
-    const char* text = std::getenv("RAYWALK_FPS");
-    if (text == nullptr) {
-        framesPerSecond = kDefaultFps;
-        return true;
-    }
-    uint32_t value = 0;
-    bool ok = text[0] != '\0';
-    for (const char* p = text; ok && *p != '\0'; ++p) {
-        ok = *p >= '0' && *p <= '9' && value <= kMaxFps;
-        value = value * 10 + static_cast<uint32_t>(*p - '0');
-    }
-    if (!ok || value > kMaxFps) {
-        std::fprintf(stderr,
-                     "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to %u "
-                     "(0: as fast as possible), not '%s'\n",
-                     kMaxFps, text);
-        return false;
-    }
-    framesPerSecond = value;
-    return true;
+    return FramePaceFromEnv(&framesPerSecond);
 }
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
     systemVector = Kbd_GetVector();
     closePending = false;
+    windowFrameHook = nullptr;
+    windowByteHook = nullptr;
+    windowPlayback = false;
+    queueFirst = 0;
+    queueLength = 0;
+    madeThisFrame.fill(0);
+    holders.fill(0);
+    quitThisFrame = false;
+    framesShown = 0;
+    screenshotPending = false;
+    nextScreenshot = 1;
+    std::memset(keyDown, 0, sizeof keyDown);
+    for (Pad& pad : pads) {
+        std::memset(pad.held, 0, sizeof pad.held);
+    }
 }
 
 void Sys_Delay(uint32_t ms) {
@@ -498,6 +776,7 @@ void Vid_SetDac(const uint8_t* palette) {
 // n periods after the run began, so the pace does not drift. A frame that is
 // more than a period late starts a new run instead of a burst to catch up.
 void Vid_WaitRetrace() {
+    StartFrame();
     if (window != nullptr && framesPerSecond != 0) {
         const Clock::time_point now = Clock::now();
         if (!paceStarted || now > FrameDeadline(pacedFrames + 1)) {
@@ -515,6 +794,14 @@ void Vid_WaitRetrace() {
 void Vid_Present() {
     if (window != nullptr) {
         ShowFrame();
+    }
+    const uint64_t frame = framesShown++;
+    if (screenshotPending) {
+        screenshotPending = false;
+        Screenshot();
+    }
+    if (windowFrameHook != nullptr && !quitThisFrame) {
+        windowFrameHook(frame);
     }
 }
 

@@ -1,4 +1,5 @@
-// window.h: settings of the SDL2 backend (the raywalk window).
+// window.h: settings and hooks of the SDL2 backend (the raywalk window). The
+// page's backend (platform_web.cpp) has the same frame pace and its reader.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +11,16 @@ inline constexpr uint32_t kMaxFps = 1000;
 // fast as possible; kDefaultFps when unset). Prints a message on standard error
 // and returns false when it is malformed. Called first by raywalk's main.
 bool WindowPaceFromEnv();
+// The frame rate WindowPaceFromEnv set (0: as fast as possible).
+uint32_t WindowFramesPerSecond();
+
+// What raywalk --play and --record hook in; PlatformInit clears all three.
+// Called after each frame is shown, with its number (0: the first frame),
+// except for the frame in which the Esc release that ends the loop arrived.
+extern void (*windowFrameHook)(uint64_t frame);
+// Called with each byte the window delivers to the program's own keyboard
+// handler, and the pass before whose test it arrives (0 up to the first frame).
+extern void (*windowByteHook)(uint64_t pass, uint8_t byte);
+// While true, the live keys and controllers type nothing: Esc, the window's
+// close, Ctrl+C and SIGTERM end the run; Alt+Enter and F12 still work.
+extern bool windowPlayback;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "render/projection.h"
 #include "render/renderer.h"
 
 // Fills columns for the player's view, then DrawColumns. Called by RunProgram

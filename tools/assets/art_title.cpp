@@ -166,13 +166,13 @@ std::vector<uint8_t> MakeTitle() {
         const char* does;
     };
     const Line lines[] = {
-        {"Up / Down", "walk"}, {"Left / Right", "turn"}, {"Keypad + / -", "darkness"},
+        {"Up / Down", "walk"}, {"Left / Right", "turn"}, {"+ / - or keypad", "darkness"},
         {"Esc", "quit"},       {"F12", "screenshot"},    {"Alt+Enter", "fullscreen"},
     };
     int y = 94;
     for (const Line& line : lines) {
-        Text(p, 56, y, line.key, key, shadow);
-        Text(p, 176, y, line.does, does, shadow);
+        Text(p, 48, y, line.key, key, shadow);
+        Text(p, 184, y, line.does, does, shadow);
         y += 14;
     }
     return p.px;

@@ -1,24 +1,40 @@
-// assets.h: the makers of the data set, one per file kind. raywalk-assets
-// calls them in turn; the tests call them to make fixtures. Each writes into
+// assets.h: the makers of the data set, one per file kind, and the file
+// reading and writing of the world-making tools. raywalk-assets calls the
+// makers in turn; the tests call them to make fixtures. Each writes into
 // `dir` and returns false (after a message on standard error) on failure.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Pictures of the user's own in place of the built-in ones (raywalk-assets
+// --texture and --title): palette indices, row-major; empty: the built-in one.
+struct PictureChoice {
+    std::array<std::vector<uint8_t>, 17> textures; // entries 1..16, 64 x 64
+    std::vector<uint8_t> title;                    // 320 x 200
+};
 
 // tables.dat (tables.cpp).
 bool WriteTablesFile(const std::string& dir);
 // The 33924 bytes of tables.dat (tables.cpp).
 std::vector<uint8_t> MakeTablesFile();
-// world.map from the text source (worldmap.cpp).
-bool WriteWorldMap(const std::string& dir, const std::string& source);
 // The palette, the title picture, the 16 wall textures and bitmaps.def (pictures.cpp).
-bool WritePictures(const std::string& dir);
+bool WritePictures(const std::string& dir, const PictureChoice& choice = {});
 
 // A 256-colour RLE PCX file (version 5, 8 bits per pixel, one plane, the colour
 // table at the end) of a row-major picture (pcxwriter.cpp).
 std::vector<uint8_t> EncodePcx(const uint8_t* pixels, int width, int height,
                                const uint8_t* palette768);
-// Writes bytes to a file; false (with a message) on failure.
+
+// The name that begins every message of the tool (default "raywalk-assets").
+void SetToolName(const std::string& name);
+const std::string& ToolName();
+// Writes bytes to a file through a temporary name in its directory and a
+// rename; false (with a message) on failure.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Reads a whole file of at most `limit` bytes; false (with a message naming
+// the file: cannot be read, or too long) otherwise.
+bool ReadFileLimited(const std::string& path, size_t limit, std::string* bytes);

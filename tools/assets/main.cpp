@@ -1,40 +1,197 @@
-// main.cpp: raywalk-assets DIR [--map FILE] writes the data set into DIR.
+// main.cpp: raywalk-assets, the maker of data sets.
+//   raywalk-assets DIR [--map FILE] [--texture N=FILE.png ...] [--title FILE.png] [--dither]
+//   [--force] raywalk-assets --export DATA OUT
+// Every input is read and converted before the first file is written, so a
+// bad input leaves DIR as it was.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "assets/art.h"
 #include "assets/assets.h"
+#include "assets/dataset.h"
+#include "assets/import.h"
+#include "assets/png.h"
+#include "assets/worldmap.h"
+#include "cli.h"
+#include "data_dir.h"
+#include "init/map.h"
+#include "pictures/bitmaps.h"
 
 #ifndef RAYWALK_MAP_SOURCE
 #define RAYWALK_MAP_SOURCE "data/world.txt"
 #endif
 
-int main(int argc, char** argv) {
-    std::string dir;
-    std::string mapSource = RAYWALK_MAP_SOURCE;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--map" && i + 1 < argc) {
-            mapSource = argv[++i];
-        } else if (dir.empty() && !arg.empty() && arg[0] != '-') {
-            dir = arg;
-        } else {
-            std::fprintf(stderr, "usage: raywalk-assets DIR [--map FILE]\n");
-            return 2;
-        }
+namespace {
+
+struct TextureOption {
+    int wall;
+    std::string file;
+};
+
+// "N=FILE" with N 1..16; the reason when it is not.
+std::string ParseTexture(const std::string& text, TextureOption* option) {
+    const size_t equals = text.find('=');
+    const std::string number = text.substr(0, equals);
+    if (equals == std::string::npos || equals + 1 == text.size() || number.empty() ||
+        number.size() > 2 || number.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(number) < 1 || std::stoi(number) > kWallTextures) {
+        return "takes N=FILE.png with N a wall number 1..16, not '" + text + "'";
     }
-    if (dir.empty()) {
-        std::fprintf(stderr, "usage: raywalk-assets DIR [--map FILE]\n");
-        return 2;
-    }
+    option->wall = std::stoi(number);
+    option->file = text.substr(equals + 1);
+    return "";
+}
+
+bool MakeDirectory(const std::string& dir) {
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "raywalk-assets: cannot make '%s': %s\n", dir.c_str(),
                      std::strerror(errno));
+        return false;
+    }
+    struct stat status;
+    if (stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        std::fprintf(stderr, "raywalk-assets: '%s' is no directory\n", dir.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Whether DIR/world.map may be replaced by `bytes`: when there is none, when
+// it holds the same bytes, or with --force. A link, FIFO or other non-file
+// in its place counts as differing.
+bool MayReplaceMap(const std::string& path, const std::vector<uint8_t>& bytes,
+                   const std::string& source, bool force) {
+    struct stat status;
+    if (force || lstat(path.c_str(), &status) != 0) {
+        return true;
+    }
+    if (S_ISREG(status.st_mode) && static_cast<size_t>(status.st_size) == bytes.size()) {
+        std::string old;
+        if (ReadFileLimited(path, kMapFileLimit, &old) &&
+            old == std::string(bytes.begin(), bytes.end())) {
+            return true;
+        }
+    }
+    std::fprintf(stderr,
+                 "raywalk-assets: '%s' differs from the map made from '%s'; give --force to "
+                 "replace it\n",
+                 path.c_str(), source.c_str());
+    return false;
+}
+
+int Export(const std::string& data, const std::string& out) {
+    DataSet set;
+    if (!ReadDataSet(data, &set) || !MakeDirectory(out)) {
         return 1;
     }
-    const bool ok = WriteTablesFile(dir) && WriteWorldMap(dir, mapSource) && WritePictures(dir);
+    for (const DataSetPicture& picture : set.pictures) {
+        // A name from bitmaps.def names a file in OUT, never one elsewhere.
+        if (picture.name.find('/') != std::string::npos || picture.name == "..") {
+            std::fprintf(stderr,
+                         "raywalk-assets: '%s/%s' names the picture '%s', which is no "
+                         "plain file name\n",
+                         data.c_str(), kBitmapsFile, picture.name.c_str());
+            return 1;
+        }
+        RgbImage image{picture.width, picture.height, {}};
+        for (const uint8_t index : picture.pixels) {
+            uint8_t rgb[3];
+            PaletteRgb(set.palette.data(), index, rgb);
+            image.rgb.insert(image.rgb.end(), rgb, rgb + 3);
+        }
+        if (!WriteFileBytes(out + "/" + picture.name + ".png", EncodePng(image))) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SetToolName("raywalk-assets");
+    CLI::App app{"Makes a raywalk data set in DIR: tables.dat, world.map, the palette, the "
+                 "title picture, the 16 wall textures and bitmaps.def. Pictures of your own "
+                 "(PNG) replace the built-in ones; --export writes a data set's pictures as PNG.",
+                 "raywalk-assets"};
+    SetUpCommandLine(app);
+    std::string dir;
+    // Installed, the map's text form comes with the data set.
+    std::string mapSource = InstalledDataFileOr("world.txt", RAYWALK_MAP_SOURCE);
+    std::vector<std::string> textureTexts;
+    std::string title;
+    bool dither = false;
+    bool force = false;
+    std::string exportFrom;
+    // DIR is checked after parsing, so that an unknown option is the mistake reported.
+    app.add_option("DIR", dir, "The data set to write (with --export: the directory for the PNGs)")
+        ->type_name("");
+    auto* mapOption =
+        app.add_option("--map", mapSource, "The map: a world.map or a text map like data/world.txt")
+            ->type_name("FILE");
+    auto* textureOption =
+        app.add_option("--texture", textureTexts,
+                       "Wall texture N (1..16) from a 64 x 64 PNG; may be given for each N")
+            ->type_name("N=FILE.png")
+            ->check([](const std::string& text) {
+                TextureOption option;
+                return ParseTexture(text, &option);
+            });
+    auto* titleOption = app.add_option("--title", title, "The title picture from a 320 x 200 PNG")
+                            ->type_name("FILE.png");
+    auto* ditherOption = app.add_flag(
+        "--dither", dither, "Ordered dithering of the pictures given (default: nearest colour)");
+    auto* forceOption =
+        app.add_flag("--force", force, "Replace a world.map in DIR that differs from the new one");
+    app.add_option("--export", exportFrom,
+                   "Write every picture of the data set DATA as PNG into DIR, and nothing else")
+        ->type_name("DATA")
+        ->excludes(mapOption, textureOption, titleOption, ditherOption, forceOption);
+    const int parsed = ParseCommandLine(app, argc, argv);
+    if (parsed >= 0) {
+        return parsed;
+    }
+    if (dir.empty()) {
+        std::fprintf(stderr, "raywalk-assets: DIR is required (see 'raywalk-assets --help')\n");
+        return 2;
+    }
+    if (!exportFrom.empty()) {
+        return Export(exportFrom, dir);
+    }
+
+    const std::vector<uint8_t> palette = MakePalette();
+    PictureChoice choice;
+    for (const std::string& text : textureTexts) {
+        TextureOption option;
+        ParseTexture(text, &option);
+        RgbImage image;
+        if (!ReadPng(option.file, kTexSide, kTexSide, &image)) {
+            return 1;
+        }
+        choice.textures[static_cast<size_t>(option.wall)] =
+            ImportPicture(image, palette.data(), TextureIndices(), dither);
+    }
+    if (!title.empty()) {
+        RgbImage image;
+        if (!ReadPng(title, kTitleWidth, kTitleHeight, &image)) {
+            return 1;
+        }
+        choice.title = ImportPicture(image, palette.data(), AllIndices(), dither);
+    }
+    std::vector<uint8_t> mapBytes;
+    if (!MakeWorldMap(mapSource, &mapBytes) || !MakeDirectory(dir)) {
+        return 1;
+    }
+    const std::string mapPath = dir + "/" + kMapFile;
+    if (!MayReplaceMap(mapPath, mapBytes, mapSource, force)) {
+        return 1;
+    }
+    const bool ok =
+        WriteTablesFile(dir) && WriteFileBytes(mapPath, mapBytes) && WritePictures(dir, choice);
     return ok ? 0 : 1;
 }

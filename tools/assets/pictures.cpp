@@ -1,23 +1,25 @@
 // pictures.cpp: the palette file, the title picture, the wall textures and
-// bitmaps.def that names them, in the order the loader reads them.
+// bitmaps.def that names them, in the order the loader reads them. A picture
+// of the user's own keeps the file name of the built-in one it replaces.
 #include <string>
 
 #include "assets/art.h"
 #include "assets/assets.h"
 
-bool WritePictures(const std::string& dir) {
+bool WritePictures(const std::string& dir, const PictureChoice& choice) {
     const std::vector<uint8_t> palette = MakePalette();
     if (!WriteFileBytes(dir + "/palette.pal", palette)) {
         return false;
     }
-    const std::vector<uint8_t> title = MakeTitle();
+    const std::vector<uint8_t> title = choice.title.empty() ? MakeTitle() : choice.title;
     if (!WriteFileBytes(dir + "/title.pcx",
                         EncodePcx(title.data(), kTitleWidth, kTitleHeight, palette.data()))) {
         return false;
     }
     std::string names = "palette\ntitle\n";
     for (int wall = 1; wall <= kWallTextures; ++wall) {
-        const std::vector<uint8_t> texture = MakeTexture(wall);
+        const std::vector<uint8_t>& own = choice.textures[static_cast<size_t>(wall)];
+        const std::vector<uint8_t> texture = own.empty() ? MakeTexture(wall) : own;
         const std::string name = TextureName(wall);
         if (!WriteFileBytes(dir + "/" + name + ".pcx",
                             EncodePcx(texture.data(), kTexSide, kTexSide, palette.data()))) {

@@ -1,30 +1,104 @@
-// worldmap.cpp: world.map from its text source, data/world.txt.
-//
-// The source draws the map with one character per cell:
-//   # ...                 a comment line
-//   legend C N [words]    character C stands for cell value N (decimal, 0..255)
-//   any other line        a map row, 64 characters, rows 0 to 63 from the top
-// The rows are checked as the program checks them when loading (every value a
-// wall number or 0, a solid border, an empty start cell), then written as 64
-// lines of 64 two-digit hexadecimal numbers.
+// worldmap.cpp: reading maps of either form, noting every problem.
+#include "assets/worldmap.h"
+
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "assets/assets.h"
+#include "init/maprules.h"
 
 namespace {
 
-constexpr int kSide = 64;
+struct TextSource {
+    const std::string& text;
+    size_t at = 0;
+    int Get() { return at < text.size() ? static_cast<unsigned char>(text[at++]) : EOF; }
+    void Unget(int) { --at; }
+};
 
-bool Fail(const std::string& source, int line, const std::string& why) {
-    if (line > 0) {
-        std::fprintf(stderr, "raywalk-assets: %s:%d: %s\n", source.c_str(), line, why.c_str());
-    } else {
-        std::fprintf(stderr, "raywalk-assets: %s: %s\n", source.c_str(), why.c_str());
+void Note(std::vector<MapNote>& notes, int line, int column, int row, const std::string& text) {
+    notes.push_back(MapNote{line, column, row, text});
+}
+
+// The text in quotes, control characters escaped, cut after 24 characters.
+std::string Quoted(const std::string& whole) {
+    const std::string text = whole.size() > 24 ? whole.substr(0, 24) : whole;
+    std::string out = "'";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u >= 127 || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + (whole.size() > 24 ? "...'" : "'");
+}
+
+bool IsTextForm(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("legend ", 0) == 0 || line.rfind("legend\t", 0) == 0 ||
+            line.rfind('#', 0) == 0) {
+            return true;
+        }
     }
     return false;
+}
+
+// world.map: the whitespace-separated words, each one number as the program
+// reads it. A word that is no number whole is noted; the program would read
+// every cell after it as empty, so the checks go on as if it were skipped.
+void ReadNumbers(const std::string& text, MapFile* map) {
+    int line = 1;
+    int count = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (std::isspace(c)) {
+            line += c == '\n';
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) {
+            ++end;
+        }
+        const std::string word = text.substr(at, end - at);
+        at = end;
+        if (count == kMapCells) {
+            Note(map->errors, line, -1, -1,
+                 "more than 4096 numbers; the program never reads past the 4096th");
+            ++count;
+            continue;
+        }
+        if (count > kMapCells) {
+            continue;
+        }
+        const int column = count % kMapSide, row = count / kMapSide;
+        ++count;
+        TextSource source{word};
+        uint32_t value = 0;
+        if (!ReadMapNumber(source, &value) || source.at != word.size()) {
+            Note(map->errors, line, column, row,
+                 "bad token " + Quoted(word) +
+                     ": no hexadecimal number (the program reads every later cell as empty)");
+
+            continue;
+        }
+        map->cells[static_cast<size_t>(count - 1)] = static_cast<uint8_t>(value);
+        map->known[static_cast<size_t>(count - 1)] = true;
+        map->cellLine[static_cast<size_t>(count - 1)] = line;
+    }
+    if (count < kMapCells) {
+        Note(map->errors, 0, -1, -1,
+             "too few numbers: " + std::to_string(count) + " of 4096 (64 rows of 64)");
+    }
 }
 
 std::string TrimRight(const std::string& text) {
@@ -35,102 +109,199 @@ std::string TrimRight(const std::string& text) {
     return text.substr(0, end);
 }
 
-bool ParseLegend(const std::string& source, int lineNumber, const std::string& line,
-                 std::array<int, 256>& legend) {
+void ReadLegend(int lineNumber, const std::string& line, std::array<int, 256>& legend,
+                MapFile* map) {
     std::istringstream words(line);
     std::string keyword, symbol, number;
     words >> keyword >> symbol >> number;
     if (symbol.size() != 1 || number.empty() ||
         number.find_first_not_of("0123456789") != std::string::npos || number.size() > 3 ||
         std::stoi(number) > 255) {
-        return Fail(source, lineNumber, "expected 'legend C N' with one character C and N 0..255");
+        Note(map->errors, lineNumber, -1, -1,
+             "expected 'legend C N' with one character C and N 0..255");
+        return;
     }
     const auto c = static_cast<unsigned char>(symbol[0]);
     if (legend[c] >= 0) {
-        return Fail(source, lineNumber, "character '" + symbol + "' is already in the legend");
+        Note(map->errors, lineNumber, -1, -1,
+             "character " + Quoted(symbol) + " is already in the legend");
+        return;
     }
     legend[c] = std::stoi(number);
-    return true;
 }
 
-bool CheckCells(const std::string& source, const std::vector<uint8_t>& cells,
-                const std::vector<int>& rowLines) {
-    for (int row = 0; row < kSide; ++row) {
-        for (int column = 0; column < kSide; ++column) {
-            const uint8_t v = cells[row * kSide + column];
-            const int wall = v & 63;
-            const std::string where = "cell (" + std::to_string(column) + ", " +
-                                      std::to_string(row) + ") holds " + std::to_string(v);
-            if (v != 0 && (wall == 0 || wall > 16)) {
-                return Fail(source, rowLines[row], where + ", which is no wall number");
-            }
-            const bool outer = row == 0 || row == kSide - 1 || column == 0 || column == kSide - 1;
-            if (outer && v == 0) {
-                return Fail(source, rowLines[row], where + ": the border must be solid");
-            }
-        }
-    }
-    if (cells[1 * kSide + 1] != 0) {
-        return Fail(source, rowLines[1], "the start cell (1, 1) must be empty");
-    }
-    return true;
-}
-
-} // namespace
-
-bool WriteWorldMap(const std::string& dir, const std::string& source) {
-    std::ifstream in(source);
-    if (!in) {
-        return Fail(source, 0, "cannot read the map source");
-    }
+// The text form: legend lines may stand anywhere, so the rows are read first
+// and their characters looked up once the whole file is read.
+void ReadText(const std::string& text, MapFile* map) {
     std::array<int, 256> legend;
     legend.fill(-1);
-    std::vector<uint8_t> cells;
-    std::vector<int> rowLines;
+    std::vector<std::pair<int, std::string>> rows;
+    std::istringstream lines(text);
     std::string raw;
-    for (int lineNumber = 1; std::getline(in, raw); ++lineNumber) {
+    for (int lineNumber = 1; std::getline(lines, raw); ++lineNumber) {
         const std::string line = TrimRight(raw);
         if (line.empty() || line[0] == '#') {
             continue;
         }
-        if (line.rfind("legend ", 0) == 0) {
-            if (!ParseLegend(source, lineNumber, line, legend)) {
-                return false;
-            }
+        if (line.rfind("legend ", 0) == 0 || line.rfind("legend\t", 0) == 0) {
+            ReadLegend(lineNumber, line, legend, map);
             continue;
         }
-        if (rowLines.size() == kSide) {
-            return Fail(source, lineNumber, "more than 64 map rows");
+        if (rows.size() == kMapSide) {
+            Note(map->errors, lineNumber, -1, -1, "more than 64 map rows");
         }
-        if (line.size() != kSide) {
-            return Fail(source, lineNumber,
-                        "a map row has 64 cells, this one " + std::to_string(line.size()));
+        rows.emplace_back(lineNumber, line);
+    }
+    for (size_t row = 0; row < rows.size() && row < kMapSide; ++row) {
+        const auto& [lineNumber, line] = rows[row];
+        if (line.size() != kMapSide) {
+            Note(map->errors, lineNumber, -1, static_cast<int>(row),
+                 "a map row has 64 cells, this one " + std::to_string(line.size()));
+            continue;
         }
-        for (char c : line) {
-            const int value = legend[static_cast<unsigned char>(c)];
-            if (value < 0) {
-                return Fail(source, lineNumber,
-                            std::string("character '") + c + "' is not in the legend");
+        std::array<bool, 256> noted{};
+        for (int column = 0; column < kMapSide; ++column) {
+            const auto c = static_cast<unsigned char>(line[static_cast<size_t>(column)]);
+            const size_t i = static_cast<size_t>(column) + row * kMapSide;
+            if (legend[c] < 0) {
+                if (!noted[c]) {
+                    Note(map->errors, lineNumber, column, static_cast<int>(row),
+                         "character " + Quoted(std::string(1, static_cast<char>(c))) +
+                             " is not in the legend");
+                    noted[c] = true;
+                }
+                continue;
             }
-            cells.push_back(static_cast<uint8_t>(value));
+            map->cells[i] = static_cast<uint8_t>(legend[c]);
+            map->known[i] = true;
+            map->cellLine[i] = lineNumber;
         }
-        rowLines.push_back(lineNumber);
     }
-    if (rowLines.size() != kSide) {
-        return Fail(source, 0, "the map has 64 rows, this one " + std::to_string(rowLines.size()));
+    if (rows.size() < kMapSide) {
+        Note(map->errors, 0, -1, -1,
+             "the map has 64 rows, this one " + std::to_string(rows.size()));
     }
-    if (!CheckCells(source, cells, rowLines)) {
+}
+
+// Open cells that no walk from the start reaches, one warning per region.
+void NoteUnreachable(MapFile* map) {
+    const auto open = [&](int i) {
+        return map->known[static_cast<size_t>(i)] && map->cells[static_cast<size_t>(i)] == 0;
+    };
+    std::vector<int> region(kMapCells, -1);
+    std::vector<int> queue;
+    const auto fill = [&](int from, int mark) {
+        queue.assign(1, from);
+        region[static_cast<size_t>(from)] = mark;
+        int size = 0;
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const int cell = queue[next];
+            ++size;
+            const int column = cell % kMapSide, row = cell / kMapSide;
+            const int neighbours[4][2] = {
+                {column - 1, row}, {column + 1, row}, {column, row - 1}, {column, row + 1}};
+            for (const auto& n : neighbours) {
+                if (n[0] < 0 || n[0] >= kMapSide || n[1] < 0 || n[1] >= kMapSide) {
+                    continue;
+                }
+                const int i = n[0] + n[1] * kMapSide;
+                if (open(i) && region[static_cast<size_t>(i)] < 0) {
+                    region[static_cast<size_t>(i)] = mark;
+                    queue.push_back(i);
+                }
+            }
+        }
+        return size;
+    };
+    // Only a map read whole with an empty start cell has cells to reach.
+    const int start = kStartColumn + kStartRow * kMapSide;
+    if (!open(start) || std::count(map->known.begin(), map->known.end(), false) > 0) {
+        return;
+    }
+    fill(start, 0);
+    int regions = 0;
+    for (int i = 0; i < kMapCells; ++i) {
+        if (open(i) && region[static_cast<size_t>(i)] < 0) {
+            const int size = fill(i, ++regions);
+            Note(map->warnings, 0, -1, -1,
+                 std::to_string(size) + (size == 1 ? " open cell" : " open cells") +
+                     " from cell (" + std::to_string(i % kMapSide) + ", " +
+                     std::to_string(i / kMapSide) + ") on cannot be reached from the start");
+        }
+    }
+}
+
+} // namespace
+
+bool ReadMapFile(const std::string& path, MapFile* map) {
+    std::string text;
+    if (!ReadFileLimited(path, kMapFileLimit, &text)) {
         return false;
     }
+    map->path = path;
+    map->textForm = IsTextForm(text);
+    if (map->textForm) {
+        ReadText(text, map);
+    } else {
+        ReadNumbers(text, map);
+    }
+    std::vector<MapProblem> problems(kMapCells + 1);
+    problems.resize(static_cast<size_t>(
+        FindMapProblems(map->cells.data(), problems.data(), static_cast<int>(problems.size()))));
+    for (const MapProblem& p : problems) {
+        const auto i = static_cast<size_t>(p.column + p.row * kMapSide);
+        if (!map->known[i]) {
+            continue;
+        }
+        char value[8];
+        std::snprintf(value, sizeof value, "0x%02X", static_cast<unsigned>(p.value));
+        Note(map->errors, map->cellLine[i], p.column, p.row,
+             std::string("holds ") + value + ", " + MapFaultReason(p.fault));
+    }
+    NoteUnreachable(map);
+    return true;
+}
 
+std::string FormatMapNote(const MapFile& map, const MapNote& note) {
+    std::string text = map.path;
+    if (note.line > 0) {
+        text += ":" + std::to_string(note.line);
+    }
+    text += ": ";
+    if (note.column >= 0) {
+        text += "cell (" + std::to_string(note.column) + ", " + std::to_string(note.row) + ")";
+        text += note.text.rfind("holds ", 0) == 0 ? " " : ": ";
+    } else if (note.row >= 0) {
+        text += "row " + std::to_string(note.row) + ": ";
+    }
+    return text + note.text;
+}
+
+std::vector<uint8_t> WorldMapBytes(const std::vector<uint8_t>& cells) {
     std::string text;
     char number[4];
-    for (int row = 0; row < kSide; ++row) {
-        for (int column = 0; column < kSide; ++column) {
-            std::snprintf(number, sizeof number, "%02X", cells[row * kSide + column]);
+    for (int row = 0; row < kMapSide; ++row) {
+        for (int column = 0; column < kMapSide; ++column) {
+            std::snprintf(number, sizeof number, "%02X",
+                          cells[static_cast<size_t>(row * kMapSide + column)]);
             text += number;
-            text += column + 1 < kSide ? ' ' : '\n';
+            text += column + 1 < kMapSide ? ' ' : '\n';
         }
     }
-    return WriteFileBytes(dir + "/world.map", std::vector<uint8_t>(text.begin(), text.end()));
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+bool MakeWorldMap(const std::string& source, std::vector<uint8_t>* bytes) {
+    MapFile map;
+    if (!ReadMapFile(source, &map)) {
+        return false;
+    }
+    for (const MapNote& note : map.errors) {
+        std::fprintf(stderr, "%s: %s\n", ToolName().c_str(), FormatMapNote(map, note).c_str());
+    }
+    if (!map.errors.empty()) {
+        return false;
+    }
+    *bytes = WorldMapBytes(map.cells);
+    return true;
 }

@@ -1,0 +1,292 @@
+// platform_web.cpp: the machine in a web page (emscripten).
+//
+// Mode 13h is the page's 320 x 200 canvas, drawn through the DAC with
+// putImageData; text mode gives the canvas's place to the page's console
+// panel, which shows what the program prints. Keys come from the document
+// (html5.h) through the one key table, so they send the same set-1 bytes as
+// the window. The program's blocking loop sleeps with emscripten_sleep
+// (ASYNCIFY): the browser delivers keys and paints while it sleeps.
+//
+// The page (web/shell.html) owns everything the browser does: the canvas,
+// fullscreen, downloads, the console panel, the frame hashes. This file calls
+// it through the `raywalkPage` object that the page hands to the module.
+//
+// Test mode (the page's ?keys=SCRIPT, web.h): the document's keys are not
+// heard and the page's program types the script from the frame hook; nothing
+// waits for the clock unless ?fps= is given, so the frames never depend on time.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "keyboard/keyboard.h"
+#include "platform/keys.h"
+#include "platform/keytable.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+#include "platform/web.h"
+#include "platform/window.h"
+
+// ---------------------------------------------------------------- the page
+
+// clang-format off
+EM_JS(void, PageSetMode, (int graphics), { Module.raywalkPage.setMode(graphics !== 0); });
+EM_JS(void, PageShow, (const uint8_t* rgba, int size, int counted),
+      { Module.raywalkPage.show(HEAPU8.subarray(rgba, rgba + size), counted !== 0); });
+EM_JS(void, PageToggleFullscreen, (), { Module.raywalkPage.toggleFullscreen(); });
+EM_JS(void, PageScreenshot, (), { Module.raywalkPage.screenshot(); });
+EM_JS(void, PageRecord, (double pass, int byte), { Module.raywalkPage.record(pass, byte); });
+// One of the page's test settings as UTF-8 (malloc'd, *length bytes), or 0.
+EM_JS(char*, PageTestSetting, (const char* name, int* length), {
+    const value = Module.raywalkTest ? Module.raywalkTest[UTF8ToString(name)] : null;
+    if (value === null || value === undefined) return 0;
+    const size = lengthBytesUTF8(value) + 1;
+    const text = _malloc(size);
+    stringToUTF8(value, text, size);
+    HEAP32[length >> 2] = size - 1;
+    return text;
+});
+// clang-format on
+
+namespace {
+
+uint32_t framesPerSecond = kDefaultFps;
+bool testMode = false;   // the page has a key script: the document's keys are not heard
+bool paceGiven = false;  // RAYWALK_FPS (?fps=) set: test mode keeps to the clock too
+double paceOrigin = 0.0; // ms, emscripten_get_now()
+uint64_t pacedFrames = 0;
+bool paceStarted = false;
+bool graphics = false;
+uint8_t rgba[kScreenBytes * 4];
+
+// The handler on vector 09h at power-on: bytes delivered while it is still
+// there go nowhere, so they are not recorded.
+InterruptHandler systemVector = nullptr;
+uint64_t shownFrames = 0; // ShowScreenBuffer frames so far
+
+// ---------------------------------------------------------------- display
+
+// vgaFrame through the DAC into RGBA, then onto the canvas; `counted` for a
+// ShowScreenBuffer frame (the page hashes those), not for the title's stay.
+void ShowFrame(bool counted) {
+    uint8_t colours[256][3];
+    for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t v = vgaDac[3 * i + c] & 63u;
+            colours[i][c] = static_cast<uint8_t>((v << 2) | (v >> 4));
+        }
+    }
+    for (uint32_t i = 0; i < kScreenBytes; ++i) {
+        const uint8_t* colour = colours[vgaFrame[i]];
+        rgba[4 * i] = colour[0];
+        rgba[4 * i + 1] = colour[1];
+        rgba[4 * i + 2] = colour[2];
+        rgba[4 * i + 3] = 255;
+    }
+    PageShow(rgba, static_cast<int>(sizeof rgba), counted ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- keys
+
+// Whether each key of the table is down, by its row.
+#define RAYWALK_ONE_ROW(sdl, dom, code, kind) +1
+constexpr size_t kKeyRows = 0 RAYWALK_KEYS(RAYWALK_ONE_ROW);
+#undef RAYWALK_ONE_ROW
+bool held[kKeyRows];
+
+void Deliver(uint8_t byte) {
+    if (Kbd_GetVector() != systemVector) {
+        // Seen by the test before pass `shownFrames`: raywalk-replay feeds it there.
+        PageRecord(static_cast<double>(shownFrames), byte);
+    }
+    Kbd_Deliver(byte);
+}
+
+void SendKey(size_t row, bool pressed, bool repeat) {
+    uint8_t bytes[kKeyBytesMax];
+    const size_t count = KeyBytes(kKeyTable[row], pressed, repeat, bytes);
+    for (size_t i = 0; i < count; ++i) {
+        Deliver(bytes[i]);
+    }
+    held[row] = pressed;
+}
+
+// Every held key released, as when the keys are let go: the page lost the focus
+// and will not hear their releases.
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+    for (size_t row = 0; row < kKeyRows; ++row) {
+        if (held[row]) {
+            SendKey(row, false, false);
+        }
+    }
+    return EM_FALSE;
+}
+
+bool IsBrowserModifier(const char* code) {
+    return std::strncmp(code, "Control", 7) == 0 || std::strncmp(code, "Meta", 4) == 0;
+}
+
+// Returns true to keep the browser from acting on the key (scrolling, tabbing).
+// F5, F11 and Ctrl or Meta combinations are the browser's: they send nothing
+// (Ctrl and Meta themselves send their bytes and are left to the browser too).
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
+    const KeyEntry* entry = FindDomKey(event->code);
+    if (entry == nullptr || static_cast<size_t>(entry - kKeyTable) >= kKeyRows) {
+        return EM_FALSE;
+    }
+    const size_t row = static_cast<size_t>(entry - kKeyTable);
+    if (type == EMSCRIPTEN_EVENT_KEYUP) {
+        if (held[row]) {
+            SendKey(row, false, false);
+        }
+        return EM_TRUE;
+    }
+    const bool repeat = event->repeat && held[row];
+    if (IsBrowserModifier(event->code)) {
+        SendKey(row, true, repeat);
+        return EM_FALSE;
+    }
+    if (event->ctrlKey || event->metaKey || std::strcmp(event->code, "F5") == 0 ||
+        std::strcmp(event->code, "F11") == 0) {
+        return EM_FALSE;
+    }
+    if (!repeat) {
+        if (std::strcmp(event->code, "Enter") == 0 && event->altKey) {
+            PageToggleFullscreen();
+        } else if (std::strcmp(event->code, "F12") == 0) {
+            PageScreenshot();
+        }
+    }
+    SendKey(row, true, repeat);
+    return EM_TRUE;
+}
+
+void ListenToKeys() {
+    const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+    emscripten_set_keydown_callback(document, nullptr, EM_FALSE, OnKey);
+    emscripten_set_keyup_callback(document, nullptr, EM_FALSE, OnKey);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
+}
+
+// ---------------------------------------------------------------- clock
+
+bool Unpaced() {
+    return testMode && !paceGiven;
+}
+
+// Sleeps `ms` (0: only lets the browser run its events), unless nothing may wait.
+void Sleep(double ms) {
+    if (!Unpaced()) {
+        emscripten_sleep(ms > 0.0 ? static_cast<unsigned>(ms + 0.5) : 0u);
+    }
+}
+
+double FrameDeadline(uint64_t frame) {
+    return paceOrigin + static_cast<double>(frame) * 1000.0 / framesPerSecond;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- interface
+
+bool WindowPaceFromEnv() {
+    return FramePaceFromEnv(&framesPerSecond);
+}
+
+void PlatformInit(uint32_t heapCapacity) {
+    PlatformCommonInit(heapCapacity);
+    systemVector = Kbd_GetVector();
+    shownFrames = 0;
+    paceStarted = false;
+    graphics = false;
+    paceGiven = std::getenv("RAYWALK_FPS") != nullptr;
+    testMode = WebKeyScript() != nullptr;
+    webFrameHook = nullptr;
+    std::memset(held, 0, sizeof held);
+    if (!testMode) {
+        ListenToKeys();
+    }
+}
+
+namespace {
+std::optional<std::string> TestSetting(const char* name) {
+    int length = 0;
+    char* text = PageTestSetting(name, &length);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    std::string value(text, static_cast<size_t>(length));
+    std::free(text);
+    return value;
+}
+} // namespace
+
+const std::string* WebKeyScript() {
+    static const std::optional<std::string> text = TestSetting("keys");
+    return text ? &*text : nullptr;
+}
+
+const std::string* WebPasses() {
+    static const std::optional<std::string> text = TestSetting("passes");
+    return text ? &*text : nullptr;
+}
+
+void (*webFrameHook)(uint64_t frame) = nullptr;
+
+void Sys_Delay(uint32_t ms) {
+    if (graphics) {
+        ShowFrame(false); // what the program put in VideoMemory (the title picture) stays in view
+    }
+    Sleep(ms);
+}
+
+void Vid_SetMode13h() {
+    std::memset(vgaFrame, 0, sizeof vgaFrame);
+    graphics = true;
+    PageSetMode(1);
+    ShowFrame(false);
+}
+
+void Vid_SetTextMode() {
+    graphics = false;
+    paceStarted = false;
+    PageSetMode(0);
+}
+
+void Vid_SetDac(const uint8_t* palette) {
+    std::memcpy(vgaDac, palette, sizeof vgaDac);
+}
+
+// At most framesPerSecond frames a second, as in the window: frame n of a run
+// is due n periods after the run began; a frame more than a period late starts
+// a new run. Every frame lets the browser run (keys, painting) at least once.
+void Vid_WaitRetrace() {
+    if (framesPerSecond == 0) {
+        Sleep(0.0);
+        return;
+    }
+    const double now = emscripten_get_now();
+    if (!paceStarted || now > FrameDeadline(pacedFrames + 1)) {
+        paceOrigin = now;
+        pacedFrames = 0;
+        paceStarted = true;
+        Sleep(0.0);
+    } else {
+        Sleep(FrameDeadline(pacedFrames) - now);
+    }
+    ++pacedFrames;
+}
+
+void Vid_Present() {
+    ShowFrame(true);
+    if (webFrameHook != nullptr) {
+        webFrameHook(shownFrames);
+    }
+    ++shownFrames;
+}
+
+void Sys_PassDone(uint8_t) {}

@@ -1,0 +1,367 @@
+// maptool_test.cpp: raywalk-map (check, render, text) and the one reader of
+// both map forms that it shares with raywalk-assets --map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "assets/dataset.h"
+#include "assets/import.h"
+#include "assets/mapview.h"
+#include "assets/png.h"
+#include "assets/worldmap.h"
+#include "init/maprules.h"
+#include "world_support.h"
+
+namespace {
+
+RunResult MapTool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {RAYWALK_MAP};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, "/");
+}
+
+std::string DataMap() {
+    return std::string(RAYWALK_DATA_DIR) + "/world.map";
+}
+
+// A text map: the legend of `legend` lines, then `rows`.
+std::string TextMap(const std::vector<std::string>& rows,
+                    const std::string& legend = "legend . 0\nlegend # 2\nlegend X 5\n") {
+    std::string text = "# a test map\n" + legend;
+    for (const std::string& row : rows) {
+        text += row + "\n";
+    }
+    return text;
+}
+
+// The rows of world::BoxCells as a text map: X border, '.' inside.
+std::vector<std::string> BoxRows() {
+    std::vector<std::string> rows(64, "X" + std::string(62, '.') + "X");
+    rows[0] = rows[63] = std::string(64, 'X');
+    return rows;
+}
+
+TEST(MapCheck, ListsEveryProblemOfAMapAtOnce) {
+    struct Case {
+        const char* name;
+        std::string file; // the file's name decides nothing; its content does
+        std::string text;
+        std::vector<std::string> lines; // standard error, without "raywalk-map: FILE"
+    };
+    world::Cells several = world::BoxCells();
+    world::SetCell(several, 5, 7, 0x11);
+    world::SetCell(several, 30, 2, 0x40);
+    world::SetCell(several, 0, 10, 0);
+    world::SetCell(several, 63, 63, 0);
+    world::SetCell(several, 1, 1, 3);
+    std::string badToken = world::MapText(world::BoxCells());
+    // "zz" in place of cell (10, 5), row 5 is line 6: the program reads every
+    // later cell as empty and would name (63, 5).
+    {
+        size_t at = 0;
+        for (int n = 0; n < 5 * 64 + 10; ++n) {
+            at = badToken.find_first_of(" \n", at) + 1;
+        }
+        badToken.replace(at, badToken.find_first_of(" \n", at) - at, "zz");
+    }
+    const std::vector<std::string> boxRows = BoxRows();
+    const std::string mapText = world::MapText(world::BoxCells());
+    std::vector<std::string> textRows = boxRows;
+    textRows[3][4] = '?';
+    textRows[3][9] = '?';
+    textRows[4] = textRows[4].substr(0, 50);
+    textRows[6][1] = '!';
+    const Case cases[] = {
+        {"several rule problems",
+         "several.map",
+         world::MapText(several),
+         {":3: cell (30, 2) holds 0x40, which is no wall number (1 to 16 in the low six bits)",
+          ":8: cell (5, 7) holds 0x11, which is no wall number (1 to 16 in the low six bits)",
+          ":11: cell (0, 10) holds 0x00, but every outer cell must be solid",
+          ":64: cell (63, 63) holds 0x00, but every outer cell must be solid",
+          ":2: cell (1, 1) holds 0x03, but the start cell must be empty", ": 5 problems"}},
+        {"a bad token is named where it stands",
+         "token.map",
+         badToken,
+         {":6: cell (10, 5): bad token 'zz': no hexadecimal number (the program reads every "
+          "later cell as empty)",
+          ": 1 problem"}},
+        {"too few numbers",
+         "short.map",
+         mapText.substr(0, mapText.find('\n', mapText.find('\n') + 1) + 1), // two rows
+         {": too few numbers: 128 of 4096 (64 rows of 64)", ": 1 problem"}},
+        {"too many numbers",
+         "long.map",
+         world::MapText(world::BoxCells()) + "2 2\n",
+         {":65: more than 4096 numbers; the program never reads past the 4096th", ": 1 problem"}},
+        {"a text map's problems",
+         "text.txt",
+         TextMap(textRows, "legend . 0\nlegend X 5\nlegend Y 300\nlegend X 6\n"),
+         {":4: expected 'legend C N' with one character C and N 0..255",
+          ":5: character 'X' is already in the legend",
+          ":9: cell (4, 3): character '?' is not in the legend",
+          ":10: row 4: a map row has 64 cells, this one 50",
+          ":12: cell (1, 6): character '!' is not in the legend", ": 5 problems"}},
+        {"a text map of too few rows",
+         "rows.txt",
+         TextMap(std::vector<std::string>(boxRows.begin(), boxRows.begin() + 10)),
+         {": the map has 64 rows, this one 10", ": 1 problem"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteFile(dir / c.file, c.text);
+        const RunResult r = MapTool({"check", dir / c.file});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        std::string want;
+        for (const std::string& line : c.lines) {
+            want += "raywalk-map: " + dir / c.file + line + "\n";
+        }
+        EXPECT_EQ(r.err, want);
+    }
+}
+
+// The tools read every number of a world.map as the program's loader does.
+TEST(MapCheck, ReadsNumbersAsTheProgramDoes) {
+    const std::string tokens[] = {
+        "0x1F", "0X2e", "aB", "+C", "-1", "-0x10", "101", "00", "FFFFFFFFFFFFFFFF7A", "7"};
+    std::string text;
+    for (int i = 0; i < 4096; ++i) {
+        text += tokens[i % 10];
+        text += i % 7 == 0 ? "\t" : i % 64 == 63 ? "\r\n" : " ";
+    }
+    for (const std::string& mapText : {text, ReadFile(DataMap())}) {
+        ScratchDir dir;
+        WriteFile(dir / "world.map", mapText);
+        MapFile map;
+        ASSERT_TRUE(ReadMapFile(dir / "world.map", &map));
+        world::LoadWorldText(mapText);
+        for (size_t i = 0; i < 4096; ++i) {
+            ASSERT_TRUE(map.known[i]) << i;
+            ASSERT_EQ(map.cells[i], ::map[i]) << i;
+        }
+        world::UnloadWorld();
+    }
+}
+
+TEST(MapCheck, SummarisesAUsableMapAndWarnsOfCellsNoWalkReaches) {
+    const RunResult data = MapTool({"check", DataMap()});
+    EXPECT_EQ(data.status, 0) << data.err;
+    EXPECT_EQ(data.err, "");
+    EXPECT_EQ(data.out.rfind(DataMap() + ": usable; ", 0), 0u) << data.out;
+    EXPECT_NE(data.out.find(" walls by texture 1:"), std::string::npos) << data.out;
+    const RunResult text = MapTool({"check", RAYWALK_SOURCE_DIR "/data/world.txt"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.substr(text.out.find(':')), data.out.substr(data.out.find(':')));
+
+    world::Cells cells = world::BoxCells();
+    for (int i = 1; i < 63; ++i) {
+        world::SetCell(cells, 20, i, 2); // a wall from north to south: the east is cut off
+    }
+    ScratchDir dir;
+    WriteFile(dir / "cut.map", world::MapText(cells));
+    const RunResult cut = MapTool({"check", dir / "cut.map"});
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.err, "raywalk-map: warning: " + dir / "cut.map" +
+                           ": 2604 open cells from cell (21, 1) on cannot be reached from the "
+                           "start\n");
+}
+
+TEST(MapText, FeedsBackToTheSameWorldMap) {
+    ScratchDir dir;
+    world::Cells cells = world::BoxCells(1);
+    for (int w = 1; w <= 16; ++w) {
+        world::SetCell(cells, 2 * w, 10, static_cast<uint8_t>(w));
+        // Every value a usable map can hold, high bits and all: 65 legend characters.
+        world::SetCell(cells, 2 * w, 20, static_cast<uint8_t>(w | 0x40));
+        world::SetCell(cells, 2 * w, 30, static_cast<uint8_t>(w | 0x80));
+        world::SetCell(cells, 2 * w, 40, static_cast<uint8_t>(w | 0xC0));
+    }
+    const std::vector<uint8_t> bytes = WorldMapBytes(cells);
+    WriteFile(dir / "walls.map", std::string(bytes.begin(), bytes.end()));
+    for (const std::string& map : {DataMap(), dir / "walls.map"}) {
+        SCOPED_TRACE(map);
+        const RunResult text = MapTool({"text", map});
+        ASSERT_EQ(text.status, 0) << text.err;
+        WriteFile(dir / "map.txt", text.out);
+        const RunResult made =
+            RunProgram({RAYWALK_ASSETS, dir / "set", "--force", "--map", dir / "map.txt"}, "/");
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(ReadFile(dir / "set/world.map"), ReadFile(map));
+    }
+    // The legend is named after the data set's textures.
+    const RunResult text = MapTool({"text", DataMap()});
+    DataSet set;
+    ASSERT_TRUE(ReadDataSet(RAYWALK_DATA_DIR, &set));
+    EXPECT_NE(text.out.find("legend . 0 open floor\n"), std::string::npos);
+    EXPECT_NE(text.out.find(" 1 " + set.pictures[1].name + "\n"), std::string::npos) << text.out;
+}
+
+TEST(MapText, RefusesAMapWithProblems) {
+    ScratchDir dir;
+    WriteFile(dir / "bad.map", "1 2 3");
+    const RunResult r = MapTool({"text", dir / "bad.map"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("too few numbers"), std::string::npos) << r.err;
+}
+
+// ------------------------------------------------------------ render
+
+const uint8_t* Pixel(const RgbImage& image, int x, int y) {
+    return &image.rgb[static_cast<size_t>(3 * (y * image.width + x))];
+}
+
+bool Is(const uint8_t* pixel, const uint8_t* rgb) {
+    return pixel[0] == rgb[0] && pixel[1] == rgb[1] && pixel[2] == rgb[2];
+}
+
+RgbImage Rendered(const std::vector<std::string>& args, int side) {
+    ScratchDir dir;
+    std::vector<std::string> all = {"render", DataMap(), dir / "map.png"};
+    all.insert(all.end(), args.begin(), args.end());
+    const RunResult r = MapTool(all);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string file = ReadFile(dir / "map.png");
+    RgbImage image;
+    std::string error;
+    EXPECT_TRUE(DecodePng(reinterpret_cast<const uint8_t*>(file.data()), file.size(), side, side,
+                          &image, &error))
+        << error;
+    return image;
+}
+
+TEST(MapRender, WallsShowTheirTexturesAndTheStartIsMarked) {
+    const RgbImage image = Rendered({}, 512);
+    ASSERT_EQ(image.rgb.size(), 512u * 512u * 3u);
+    DataSet set;
+    ASSERT_TRUE(ReadDataSet(RAYWALK_DATA_DIR, &set));
+    MapFile map;
+    ASSERT_TRUE(ReadMapFile(DataMap(), &map));
+    // Cell (0, 0) at scale 8: its top-left pixel is the mean of its
+    // texture's top-left 8 x 8 texels.
+    const DataSetPicture& texture = set.pictures[static_cast<size_t>(map.cells[0] & 63)];
+    double sum[3] = {0, 0, 0};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint8_t rgb[3];
+            PaletteRgb(set.palette.data(), texture.pixels[static_cast<size_t>(y * 64 + x)], rgb);
+            for (int c = 0; c < 3; ++c) {
+                sum[c] += rgb[c];
+            }
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(Pixel(image, 0, 0)[c], std::lround(sum[c] / 64)) << c;
+    }
+    // The start: the middle of cell (1, 1) red, and the stroke east of it white.
+    EXPECT_TRUE(Is(Pixel(image, 12, 12), kStartColour));
+    const uint8_t white[3] = {255, 255, 255};
+    EXPECT_TRUE(Is(Pixel(image, 17, 12), white));
+    // An open cell away from the start and every mark.
+    int open = 0;
+    for (int i = 0; i < 4096; ++i) {
+        if (map.cells[static_cast<size_t>(i)] == 0 && i % 64 > 4) {
+            open = i;
+            break;
+        }
+    }
+    EXPECT_TRUE(Is(Pixel(image, (open % 64) * 8 + 4, (open / 64) * 8 + 4), kOpenColour));
+}
+
+TEST(MapRender, ScaleAndTrace) {
+    ScratchDir dir;
+    WriteFile(dir / "walk.trace", "0 48 96 96 0 7 192 0\n1 48 200 96 0 7 192 0\n"
+                                  "2 48 200 160 0 7 192 0\n");
+    const RgbImage image = Rendered({"--scale", "4", "--trace", dir / "walk.trace"}, 256);
+    ASSERT_EQ(image.rgb.size(), 256u * 256u * 3u);
+    // (150, 96) and (200, 130) lie on the trace's two legs.
+    EXPECT_TRUE(Is(Pixel(image, 150 * 4 / 64, 96 * 4 / 64), kTraceColour));
+    EXPECT_TRUE(Is(Pixel(image, 200 * 4 / 64, 130 * 4 / 64), kTraceColour));
+
+    WriteFile(dir / "bad.trace", "0 48 96 96\nnonsense\n");
+    const RunResult bad =
+        MapTool({"render", DataMap(), dir / "out.png", "--trace", dir / "bad.trace"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err,
+              "raywalk-map: " + dir / "bad.trace" + ":2: not a line of raywalk-replay --trace\n");
+}
+
+// Every ray of a view ends on a face of a cell of its column's wall number.
+TEST(MapView, RaysEndOnTheCellsTheirColumnsHit) {
+    MapFile map;
+    ASSERT_TRUE(ReadMapFile(DataMap(), &map));
+    struct View {
+        int16_t x, y, angle;
+    };
+    std::vector<View> views = {{96, 96, 0}, {96, 96, 300}};
+    // The middles of the first open cells from a few places on, facing several ways.
+    for (const int from : {20 * 64 + 20, 30 * 64 + 40, 45 * 64 + 10, 50 * 64 + 50}) {
+        int i = from;
+        while (map.cells[static_cast<size_t>(i)] != 0) {
+            ++i;
+        }
+        views.push_back(View{static_cast<int16_t>((i % 64) * 64 + 32),
+                             static_cast<int16_t>((i / 64) * 64 + 32),
+                             static_cast<int16_t>((from * 7) % 1920)});
+    }
+    for (const View v : views) {
+        SCOPED_TRACE(testing::Message() << v.x << ", " << v.y << ", " << v.angle);
+        ASSERT_EQ(map.cells[static_cast<size_t>((v.x >> 6) + (v.y >> 6) * 64)], 0);
+        std::vector<ViewRay> rays;
+        ASSERT_TRUE(CastView(map.cells, RAYWALK_DATA_DIR, v.x, v.y, v.angle, &rays));
+        ASSERT_EQ(rays.size(), 320u);
+        int checked = 0;
+        for (size_t i = 0; i < rays.size(); ++i) {
+            const ViewRay& ray = rays[i];
+            if (ray.wall == 0 || ray.distIndex >= 2047 || ray.distIndex <= 10) {
+                continue; // drawn at the clamped distance, as the renderer draws it
+            }
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy) {
+                for (int dx = -2; dx <= 2 && !found; ++dx) {
+                    const int cx = static_cast<int>(std::floor(ray.endX + dx)) >> 6;
+                    const int cy = static_cast<int>(std::floor(ray.endY + dy)) >> 6;
+                    found = cx >= 0 && cx < 64 && cy >= 0 && cy < 64 &&
+                            (map.cells[static_cast<size_t>(cx + cy * 64)] & 63) == ray.wall;
+                }
+            }
+            EXPECT_TRUE(found) << "column " << i << " ends at (" << ray.endX << ", " << ray.endY
+                               << "), wall " << ray.wall;
+            ++checked;
+        }
+        EXPECT_GT(checked, 200);
+    }
+    world::UnloadWorld();
+}
+
+TEST(MapTool, CommandLine) {
+    const std::string hint = " (see 'raywalk-map --help')\n";
+    const std::vector<CommandLineCase> cases = {
+        {{"--help"}, 0, "Checks, draws and converts raywalk maps", ""},
+        {{"render", "--help"}, 0, "A top-down picture", ""},
+        {{"--version"}, 0, "raywalk-map ", ""},
+        {{}, 2, "", "raywalk-map: "},
+        {{"bogus"}, 2, "", "raywalk-map: "},
+        {{"check"}, 2, "", "raywalk-map: "},
+        {{"check", DataMap(), "--bogus"}, 2, "", "raywalk-map: "},
+        {{"render", DataMap(), "/tmp/x.png", "--scale", "x"}, 2, "", "raywalk-map: "},
+        {{"render", DataMap(), "/tmp/x.png", "--scale", "65"}, 2, "", "raywalk-map: "},
+        {{"render", DataMap(), "/tmp/x.png", "--view", "1,2"}, 2, "", "raywalk-map: "},
+        {{"render", DataMap(), "/tmp/x.png", "--view", "96,96,1920"}, 2, "", "raywalk-map: "},
+        {{"render", DataMap(), "/tmp/x.png", "--trace"}, 2, "", "raywalk-map: "},
+        {{"check", "/nowhere.map"},
+         1,
+         "",
+         "raywalk-map: cannot read '/nowhere.map': No such file or directory\n"},
+        {{"check", "/dev/zero"},
+         1,
+         "",
+         "raywalk-map: '/dev/zero' is too long (more than 1048576 bytes)\n"},
+    };
+    ExpectCommandLines(
+        cases, [](const std::vector<std::string>& args) { return MapTool(args); }, hint);
+}
+
+} // namespace

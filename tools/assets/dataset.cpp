@@ -1,0 +1,74 @@
+// dataset.cpp: reading a data set's pictures back, with the program's own
+// PCX loader.
+#include "assets/dataset.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "assets/assets.h"
+#include "pictures/bitmaps.h"
+#include "pictures/pcx.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t kDefLimit = 1u << 16;
+constexpr size_t kPaletteLimit = 1u << 16;
+
+bool Fail(const std::string& path, const char* why) {
+    std::fprintf(stderr, "%s: '%s': %s\n", ToolName().c_str(), path.c_str(), why);
+    return false;
+}
+
+} // namespace
+
+bool ReadDataSet(const std::string& dir, DataSet* set) {
+    const std::string defPath = dir + "/" + kBitmapsFile;
+    std::string def;
+    if (!ReadFileLimited(defPath, kDefLimit, &def)) {
+        return false;
+    }
+    std::istringstream words(def);
+    std::vector<std::string> names;
+    for (std::string name; names.size() < 2 + kWallTextures && words >> name;) {
+        names.push_back(name);
+    }
+    if (names.size() < 2 + kWallTextures) {
+        return Fail(defPath, "names fewer than 18 files (a palette, a title, 16 textures)");
+    }
+    set->paletteName = names[0];
+    std::string palette;
+    const std::string palettePath = dir + "/" + names[0] + ".pal";
+    if (!ReadFileLimited(palettePath, kPaletteLimit, &palette)) {
+        return false;
+    }
+    set->palette.assign(768, 0);
+    for (size_t i = 0; i < 768 && i < palette.size(); ++i) {
+        set->palette[i] = static_cast<uint8_t>(palette[i]) & 63;
+    }
+    set->pictures.clear();
+    for (size_t k = 1; k < names.size(); ++k) {
+        const std::string path = dir + "/" + names[k] + ".pcx";
+        FarHeapReset(kFarHeapDefault);
+        PcxImage image{};
+        const int16_t code = LoadPcx(path.c_str(), &image);
+        if (code == 3) {
+            std::fprintf(stderr, "%s: cannot read '%s': %s\n", ToolName().c_str(), path.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        if (code != 0) {
+            return Fail(path, "is no 256-colour PCX picture of at most 64000 pixels");
+        }
+        if (k > 1 && (image.width != kTextureSide || image.height != kTextureSide)) {
+            return Fail(path, "is no 64 x 64 wall texture");
+        }
+        DataSetPicture picture{names[k], image.width, image.height,
+                               std::vector<uint8_t>(image.pixels, image.pixels + image.size)};
+        set->pictures.push_back(std::move(picture));
+        FarFree(image.pixels);
+    }
+    return true;
+}

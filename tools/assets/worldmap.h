@@ -1,0 +1,47 @@
+// worldmap.h: the tools' one reader of maps, in either of their forms:
+//   world.map   4096 hexadecimal numbers, the program's own form;
+//   text map    data/world.txt's form, one character a cell:
+//                 # ...                 a comment line
+//                 legend C N [words]    character C stands for cell value N (0..255)
+//                 any other line        a map row of 64 characters, rows 0 to 63
+// A file is a text map when one of its lines begins with "legend " or "#".
+// The reader notes every problem it meets and goes on, and then applies the
+// rules of init/maprules.h to every cell it could read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr size_t kMapFileLimit = 1u << 20; // bytes of a map read whole
+
+struct MapNote {
+    int line = 0;    // 0: the file as a whole
+    int column = -1; // the cell, or -1
+    int row = -1;
+    std::string text;
+};
+
+struct MapFile {
+    std::string path;
+    bool textForm = false;
+    std::vector<uint8_t> cells = std::vector<uint8_t>(4096, 0); // byte column + 64 * row
+    std::vector<bool> known = std::vector<bool>(4096, false);   // cells the file gives
+    std::vector<int> cellLine = std::vector<int>(4096, 0);      // the line of each cell
+    std::vector<MapNote> errors;
+    std::vector<MapNote> warnings;
+};
+
+// Reads `path` into `map`. False when the file cannot be read at all (with a
+// message on standard error); otherwise true, with map->errors empty when the
+// map is usable.
+bool ReadMapFile(const std::string& path, MapFile* map);
+// "PATH:LINE: cell (C, R): TEXT" (the parts that apply).
+std::string FormatMapNote(const MapFile& map, const MapNote& note);
+// The world.map that raywalk-assets writes for these cells: 64 lines of 64
+// two-digit hexadecimal numbers.
+std::vector<uint8_t> WorldMapBytes(const std::vector<uint8_t>& cells);
+// Reads a map of either form and prints every problem with the tool's name;
+// on success the world.map bytes for it.
+bool MakeWorldMap(const std::string& source, std::vector<uint8_t>* bytes);

@@ -1,0 +1,390 @@
+// keyscript.cpp: reading, typing and recording key scripts.
+#include "keyscript.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "keyboard/keyboard.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The script: line i types bytes[first[i] .. first[i + 1]) before pass passes[i].
+std::vector<uint64_t> passes;
+std::vector<uint32_t> firsts;
+std::vector<uint8_t> bytes;
+size_t nextLine = 0;
+uint64_t endPass = 0;
+
+void ClearScript() {
+    passes.clear();
+    firsts.clear();
+    bytes.clear();
+    nextLine = 0;
+    endPass = 0;
+}
+
+// ---------------------------------------------------------------- parsing
+
+std::string Shown(const std::string& name) {
+    return name == "-" ? "(standard input)" : "'" + name + "'";
+}
+
+// A word of the script in a message: a long one cut short.
+std::string Quoted(std::string_view word) {
+    constexpr size_t kShown = 24;
+    return "'" + std::string(word.substr(0, kShown)) + (word.size() > kShown ? "...'" : "'");
+}
+
+// One or two hexadecimal digits, with or without 0x, in either case.
+bool ParseByte(std::string_view text, uint8_t* value) {
+    size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        start = 2;
+    }
+    const size_t digits = text.size() - start;
+    if (digits < 1 || digits > 2) {
+        return false;
+    }
+    unsigned result = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        result = result * 16 + digit;
+    }
+    *value = static_cast<uint8_t>(result);
+    return true;
+}
+
+// Takes the text piece by piece, so that a file that is no key script (a
+// device, a binary) is refused at its first bad byte, not after it is read.
+struct Parser {
+    std::string name;
+    std::string line; // the line so far, without its end
+    unsigned lineNumber = 1;
+    size_t total = 0;
+    bool carriageReturn = false; // the last byte was CR: LF must follow
+    std::string error;
+
+    bool Fail(const std::string& why) {
+        error = "key script " + Shown(name) + " line " + std::to_string(lineNumber) + ": " + why;
+        return false;
+    }
+
+    bool EndLine() {
+        size_t at = lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0; // a BOM
+        const size_t end = std::min(line.find('#'), line.size());
+        // The next word of the line before its comment, or "" at its end.
+        const auto next = [&]() {
+            const size_t start = std::min(line.find_first_not_of(" \t", at), end);
+            at = std::min(line.find_first_of(" \t", start), end);
+            return std::string_view(line).substr(start, at - start);
+        };
+        std::string_view word = next();
+        if (word.empty()) {
+            line.clear();
+            return true; // blank or comment only
+        }
+        uint64_t pass = 0;
+        if (!ParsePassNumber(word, &pass)) {
+            return Fail(Quoted(word) + " is not a pass number (a decimal number >= 0)");
+        }
+        if (!passes.empty() && pass < passes.back()) {
+            return Fail("pass " + std::to_string(pass) + " comes after pass " +
+                        std::to_string(passes.back()));
+        }
+        const size_t first = bytes.size();
+        for (word = next(); !word.empty(); word = next()) {
+            uint8_t byte = 0;
+            if (!ParseByte(word, &byte)) {
+                bytes.resize(first);
+                return Fail(Quoted(word) + " is not a hexadecimal byte (00 to ff)");
+            }
+            bytes.push_back(byte);
+        }
+        if (bytes.size() == first) {
+            return Fail("pass " + std::to_string(pass) + " has no bytes");
+        }
+        passes.push_back(pass);
+        firsts.push_back(static_cast<uint32_t>(first));
+        line.clear();
+        return true;
+    }
+
+    bool Take(const char* data, size_t count) {
+        if (count > kKeyScriptMaxBytes - total) {
+            error = "the key script " + Shown(name) + " is too long (more than " +
+                    std::to_string(kKeyScriptMaxBytes >> 20) + " MiB)";
+            return false;
+        }
+        total += count;
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned char c = static_cast<unsigned char>(data[i]);
+            if (carriageReturn && c != '\n') {
+                return Fail("a carriage return ends the line: lines end with LF or CR LF");
+            }
+            carriageReturn = c == '\r';
+            if (c == '\n') {
+                if (!EndLine()) {
+                    return false;
+                }
+                ++lineNumber;
+            } else if (c == '\0') {
+                return Fail("a NUL byte: a key script is text");
+            } else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+                char why[64];
+                std::snprintf(why, sizeof why, "control character 0x%02X", c);
+                return Fail(why);
+            } else if (c != '\r') {
+                line.push_back(static_cast<char>(c));
+            }
+        }
+        return true;
+    }
+
+    bool End() {
+        if (carriageReturn) {
+            return Fail("a carriage return ends the line: lines end with LF or CR LF");
+        }
+        return line.empty() || EndLine();
+    }
+};
+
+bool Finish(Parser& parser, bool ok, std::string* error) {
+    if (!ok) {
+        ClearScript();
+        *error = parser.error;
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- recording
+
+FILE* recording = nullptr;
+std::string recordingPath;
+bool recordingFailed = false;
+int recordingErrno = 0;
+bool lineOpen = false;
+uint64_t recordedPass = 0;
+uint64_t recordedBytes = 0;
+std::chrono::steady_clock::time_point lastFlush;
+
+void Written(int result) {
+    if (result < 0 && !recordingFailed) {
+        recordingFailed = true;
+        recordingErrno = errno;
+    }
+}
+
+void CloseRecording() {
+    if (recording != nullptr && std::fclose(recording) != 0) {
+        Written(-1);
+    }
+    recording = nullptr;
+}
+
+} // namespace
+
+bool ParseKeyScript(const std::string& text, const std::string& name, std::string* error) {
+    ClearScript();
+    Parser parser;
+    parser.name = name;
+    return Finish(parser, parser.Take(text.data(), text.size()) && parser.End(), error);
+}
+
+bool ReadKeyScript(const std::string& name, std::string* error) {
+    ClearScript();
+    FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+    if (file == nullptr) {
+        *error = "cannot read the key script " + Shown(name) + ": " + std::strerror(errno);
+        return false;
+    }
+    Parser parser;
+    parser.name = name;
+    bool ok = true;
+    static char buffer[65536];
+    size_t count = 0;
+    while (ok && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        ok = parser.Take(buffer, count);
+    }
+    if (ok && std::ferror(file) != 0) {
+        parser.error = "cannot read the key script " + Shown(name) + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (file != stdin) {
+        std::fclose(file);
+    }
+    return Finish(parser, ok && parser.End(), error);
+}
+
+size_t KeyScriptLines() {
+    return passes.size();
+}
+
+uint64_t KeyScriptEndPass() {
+    return passes.empty() ? 0 : passes.back() + 1;
+}
+
+void StartKeyScript(uint64_t end) {
+    nextLine = 0;
+    endPass = end;
+}
+
+void FeedKeyScript(uint64_t frame) {
+    for (; nextLine < passes.size() && passes[nextLine] <= frame; ++nextLine) {
+        const size_t last = nextLine + 1 < firsts.size() ? firsts[nextLine + 1] : bytes.size();
+        for (size_t i = firsts[nextLine]; i < last; ++i) {
+            Kbd_Deliver(bytes[i]);
+        }
+    }
+    if (frame == endPass) {
+        Kbd_Deliver(kEscReleased);
+    }
+}
+
+bool OpenRecording(const std::string& path, std::string* error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = errno == EEXIST
+                     ? "'" + path + "' exists: a recording never writes over a file"
+                     : "cannot write the recording '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    recording = fdopen(fd, "w");
+    if (recording == nullptr) {
+        *error = "cannot write the recording '" + path + "': " + std::strerror(errno);
+        close(fd);
+        unlink(path.c_str());
+        return false;
+    }
+    recordingPath = path;
+    recordingFailed = false;
+    lineOpen = false;
+    recordedBytes = 0;
+    lastFlush = std::chrono::steady_clock::now();
+    return true;
+}
+
+void WriteRecordingHeader(const std::string& header) {
+    if (recording == nullptr) {
+        return;
+    }
+    std::string text = "# ";
+    for (size_t i = 0; i < header.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(header[i]);
+        if (c == '\n') {
+            text += i + 1 < header.size() ? "\n# " : "\n";
+        } else {
+            text += (c < 0x20 && c != '\t') || c == 0x7F ? '?' : static_cast<char>(c);
+        }
+    }
+    if (text.back() != '\n') {
+        text += '\n';
+    }
+    Written(std::fputs(text.c_str(), recording));
+    Written(std::fflush(recording));
+}
+
+void RecordByte(uint64_t pass, uint8_t byte) {
+    if (recording == nullptr) {
+        return;
+    }
+    if (lineOpen && pass == recordedPass) {
+        Written(std::fprintf(recording, " %02x", static_cast<unsigned>(byte)));
+    } else {
+        Written(std::fprintf(recording, "%s%" PRIu64 " %02x", lineOpen ? "\n" : "", pass,
+                             static_cast<unsigned>(byte)));
+    }
+    lineOpen = true;
+    recordedPass = pass;
+    ++recordedBytes;
+}
+
+void FlushRecordingEachSecond() {
+    if (recording == nullptr) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFlush >= std::chrono::seconds(1)) {
+        Written(std::fflush(recording));
+        lastFlush = now;
+    }
+}
+
+bool FinishRecording(std::string* error) {
+    if (recording == nullptr) {
+        return true;
+    }
+    if (lineOpen) {
+        Written(std::fputc('\n', recording));
+        lineOpen = false;
+    }
+    CloseRecording();
+    if (recordingFailed) {
+        *error =
+            "cannot write the recording '" + recordingPath + "': " + std::strerror(recordingErrno);
+        return false;
+    }
+    return true;
+}
+
+void AbandonRecording() {
+    if (recording == nullptr) {
+        return;
+    }
+    if (recordedBytes == 0) {
+        CloseRecording();
+        unlink(recordingPath.c_str());
+        return;
+    }
+    std::string ignored;
+    FinishRecording(&ignored);
+}
+
+void ResetKeyScript() {
+    ClearScript();
+    if (recording != nullptr) {
+        std::fclose(recording);
+        recording = nullptr;
+    }
+    recordingFailed = false;
+    lineOpen = false;
+    recordedBytes = 0;
+}
+
+bool ParsePassNumber(std::string_view text, uint64_t* value) {
+    if (text.empty() || text.size() > 20) {
+        return false;
+    }
+    uint64_t result = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (result > (UINT64_MAX - digit) / 10) {
+            return false;
+        }
+        result = result * 10 + digit;
+    }
+    *value = result;
+    return true;
+}

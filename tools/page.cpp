@@ -1,0 +1,56 @@
+// page.cpp: raywalk in the page (build-web/raywalk.html), on the browser backend.
+//
+// The same start as the window's: RAYWALK_FPS and RAYWALK_HEAP (the page's
+// ?fps= and ?heap=) checked before anything runs. In the page's test mode the
+// key script of ?keys= is typed by pass number as raywalk-replay types it,
+// with ?passes= as its --passes; a malformed script or pass count ends the
+// page's program with status 2, as it ends the tool.
+#include <cstdio>
+#include <string>
+
+#include "keyscript.h"
+#include "main/driver.h"
+#include "platform/platform.h"
+#include "platform/web.h"
+#include "platform/window.h"
+
+namespace {
+
+// Reads the page's key script and its end pass; false (with the message
+// printed) when either is malformed.
+bool StartTestMode(const std::string& script, const std::string* passesText) {
+    if (std::string error; !ParseKeyScript(script, "?keys=", &error)) {
+        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
+        return false;
+    }
+    uint64_t endPass = KeyScriptEndPass();
+    if (passesText != nullptr && !ParsePassNumber(*passesText, &endPass)) {
+        std::fprintf(stderr, "raywalk: ?passes=: '%s' is not a number of passes\n",
+                     PrintableText(passesText->c_str()).c_str());
+        return false;
+    }
+    StartKeyScript(endPass);
+    return true;
+}
+
+} // namespace
+
+int main() {
+    if (const std::string* script = WebKeyScript(); script != nullptr) {
+        if (!StartTestMode(*script, WebPasses())) {
+            return 2;
+        }
+    }
+    // Both settings are checked before anything runs; either one malformed stops the start.
+    const bool paceOk = WindowPaceFromEnv();
+    uint32_t capacity = 0;
+    const bool heapOk = FarHeapCapacityFromEnv(&capacity);
+    if (!paceOk || !heapOk) {
+        return 1;
+    }
+    PlatformInit(capacity);
+    if (WebKeyScript() != nullptr) {
+        webFrameHook = FeedKeyScript;
+    }
+    return RunProgram();
+}

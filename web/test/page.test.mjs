@@ -1,0 +1,292 @@
+// page.test.mjs: the page (build-web/raywalk.html) in Debian's Chromium.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import * as support from "./support.mjs";
+
+let browser;
+let server;
+
+before(async () => {
+  browser = await support.launchBrowser();
+  server = await support.servePage();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Walks of the build's data set, each compared with raywalk-replay's run of
+// the same script: every frame's hash, the status and the report.
+const walks = [
+  { name: "forward, turns, darkness steps and Esc",
+    script: "# a walk\n0 e0 48\n6 e0 c8 e0 4b\n9 e0 cb 4e\n11 ce 4e\n13 ce e0 48\n" +
+            "30 e0 c8 4a\n31 ca e0 4d\n40 e0 cd 01\n42 81\n" },
+  { name: "backward into a wall and sliding, ended by the end-pass rule",
+    script: "0 e0 50\r\n60 e0 d0 e0 4d\r\n64 e0 cd e0 48\r\n90 e0 c8\r\n" },
+  { name: "cut short by passes", script: "0 e0 48\n", passes: 7 },
+  { name: "no keys and no passes", script: "", passes: 0 },
+];
+
+describe("scripted walks give raywalk-replay's frames, status and report", () => {
+  for (const walk of walks) {
+    test(walk.name, async () => {
+      const settings = { keys: walk.script };
+      if (walk.passes !== undefined) settings.passes = String(walk.passes);
+      const { result } = await support.runPage(browser, support.withQuery(server.url, settings));
+      const native = support.replay(walk.script, { passes: walk.passes });
+      assert.equal(native.status, 0, native.stderr);
+      assert.equal(result.status, native.status);
+      assert.equal(support.withoutRate(result.stdout), support.withoutRate(native.stdout));
+      assert.equal(result.stderr, native.stderr);
+      assert.ok(result.frames.length >= 1);
+      assert.deepEqual(result.frames, native.frames);
+    });
+  }
+
+  test("the same from file://", async () => {
+    const walk = walks[0];
+    const { result } = await support.runPage(browser,
+                                             support.withQuery(support.fileUrl, { keys: walk.script }));
+    assert.equal(result.status, 0);
+    assert.deepEqual(result.frames, support.replay(walk.script).frames);
+  });
+});
+
+// Start-up failures: the program's own message on the console panel, its status.
+const failures = [
+  { name: "a malformed ?heap=", query: { heap: "64k" }, status: 1,
+    stderr: "raywalk: RAYWALK_HEAP must be a number of bytes from 0 to 4294967295, not '64k'\n" },
+  { name: "a malformed ?fps=", query: { fps: "fast" }, status: 1,
+    stderr: "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to 1000 " +
+            "(0: as fast as possible), not 'fast'\n" },
+  { name: "?fps= beyond the limit", query: { fps: "1001" }, status: 1,
+    stderr: "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to 1000 " +
+            "(0: as fast as possible), not '1001'\n" },
+  { name: "a malformed key script", query: { keys: "0 e0 48\n1 zz\n" }, status: 2,
+    stderr: "raywalk: key script '?keys=' line 2: 'zz' is not a hexadecimal byte (00 to ff)\n" },
+  { name: "a NUL in the key script", query: { keys: "0 e0 48\n1\u0000 01\n" }, status: 2,
+    stderr: "raywalk: key script '?keys=' line 2: a NUL byte: a key script is text\n" },
+  { name: "a malformed ?passes=", query: { keys: "", passes: "-1" }, status: 2,
+    stderr: "raywalk: ?passes=: '-1' is not a number of passes\n" },
+];
+
+function assertShown(run, status, message) {
+  assert.ok(run.consoleShown);
+  assert.ok(run.output.includes(message.trim()), run.output);
+  assert.equal(run.statusLine, `raywalk ended with exit status ${status}.`);
+}
+
+describe("start-up failures show their messages and statuses", () => {
+  for (const failure of failures) {
+    test(failure.name, async () => {
+      const run = await support.runPage(browser, support.withQuery(server.url, failure.query));
+      assert.equal(run.result.status, failure.status);
+      assert.equal(run.result.stderr, failure.stderr);
+      assert.equal(run.result.stdout, "");
+      assert.deepEqual(run.result.frames, []);
+      assertShown(run, failure.status, failure.stderr);
+    });
+  }
+
+  // Heaps too small for the tables (status 1), for the screen buffer (the
+  // assertion stop, status 3) and for a texture (status 1, on standard output):
+  // as raywalk-replay ends with the same RAYWALK_HEAP.
+  for (const heap of ["100", "60000", "120000"]) {
+    test(`?heap=${heap} ends as raywalk-replay ends`, async () => {
+      const native = support.replay("", { env: { RAYWALK_HEAP: heap } });
+      assert.notEqual(native.status, 0);
+      const run = await support.runPage(browser, support.withQuery(server.url, { heap }));
+      assert.equal(run.result.status, native.status);
+      assert.equal(run.result.stdout, native.stdout);
+      assert.equal(run.result.stderr, native.stderr);
+      assert.deepEqual(run.result.frames, []);
+      assertShown(run, native.status, native.stderr + native.stdout);
+    });
+  }
+});
+
+// ------------------------------------------------------------ typed keys
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Opens the page for typing, past the title picture (the program's handler is
+// on once frames come).
+async function openForTyping(query = {}) {
+  const page = await support.openPage(browser, support.withQuery(server.url, query));
+  await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+  return page;
+}
+
+// Holds the key long enough for several frames at 35 f/s: a tap shorter than
+// a frame is lost, as in the window.
+async function press(page, code) {
+  await page.keyboard.down(code);
+  await pause(120);
+  await page.keyboard.up(code);
+  await pause(120);
+}
+
+// The mean of the canvas's RGB values.
+function brightness(page) {
+  return page.evaluate(() => {
+    const pixels = document.getElementById("canvas").getContext("2d")
+        .getImageData(0, 0, 320, 200).data;
+    let sum = 0;
+    for (let i = 0; i < pixels.length; i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+    return sum / (320 * 200 * 3);
+  });
+}
+
+function scriptBytes(keys) {
+  return keys.split("\n").filter((line) => line !== "").flatMap((line) => line.split(" ").slice(1));
+}
+
+describe("typed keys", () => {
+  test("reach the program in set-1 order, and replayed natively give the same frames", async () => {
+    const page = await openForTyping();
+    const before = await brightness(page);
+    await press(page, "Equal");
+    const lighter = await brightness(page);
+    assert.ok(lighter > before, `= lightens the view (${before} -> ${lighter})`);
+    await press(page, "Minus");
+    assert.ok(await brightness(page) < lighter, "- darkens it again");
+    for (const code of ["ArrowUp", "ArrowLeft", "NumpadAdd", "ArrowRight", "NumpadSubtract",
+                        "ArrowDown", "KeyQ"]) {
+      await press(page, code);
+    }
+    await page.keyboard.down("Escape");
+    await pause(80);
+    assert.equal(await page.$eval("#result", (element) => element.textContent), "",
+                 "Esc ends the walk on its release");
+    await page.keyboard.up("Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+
+    assert.deepEqual(scriptBytes(run.keys), [
+      "4e", "ce", "4a", "ca", "e0", "48", "e0", "c8", "e0", "4b", "e0", "cb", "4e", "ce",
+      "e0", "4d", "e0", "cd", "4a", "ca", "e0", "50", "e0", "d0", "10", "90", "01", "81"]);
+    // Esc shows the report on the console panel in the canvas's place.
+    assert.equal(run.result.status, 0);
+    assert.ok(run.consoleShown && !run.screenShown);
+    assert.match(run.output, /^Memory: \d+k\nFrames: \d+\nFrame rate: +[\d.]+ f\/s\n/);
+    assert.equal(run.statusLine, "raywalk ended with exit status 0.");
+
+    const native = support.replay(run.keys);
+    assert.equal(native.status, 0);
+    assert.equal(support.withoutRate(native.stdout), support.withoutRate(run.result.stdout));
+    assert.deepEqual(run.result.frames, native.frames);
+  });
+
+  test("a blur releases the held keys", async () => {
+    const page = await openForTyping();
+    await page.keyboard.down("ArrowUp");
+    await page.keyboard.down("ArrowLeft");
+    await pause(120);
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    await pause(120);
+    // The browser's own releases after the blur send nothing more.
+    await page.keyboard.up("ArrowUp");
+    await page.keyboard.up("ArrowLeft");
+    await pause(60);
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+    const bytes = scriptBytes(run.keys);
+    assert.deepEqual(bytes.slice(0, 4), ["e0", "48", "e0", "4b"]);
+    // Up's auto-repeat may come first; then both released at once, then Esc.
+    assert.deepEqual(bytes.slice(-6), ["e0", "c8", "e0", "cb", "01", "81"]);
+  });
+
+  test("the page does not scroll, and the browser's keys stay the browser's", async () => {
+    const page = await openForTyping();
+    const prevented = await page.evaluate(() => {
+      const outcome = {};
+      for (const [code, ctrl] of [["ArrowDown", false], ["Space", false], ["F5", false],
+                                  ["F11", false], ["ControlLeft", true], ["KeyR", true],
+                                  ["KeyZ", false]]) {
+        const event = new KeyboardEvent("keydown", { code, ctrlKey: ctrl, bubbles: true,
+                                                     cancelable: true });
+        document.dispatchEvent(event);
+        document.dispatchEvent(new KeyboardEvent("keyup", { code, bubbles: true }));
+        outcome[(ctrl ? "Ctrl+" : "") + code] = event.defaultPrevented;
+      }
+      return outcome;
+    });
+    assert.deepEqual(prevented, { ArrowDown: true, Space: true, F5: false, F11: false,
+                                  "Ctrl+ControlLeft": false, "Ctrl+KeyR": false, KeyZ: true });
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+    // F5, F11 and Ctrl+R sent nothing to the program; Ctrl itself sent its bytes.
+    assert.deepEqual(scriptBytes(run.keys),
+                     ["e0", "50", "e0", "d0", "39", "b9", "1d", "9d", "2c", "ac", "01", "81"]);
+  });
+});
+
+describe("the page around the program", () => {
+  test("walks again after the end, hearing each key once", async () => {
+    const page = await openForTyping();
+    await press(page, "Escape");
+    const first = await support.waitForResult(page);
+    assert.equal(first.result.status, 0);
+    await page.click("#again");
+    await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+    assert.equal(await page.$eval("#result", (element) => element.textContent), "");
+    await press(page, "ArrowUp");
+    await press(page, "Escape");
+    const second = await support.waitForResult(page);
+    await page.close();
+    assert.equal(second.result.status, 0);
+    assert.deepEqual(scriptBytes(second.keys), ["e0", "48", "e0", "c8", "01", "81"]);
+    assert.deepEqual(second.result.frames, support.replay(second.keys).frames);
+  });
+
+  test("Alt+Enter fullscreens the picture's wrapper", async () => {
+    const page = await openForTyping();
+    await page.keyboard.down("AltLeft");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("AltLeft");
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => document.fullscreenElement.id), "screen");
+    await press(page, "Escape");
+    await support.waitForResult(page);
+    await page.close();
+  });
+
+  test("F12 downloads the canvas's pixels as raywalk-0001.png", async () => {
+    const page = await openForTyping();
+    const downloads = support.temporaryDirectory();
+    const session = await page.createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await press(page, "F12");
+    const file = path.join(downloads, "raywalk-0001.png");
+    for (let tries = 0; tries < 50 && !fs.existsSync(file); tries++) await pause(100);
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+    // The canvas held a frame of the walk: its hash is among the frames'.
+    assert.ok(run.result.frames.includes(support.sha256(support.pngRows(file))));
+    fs.rmSync(downloads, { recursive: true, force: true });
+  });
+
+  test("a page opened without the focus waits for a click", async () => {
+    const other = await browser.newPage();
+    const page = await browser.newPage();
+    await other.bringToFront();
+    await page.goto(server.url);
+    assert.equal(await page.evaluate(() => document.hasFocus()), false);
+    assert.ok(await page.$eval("#start", (element) => !element.hidden));
+    await pause(300);
+    assert.equal(await page.evaluate(() => window.raywalkFrames), undefined, "nothing runs yet");
+    await page.bringToFront();
+    await page.click("#start");
+    await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+    await press(page, "Escape");
+    assert.equal((await support.waitForResult(page)).result.status, 0);
+    await page.close();
+    await other.close();
+  });
+});

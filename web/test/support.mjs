@@ -1,0 +1,160 @@
+// support.mjs: what the browser tests share: the page, a server for it on
+// 127.0.0.1, Chromium through puppeteer-core, and raywalk-replay for the same
+// walks with its frames hashed as the page hashes its canvas.
+import { spawnSync } from "node:child_process";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import zlib from "node:zlib";
+import puppeteer from "puppeteer-core";
+import { pagePath } from "../serve.mjs";
+
+export { pagePath, servePage } from "../serve.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const nativeBuild = process.env.RAYWALK_NATIVE_BUILD || path.join(root, "build");
+export const replayPath = path.join(nativeBuild, "raywalk-replay");
+export const dataDir = path.join(nativeBuild, "data");
+
+export function temporaryDirectory() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), "raywalk-web-"));
+}
+
+// Debian's Chromium, headless, with an empty profile and nothing of its own
+// going to the network. The sandbox needs a user other than root.
+export async function launchBrowser() {
+  const profile = temporaryDirectory();
+  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true,
+                                           args, ignoreDefaultArgs: ["--headless=new"] });
+  // Chromium may still be writing the profile as it goes: removed with retries, never an error.
+  browser.on("disconnected", () => {
+    try {
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    } catch {
+      // left in the temporary directory
+    }
+  });
+  return browser;
+}
+
+export const fileUrl = pathToFileURL(pagePath).href;
+
+export function withQuery(base, settings) {
+  const query = new URLSearchParams(settings).toString();
+  return query ? `${base}?${query}` : base;
+}
+
+// Waits for the program's end and returns the page's result with the bytes
+// the program's handler got (a key script) and what the console panel shows.
+export async function waitForResult(page, timeout = 60000) {
+  await page.waitForFunction(() => document.getElementById("result").textContent !== "",
+                             { timeout });
+  return page.evaluate(() => ({
+    result: JSON.parse(document.getElementById("result").textContent),
+    keys: document.getElementById("keys").textContent,
+    output: document.getElementById("output").textContent,
+    statusLine: document.getElementById("status").textContent,
+    consoleShown: !document.getElementById("console").hidden,
+    screenShown: !document.getElementById("screen").hidden,
+  }));
+}
+
+// Opens the page, past the click-to-start overlay where it shows (a page
+// opened without the focus).
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+  return page;
+}
+
+export async function runPage(browser, url) {
+  const page = await openPage(browser, url);
+  try {
+    return await waitForResult(page);
+  } finally {
+    await page.close();
+  }
+}
+
+// The RGB rows of an 8-bit RGB or RGBA PNG (the PNG writer's, a canvas's),
+// alpha left out.
+export function pngRows(file) {
+  const data = fs.readFileSync(file);
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const chunks = [];
+  while (offset < data.length) {
+    const length = data.readUInt32BE(offset);
+    const type = data.toString("latin1", offset + 4, offset + 8);
+    const body = data.subarray(offset + 8, offset + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) {
+        throw new Error(`${file}: not 8-bit RGB or RGBA`);
+      }
+    } else if (type === "IDAT") {
+      chunks.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(chunks));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = left;
+      else if (filter === 2) predictor = up;
+      else if (filter === 3) predictor = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+        predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * stride + x] = (line[x] + predictor) & 0xff;
+    }
+  }
+  if (channels === 3) return pixels;
+  const rows = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < pixels.length; i += 4, j += 3) pixels.copy(rows, j, i, i + 3);
+  return rows;
+}
+
+export function sha256(bytes) {
+  return crypto.createHash("sha256").update(bytes).digest("hex");
+}
+
+// raywalk-replay on the native data set: its status, output and, for every
+// frame it wrote with --png, the SHA-256 of the RGB rows.
+export function replay(script, { passes, env } = {}) {
+  const pngDir = temporaryDirectory();
+  const args = ["--data", dataDir, "--png", pngDir];
+  if (passes !== undefined) args.push("--passes", String(passes));
+  const run = spawnSync(replayPath, args, { input: script, encoding: "utf8",
+                                            env: { ...process.env, ...env } });
+  const frames = fs.readdirSync(pngDir).filter((name) => name.endsWith(".png")).sort()
+      .map((name) => sha256(pngRows(path.join(pngDir, name))));
+  fs.rmSync(pngDir, { recursive: true, force: true });
+  return { status: run.status, stdout: run.stdout, stderr: run.stderr, frames };
+}
+
+// The frame rate of the closing report is measured on the clock: the one line
+// two runs of the same walk need not share.
+export function withoutRate(report) {
+  return report.replace(/^Frame rate: .*$/m, "Frame rate: (measured)");
+}
