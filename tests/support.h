@@ -2,12 +2,12 @@
 // scratch copies of the data set, and the names of parameterised cases.
 #pragma once
 
-#include "case_names.h"
-
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "case_names.h"
 
 struct RunResult {
     int status = -1; // exit status; 128 + signal when killed by one

@@ -131,8 +131,8 @@ void DrawColumn(const uint8_t* source, uint8_t* dest, int32_t rows, uint32_t fra
 
 } // namespace
 
-// Both drawers start on a cache line, so that their speed does not shift with
-// the size of whatever the linker places before them.
+// The fast drawer starts on a cache line, so that its speed does not shift
+// with the size of whatever the linker places before it.
 [[gnu::aligned(64)]] void DrawStrips() {
     if (!shadeTablesBuilt) {
         BuildShadeTables();
@@ -186,7 +186,7 @@ void DrawColumn(const uint8_t* source, uint8_t* dest, int32_t rows, uint32_t fra
     }
 }
 
-[[gnu::aligned(64)]] void DrawStripsPlain() {
+void DrawStripsPlain() {
     for (int i = 0; i < kColumns; ++i) {
         int16_t d = 0;
         const uint8_t* texture = EntryColumn(columns[i], &d);

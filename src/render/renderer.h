@@ -5,9 +5,9 @@
 // ramp, between the ceiling and floor halves.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 struct ColumnEntry {
     int16_t wall;      // grid byte & 63; 0 where the ray met no wall
@@ -31,24 +31,39 @@ inline constexpr ColourRampSpan kColourRamps[] = {
     {160, 16}, {176, 16}, {192, 32}, {224, 16}, {240, 15}, {255, 1},
 };
 
-// The first index of each palette index's ramp.
-constexpr std::array<int16_t, 256> MakeColourRamp() {
-    std::array<int16_t, 256> rampOf{};
+// Whether the ramps cover the palette, each beginning where the one before ends.
+constexpr bool RampsCoverThePalette() {
     int next = 0;
     for (const ColourRampSpan& ramp : kColourRamps) {
-        if (ramp.first != next) {
-            throw "the ramps must cover the palette in order";
+        if (ramp.first != next || ramp.length < 1) {
+            return false;
         }
-        for (int k = 0; k < ramp.length; ++k) {
-            rampOf[static_cast<std::size_t>(next++)] = ramp.first;
-        }
+        next += ramp.length;
     }
-    if (next != 256) {
-        throw "the ramps must cover the palette in order";
-    }
-    return rampOf;
+    return next == 256;
 }
-inline constexpr std::array<int16_t, 256> colourRamp = MakeColourRamp();
+static_assert(RampsCoverThePalette());
+
+// The first index of the ramp that palette index `index` lies in.
+constexpr int16_t RampFirst(int index) {
+    int16_t first = 0;
+    for (const ColourRampSpan& ramp : kColourRamps) {
+        if (ramp.first <= index) {
+            first = ramp.first;
+        }
+    }
+    return first;
+}
+
+template <typename Indices>
+struct ColourRampTable;
+template <std::size_t... I>
+struct ColourRampTable<std::index_sequence<I...>> {
+    static constexpr int16_t first[] = {RampFirst(static_cast<int>(I))...};
+};
+// The first index of each palette index's ramp, by palette index.
+inline constexpr const int16_t (&colourRamp)[256] =
+    ColourRampTable<std::make_index_sequence<256>>::first;
 
 // ClearScreenBuffer, the 320 strips, ShowScreenBuffer.
 void DrawColumns();
