@@ -13,13 +13,13 @@
 #include "render/renderer.h"
 
 namespace {
-std::vector<uint8_t> palette;
-std::vector<uint8_t> textureIndices;
+std::vector<uint8_t> importPalette;
+std::vector<uint8_t> importIndices;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    palette = MakePalette();
-    textureIndices = TextureIndices();
+    importPalette = MakePalette();
+    importIndices = TextureIndices();
     return 0;
 }
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(image.width == width && image.height == height);
     FUZZ_CHECK(image.rgb.size() == static_cast<size_t>(width) * height * 3);
     if (!title) {
-        for (const uint8_t t : ImportPicture(image, palette.data(), textureIndices, true)) {
+        for (const uint8_t t : ImportPicture(image, importPalette.data(), importIndices, true)) {
             FUZZ_CHECK(ShadeTexel(t, 0) == t);
         }
     }

@@ -23,7 +23,6 @@
 #include <optional>
 #include <string>
 
-#include "keyboard/keyboard.h"
 #include "platform/keys.h"
 #include "platform/keytable.h"
 #include "platform/platform.h"
