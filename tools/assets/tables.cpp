@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "assets/assets.h"
+#include "init/tables.h"
+#include "platform/platform.h"
+#include "view/view.h"
 
 namespace {
 
@@ -17,7 +20,7 @@ constexpr double kKv = 1048576.0;
 constexpr double kSlopeOne = 65536.0;
 
 double Theta(int a) {
-    return a * 2.0 * kPi / 1920.0;
+    return a * 2.0 * kPi / kFullTurn;
 }
 
 void Put(std::vector<uint8_t>& bytes, double value) {
@@ -31,25 +34,25 @@ void Put(std::vector<uint8_t>& bytes, double value) {
 
 std::vector<uint8_t> MakeTablesFile() {
     std::vector<uint8_t> bytes;
-    bytes.reserve(33924);
-    for (int i = 0; i <= 480; ++i) {
+    bytes.reserve(kTablesFileBytes);
+    for (int i = 0; i <= kQuarterTurn; ++i) {
         Put(bytes, kKs * std::sin(Theta(i)));
     }
-    for (int i = 0; i < 320; ++i) {
-        Put(bytes, kKv * std::cos(Theta(i - 160)));
+    for (int i = 0; i < kScreenWidth; ++i) {
+        Put(bytes, kKv * std::cos(Theta(i - kScreenWidth / 2)));
     }
-    const auto parallelToY = [](int a) { return a == 480 || a == 1440; };
-    const auto parallelToX = [](int a) { return a == 0 || a == 960; };
-    for (int a = 0; a < 1920; ++a) {
+    const auto parallelToY = [](int a) { return a == kQuarterTurn || a == kThreeQuarterTurn; };
+    const auto parallelToX = [](int a) { return a == 0 || a == kHalfTurn; };
+    for (int a = 0; a < kFullTurn; ++a) {
         Put(bytes, parallelToY(a) ? 0.0 : kSlopeOne * std::sin(Theta(a)) / std::cos(Theta(a)));
     }
-    for (int a = 0; a < 1920; ++a) {
+    for (int a = 0; a < kFullTurn; ++a) {
         Put(bytes, parallelToX(a) ? 0.0 : kSlopeOne * std::cos(Theta(a)) / std::sin(Theta(a)));
     }
-    for (int a = 0; a < 1920; ++a) {
+    for (int a = 0; a < kFullTurn; ++a) {
         Put(bytes, parallelToY(a) ? 0.0 : kKd / std::cos(Theta(a)));
     }
-    for (int a = 0; a < 1920; ++a) {
+    for (int a = 0; a < kFullTurn; ++a) {
         Put(bytes, parallelToX(a) ? 0.0 : kKd / std::sin(Theta(a)));
     }
     return bytes;
