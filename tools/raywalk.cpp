@@ -39,7 +39,11 @@ int main(int argc, char** argv) {
     CLI::App app{"Walk through a 64 x 64 grid world, drawn by ray casting.", "raywalk"};
     SetUpCommandLine(app);
     app.footer("Keys: Up/Down walk, Left/Right turn, + / - (or keypad + / -) lighten and darken\n"
-               "the view, Esc quits (on release), Alt+Enter fullscreen, F12 screenshot.");
+               "the view, Esc quits (on release), Alt+Enter fullscreen, F12 screenshot.\n\n"
+               "Environment: RAYWALK_FPS, at most this many frames a second (0 to " +
+               std::to_string(kMaxFps) + ", default\n" + std::to_string(kDefaultFps) +
+               ", 0 as fast as possible); RAYWALK_HEAP, the far heap in bytes (default " +
+               std::to_string(kFarHeapDefault) + ").");
     std::string dataDir;
     app.add_option("--data", dataDir,
                    "Read the data set from DIR (default: the current directory when it holds "
