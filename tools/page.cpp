@@ -41,11 +41,8 @@ int main() {
             return 2;
         }
     }
-    // Both settings are checked before anything runs; either one malformed stops the start.
-    const bool paceOk = WindowPaceFromEnv();
     uint32_t capacity = 0;
-    const bool heapOk = FarHeapCapacityFromEnv(&capacity);
-    if (!paceOk || !heapOk) {
+    if (!WindowSettingsFromEnv(&capacity)) {
         return 1;
     }
     PlatformInit(capacity);

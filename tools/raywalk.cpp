@@ -67,11 +67,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return 2;
     }
-    // Both settings are checked before anything runs; either one malformed stops the start.
-    const bool paceOk = WindowPaceFromEnv();
     uint32_t capacity = 0;
-    const bool heapOk = FarHeapCapacityFromEnv(&capacity);
-    if (!paceOk || !heapOk) {
+    if (!WindowSettingsFromEnv(&capacity)) {
         return 1;
     }
     if (const int status = UseDataDirectory(dataDir, 1); status != 0) {

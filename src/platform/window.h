@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 inline constexpr uint32_t kDefaultFps = 35;
 inline constexpr uint32_t kMaxFps = 1000;
 
@@ -13,6 +15,13 @@ inline constexpr uint32_t kMaxFps = 1000;
 bool WindowPaceFromEnv();
 // The frame rate WindowPaceFromEnv set (0: as fast as possible).
 uint32_t WindowFramesPerSecond();
+// RAYWALK_FPS and RAYWALK_HEAP (into *heapCapacity), both read before anything
+// runs, so that each malformed one gets its message; false when either is.
+inline bool WindowSettingsFromEnv(uint32_t* heapCapacity) {
+    const bool paceOk = WindowPaceFromEnv();
+    const bool heapOk = FarHeapCapacityFromEnv(heapCapacity);
+    return paceOk && heapOk;
+}
 
 // What raywalk --play and --record hook in; PlatformInit clears all three.
 // Called after each frame is shown, with its number (0: the first frame),
