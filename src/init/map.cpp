@@ -12,8 +12,6 @@
 #include "platform/platform.h"
 #include "vga/vga.h"
 
-static_assert(kMapSide == mapWidth && kMapSide == mapHeight, "one size of the map");
-
 uint8_t* map = nullptr;
 uint8_t* xzWalls = nullptr;
 uint8_t* yzWalls = nullptr;

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "init/maprules.h"
+
 inline constexpr const char* kMapFile = "world.map";
 
-inline constexpr int16_t mapWidth = 64;   // cells in a row
-inline constexpr int16_t mapHeight = 64;  // rows
-inline constexpr int16_t kMapSpan = 4096; // world units across, 64 per cell, in x and in y
+inline constexpr int16_t mapWidth = kMapSide;      // cells in a row
+inline constexpr int16_t mapHeight = kMapSide;     // rows
+inline constexpr int16_t kMapSpan = kMapSide * 64; // world units across, 64 per cell, in x and in y
 
 // The lines the allocation checks of ReadMap report (see FAR_ASSERT).
 inline constexpr int kMapAssertLine = 162;

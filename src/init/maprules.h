@@ -14,7 +14,7 @@
 #include "pictures/bitmaps.h"
 #include "view/view.h"
 
-inline constexpr int kMapSide = 64; // mapWidth and mapHeight of init/map.h
+inline constexpr int kMapSide = 64; // cells in a row and rows in the map
 inline constexpr int kMapCells = kMapSide * kMapSide;
 inline constexpr int kStartColumn = kStartX >> 6; // the cell the player starts in
 inline constexpr int kStartRow = kStartY >> 6;
