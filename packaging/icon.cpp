@@ -5,14 +5,15 @@
 //   raywalk-icon OUT.png SIZE    (SIZE a multiple of 48, 48 to 384)
 //
 // Run by the build; the icon is not part of the data set.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "assets/art.h"
+#include "assets/assets.h"
+#include "assets/import.h"
+#include "assets/png.h"
 
 namespace {
 
@@ -31,29 +32,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: raywalk-icon OUT.png SIZE (a multiple of 48, 48 to 384)\n");
         return 2;
     }
+    SetToolName("raywalk-icon");
     const std::vector<uint8_t> title = MakeTitle();
     const std::vector<uint8_t> palette = MakePalette();
     const int scale = size / kCutSide;
-    std::vector<uint8_t> rgb(static_cast<size_t>(size) * size * 3);
+    RgbImage image;
+    image.width = size;
+    image.height = size;
+    image.rgb.resize(static_cast<size_t>(size) * size * 3);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const uint8_t index =
                 title[static_cast<size_t>(kCutY + y / scale) * kTitleWidth + kCutX + x / scale];
-            for (int c = 0; c < 3; ++c) {
-                const int v = palette[3 * index + c] & 63;
-                rgb[(static_cast<size_t>(y) * size + x) * 3 + c] =
-                    static_cast<uint8_t>((v << 2) | (v >> 4));
-            }
+            PaletteRgb(palette.data(), index, &image.rgb[(static_cast<size_t>(y) * size + x) * 3]);
         }
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size);
-    image.height = static_cast<png_uint_32>(size);
-    image.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_file(&image, argv[1], 0, rgb.data(), 0, nullptr) == 0) {
-        std::fprintf(stderr, "raywalk-icon: cannot write '%s': %s\n", argv[1], image.message);
-        return 1;
-    }
-    return 0;
+    return WriteFileBytes(argv[1], EncodePng(image)) ? 0 : 1;
 }

@@ -38,9 +38,8 @@ for program in $programs; do
         warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
         [ -z "$warnings" ] || fail "$program($section): $warnings"
     fi
-    # --help and --version from anywhere, with the project's version (once
-    # the program reads its command line with CLI11).
-    (cd "$here" && "$prefix/bin/$program" --help >/dev/null 2>&1) || continue
+    # --help and --version from anywhere, with the project's version.
+    (cd "$here" && "$prefix/bin/$program" --help >/dev/null 2>&1) || fail "$program --help failed"
     version=$(cd "$here" && "$prefix/bin/$program" --version)
     case "$version" in
     "$program "[0-9]*.[0-9]*.[0-9]*) ;;

@@ -7,16 +7,12 @@
 # troff written by hand, adds to the DESCRIPTION (when it begins with one) and
 # brings the other sections (files, environment, exit status, ...).
 
-# The help of PROGRAM with ARGS; a program without --help of its own gives
-# its usage line as a mistake, on standard error.
+# The help of PROGRAM with ARGS, on standard output with status 0.
 function(help_of out)
     execute_process(COMMAND ${PROGRAM} ${ARGN} --help OUTPUT_VARIABLE help ERROR_VARIABLE errors
                     RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        set(help "${help}${errors}")
-    endif()
-    if(help STREQUAL "")
-        message(FATAL_ERROR "${PROGRAM} ${ARGN} --help printed nothing (status ${status})")
+    if(NOT status EQUAL 0 OR help STREQUAL "")
+        message(FATAL_ERROR "${PROGRAM} ${ARGN} --help failed (status ${status}): ${errors}")
     endif()
     set(${out} "${help}" PARENT_SCOPE)
 endfunction()

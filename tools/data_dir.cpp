@@ -1,8 +1,6 @@
 // data_dir.cpp: finding the data set (data_dir.h).
 #include "data_dir.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

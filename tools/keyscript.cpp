@@ -35,14 +35,21 @@ void ClearScript() {
 
 // ---------------------------------------------------------------- parsing
 
+// A file name in a message, quoted, its control characters escaped.
+std::string QuotedName(const std::string& name) {
+    return "'" + PrintableText(name.c_str()) + "'";
+}
+
+// The script's name in a message: "-" is standard input.
 std::string Shown(const std::string& name) {
-    return name == "-" ? "(standard input)" : "'" + name + "'";
+    return name == "-" ? "(standard input)" : QuotedName(name);
 }
 
 // A word of the script in a message: a long one cut short.
 std::string Quoted(std::string_view word) {
     constexpr size_t kShown = 24;
-    return "'" + std::string(word.substr(0, kShown)) + (word.size() > kShown ? "...'" : "'");
+    const std::string shown(word.substr(0, kShown));
+    return "'" + PrintableText(shown.c_str()) + (word.size() > kShown ? "...'" : "'");
 }
 
 // One or two hexadecimal digits, with or without 0x, in either case.
@@ -263,14 +270,15 @@ void FeedKeyScript(uint64_t frame) {
 bool OpenRecording(const std::string& path, std::string* error) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = errno == EEXIST
-                     ? "'" + path + "' exists: a recording never writes over a file"
-                     : "cannot write the recording '" + path + "': " + std::strerror(errno);
+        *error =
+            errno == EEXIST
+                ? QuotedName(path) + " exists: a recording never writes over a file"
+                : "cannot write the recording " + QuotedName(path) + ": " + std::strerror(errno);
         return false;
     }
     recording = fdopen(fd, "w");
     if (recording == nullptr) {
-        *error = "cannot write the recording '" + path + "': " + std::strerror(errno);
+        *error = "cannot write the recording " + QuotedName(path) + ": " + std::strerror(errno);
         close(fd);
         unlink(path.c_str());
         return false;

@@ -13,7 +13,6 @@
 // (bad options, a malformed script, an output it cannot write); every other
 // status is the program's.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>

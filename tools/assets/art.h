@@ -29,7 +29,7 @@ inline constexpr Ramp kGlowRamp = kColourRamps[10];  // cyan-green light of scre
 std::vector<uint8_t> MakePalette();
 
 // ---------------------------------------------------------------- textures
-inline constexpr int kTexSide = 64;
+inline constexpr int kTexSide = kTextureSide;
 inline constexpr int kTexBytes = kTexSide * kTexSide;
 
 // One wall texture: its wall number, its base name as bitmaps.def lists it,

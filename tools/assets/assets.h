@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "pictures/bitmaps.h"
+
 // Pictures of the user's own in place of the built-in ones (raywalk-assets
 // --texture and --title): palette indices, row-major; empty: the built-in one.
 struct PictureChoice {
-    std::array<std::vector<uint8_t>, 17> textures; // entries 1..16, 64 x 64
-    std::vector<uint8_t> title;                    // 320 x 200
+    std::array<std::vector<uint8_t>, kWallTextures + 1> textures; // entries 1..16, 64 x 64
+    std::vector<uint8_t> title;                                   // 320 x 200
 };
 
 // tables.dat (tables.cpp).

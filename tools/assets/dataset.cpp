@@ -53,13 +53,13 @@ bool ReadDataSet(const std::string& dir, DataSet* set) {
         const std::string path = dir + "/" + names[k] + ".pcx";
         FarHeapReset(kFarHeapDefault);
         PcxImage image{};
-        const int16_t code = LoadPcx(path.c_str(), &image);
-        if (code == 3) {
+        const PcxResult code = LoadPcx(path.c_str(), &image);
+        if (code == kPcxCannotOpen) {
             std::fprintf(stderr, "%s: cannot read '%s': %s\n", ToolName().c_str(), path.c_str(),
                          std::strerror(errno));
             return false;
         }
-        if (code != 0) {
+        if (code != kPcxLoaded) {
             return Fail(path, "is no 256-colour PCX picture of at most 64000 pixels");
         }
         if (k > 1 && (image.width != kTextureSide || image.height != kTextureSide)) {

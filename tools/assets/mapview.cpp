@@ -1,7 +1,7 @@
 // mapview.cpp: the top-down map picture and the rays of a view.
 #include "assets/mapview.h"
 
-#include <unistd.h>
+#include <cerrno>
 
 #include <cmath>
 #include <cstdio>
@@ -69,13 +69,13 @@ bool CastView(const std::vector<uint8_t>& cells, const std::string& dataDir, int
     ResetTables();
     ResetMap();
     ResetCasters();
-    char previous[4096];
-    if (getcwd(previous, sizeof previous) == nullptr || chdir(dataDir.c_str()) != 0) {
-        std::fprintf(stderr, "%s: cannot enter the data set '%s'\n", ToolName().c_str(),
-                     dataDir.c_str());
+    if (!Sys_SetDataDirectory(dataDir.c_str())) {
+        std::fprintf(stderr, "%s: cannot enter the data set '%s': %s\n", ToolName().c_str(),
+                     PrintableText(dataDir.c_str()).c_str(), std::strerror(errno));
         return false;
     }
-    FILE* probe = std::fopen(kTablesFile, "rb");
+    // LoadTables ends the program on a short file: its size is checked first.
+    FILE* probe = Sys_OpenFile(kTablesFile, "rb");
     bool loaded = false;
     if (probe != nullptr) {
         std::fseek(probe, 0, SEEK_END);
@@ -83,9 +83,10 @@ bool CastView(const std::vector<uint8_t>& cells, const std::string& dataDir, int
         std::fclose(probe);
         loaded = size >= static_cast<long>(kTablesFileBytes) && LoadTables() == 1;
     }
-    if (chdir(previous) != 0 || !loaded) {
-        std::fprintf(stderr, "%s: cannot read '%s/%s'\n", ToolName().c_str(), dataDir.c_str(),
-                     kTablesFile);
+    Sys_SetDataDirectory(nullptr);
+    if (!loaded) {
+        std::fprintf(stderr, "%s: cannot read '%s/%s'\n", ToolName().c_str(),
+                     PrintableText(dataDir.c_str()).c_str(), kTablesFile);
         return false;
     }
     map = static_cast<uint8_t*>(FarAlloc(kMapCells));
