@@ -9,6 +9,7 @@
 
 #include "assets/assets.h"
 #include "init/maprules.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -25,19 +26,9 @@ void Note(std::vector<MapNote>& notes, int line, int column, int row, const std:
 
 // The text in quotes, control characters escaped, cut after 24 characters.
 std::string Quoted(const std::string& whole) {
-    const std::string text = whole.size() > 24 ? whole.substr(0, 24) : whole;
-    std::string out = "'";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u >= 127 || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + (whole.size() > 24 ? "...'" : "'");
+    constexpr size_t kShown = 24;
+    return "'" + PrintableText(whole.substr(0, kShown).c_str()) +
+           (whole.size() > kShown ? "...'" : "'");
 }
 
 bool IsTextForm(const std::string& text) {

@@ -27,11 +27,12 @@ namespace {
 // the commands that go on regardless.
 void PrintNotes(const MapFile& map, bool problemsAsWarnings = false) {
     for (const MapNote& note : map.errors) {
-        std::fprintf(stderr, "raywalk-map: %s%s\n", problemsAsWarnings ? "warning: " : "",
-                     FormatMapNote(map, note).c_str());
+        std::fprintf(stderr, "%s: %s%s\n", ToolName().c_str(),
+                     problemsAsWarnings ? "warning: " : "", FormatMapNote(map, note).c_str());
     }
     for (const MapNote& note : map.warnings) {
-        std::fprintf(stderr, "raywalk-map: warning: %s\n", FormatMapNote(map, note).c_str());
+        std::fprintf(stderr, "%s: warning: %s\n", ToolName().c_str(),
+                     FormatMapNote(map, note).c_str());
     }
 }
 
@@ -42,8 +43,8 @@ int Check(const std::string& file) {
     }
     PrintNotes(map);
     if (!map.errors.empty()) {
-        std::fprintf(stderr, "raywalk-map: %s: %zu %s\n", file.c_str(), map.errors.size(),
-                     map.errors.size() == 1 ? "problem" : "problems");
+        std::fprintf(stderr, "%s: %s: %zu %s\n", ToolName().c_str(), file.c_str(),
+                     map.errors.size(), map.errors.size() == 1 ? "problem" : "problems");
         return 1;
     }
     int walls[kWallTextures + 1] = {};
@@ -72,7 +73,8 @@ bool ReadForUse(const std::string& file, bool strict, MapFile* map) {
     }
     if (strict && !map->errors.empty()) {
         PrintNotes(*map);
-        std::fprintf(stderr, "raywalk-map: %s is not usable: nothing written\n", file.c_str());
+        std::fprintf(stderr, "%s: %s is not usable: nothing written\n", ToolName().c_str(),
+                     file.c_str());
         return false;
     }
     return true;
@@ -152,7 +154,7 @@ int Text(const std::string& file, const std::string& data) {
             wanted += spare;
             const size_t free = wanted.find_first_not_of(taken);
             if (free == std::string::npos) {
-                std::fprintf(stderr, "raywalk-map: %s: too many values for a legend\n",
+                std::fprintf(stderr, "%s: %s: too many values for a legend\n", ToolName().c_str(),
                              file.c_str());
                 return 1;
             }
@@ -190,9 +192,10 @@ int main(int argc, char** argv) {
     SetUpCommandLine(app);
     app.require_subcommand(1);
     std::string file, out, trace, view;
-    // Installed, the textures are the installed data set's.
-    std::string data = InstalledDataFileOr("tables.dat", "").empty() ? std::string(RAYWALK_DATA_DIR)
-                                                                     : InstalledDataDirectory();
+    // Installed, the textures are the installed data set's: the directory of
+    // its tables.dat, else the build's data set.
+    std::string data = InstalledDataFileOr("tables.dat", RAYWALK_DATA_DIR "/tables.dat");
+    data.erase(data.rfind('/'));
     int scale = 8;
 
     CLI::App* check = app.add_subcommand(
