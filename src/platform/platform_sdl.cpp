@@ -5,14 +5,7 @@
 // in the terminal. Key events and game controllers become set-1 bytes for the
 // keyboard vector. The retrace wait paces the frames against the clock and
 // takes the window's events; the delay sleeps in slices and takes them too.
-//
-// The engine acts on the last byte that reached its handler at each test; the
-// window chooses when each byte arrives, so that keys do what a person means:
-// a key's bytes wait in a queue that each frame (one retrace wait) empties in
-// order, except that a release of a code whose make reached the same frame
-// waits for the next one (a tap shorter than a frame acts once) and nothing
-// follows the Esc release in its frame (the release always ends the loop).
-// A code held by several inputs at once is released when the last lets go.
+// When each key's bytes reach the program is key_delivery.h's rule.
 #include <SDL.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -27,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/key_delivery.h"
 #include "platform/keys.h"
 #include "platform/keytable.h"
 #include "platform/platform.h"
@@ -50,9 +44,7 @@ SDL_Texture* texture = nullptr;
 uint32_t pixels[kScreenBytes];
 bool fullscreen = false;
 
-// The handler on vector 09h at power-on: while it is still there, the keyboard
-// is the system's and a close request waits for the program's handler.
-InterruptHandler systemVector = nullptr;
+// A close request waits for the program's keyboard handler.
 bool closePending = false;
 
 uint32_t framesPerSecond = kDefaultFps;
@@ -64,91 +56,9 @@ int nextScreenshot = 1;
 bool titleNotice = false; // the title names a screenshot until titleUntil
 Clock::time_point titleUntil;
 
-// ---------------------------------------------------------------- key delivery
+// ---------------------------------------------------------------- keys
 
-constexpr uint8_t kEscRelease = 0x81;
-
-bool KeyboardInstalled() {
-    return Kbd_GetVector() != systemVector;
-}
-
-// The bytes of one key event (or of a close: Esc pressed and released).
-struct KeyGroup {
-    uint8_t bytes[kKeyBytesMax];
-    uint8_t count;
-    int code;     // the key's make code (what the loop acts on), -1 for a close
-    bool release; // a key's break
-};
-
-// Far more than a person types in a frame; a full queue is delivered at once.
-constexpr size_t kQueueSize = 512;
-KeyGroup queue[kQueueSize];
-size_t queueFirst = 0;
-size_t queueLength = 0;
-std::array<uint8_t, 128> madeThisFrame; // by make code: a make delivered this frame
-bool quitThisFrame = false;             // the Esc release was delivered this frame
-uint64_t framesShown = 0;               // Vid_Present calls since PlatformInit
-
-void DeliverNow(const KeyGroup& group) {
-    const bool installed = KeyboardInstalled();
-    for (size_t i = 0; i < group.count; ++i) {
-        Kbd_Deliver(group.bytes[i]);
-        if (installed && windowByteHook != nullptr) {
-            windowByteHook(framesShown, group.bytes[i]);
-        }
-    }
-}
-
-bool Quits(const KeyGroup& group) {
-    for (size_t i = 0; i < group.count; ++i) {
-        if (group.bytes[i] == kEscRelease) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Delivers what this frame may take from the queue.
-void DeliverQueued() {
-    while (queueLength > 0 && !quitThisFrame) {
-        const KeyGroup& group = queue[queueFirst];
-        if (group.release && madeThisFrame[static_cast<size_t>(group.code)] != 0) {
-            return; // a tap: its release reaches the next frame's test
-        }
-        DeliverNow(group);
-        if (!group.release && group.code >= 0) {
-            madeThisFrame[static_cast<size_t>(group.code)] = 1;
-        }
-        quitThisFrame = Quits(group);
-        queueFirst = (queueFirst + 1) % kQueueSize;
-        --queueLength;
-    }
-}
-
-// Before the program's handler is installed the bytes go to the system's at
-// once: there is no frame to time them for.
-void Send(const KeyGroup& group) {
-    if (group.count == 0) {
-        return;
-    }
-    if (!KeyboardInstalled()) {
-        DeliverNow(group);
-        return;
-    }
-    if (queueLength == kQueueSize) {
-        for (; queueLength > 0; --queueLength, queueFirst = (queueFirst + 1) % kQueueSize) {
-            DeliverNow(queue[queueFirst]);
-        }
-    }
-    queue[(queueFirst + queueLength) % kQueueSize] = group;
-    ++queueLength;
-}
-
-// A new frame: the retrace wait of the next ShowScreenBuffer begins.
-void StartFrame() {
-    madeThisFrame.fill(0);
-    quitThisFrame = false;
-}
+uint64_t framesShown = 0; // Vid_Present calls since PlatformInit
 
 // The key table's row of each SDL scancode: RAYWALK_KEYS lists the keys in the
 // order of kKeyTable, so the n-th scancode listed is row n.
@@ -164,38 +74,9 @@ const KeyEntry* FindKey(SDL_Scancode key) {
     return key >= 0 && key < SDL_NUM_SCANCODES ? lookup[key] : nullptr;
 }
 
-void SendKey(const KeyEntry* entry, bool pressed, bool repeat) {
-    KeyGroup group{};
-    group.count = static_cast<uint8_t>(KeyBytes(*entry, pressed, repeat, group.bytes));
-    group.code = entry->code & 0x7F;
-    group.release = !pressed;
-    Send(group);
-}
-
-// How many inputs (keys, controller buttons, stick directions) hold each make
-// code: the make goes out with each press and auto-repeat, the break only when
-// the last input holding the code lets go. Keys that send the same code are
-// one command to the loop (= and keypad +, the arrows and the keypad's 8, 2, 4
-// and 6, a key and the button that stands for it).
-std::array<uint8_t, 128> holders;
-
-void SetHeld(bool* held, const KeyEntry* entry, bool down) {
-    if (entry == nullptr) {
-        return;
-    }
-    uint8_t& count = holders[entry->code & 0x7F];
-    if (down) {
-        const bool again = *held || count > 0;
-        if (!*held) {
-            *held = true;
-            ++count;
-        }
-        SendKey(entry, true, again);
-    } else if (*held) {
-        *held = false;
-        if (--count == 0) {
-            SendKey(entry, false, false);
-        }
+void RecordByte(uint8_t byte) {
+    if (windowByteHook != nullptr) {
+        windowByteHook(framesShown, byte);
     }
 }
 
@@ -383,8 +264,6 @@ void RequestClose() {
     closePending = true;
 }
 
-bool keyDown[SDL_NUM_SCANCODES];
-
 // Alt+Enter and F12 act in the window whatever else the key does.
 void OnKey(const SDL_KeyboardEvent& event) {
     const bool pressed = event.type == SDL_KEYDOWN;
@@ -402,7 +281,7 @@ void OnKey(const SDL_KeyboardEvent& event) {
         }
     }
     if (!windowPlayback) {
-        SetHeld(&keyDown[key], FindKey(key), pressed);
+        KeyPress(FindKey(key), pressed);
     }
 }
 
@@ -459,7 +338,7 @@ void OnPadInput(Pad& pad, PadInput input, bool down) {
         }
     }
     if (!windowPlayback) {
-        SetHeld(&pad.held[input], FindKey(kPadKey[input]), down);
+        KeySetHeld(&pad.held[input], FindKey(kPadKey[input]), down);
     }
 }
 
@@ -558,16 +437,19 @@ void AddPad(int deviceIndex) {
     SDL_GameControllerClose(controller);
 }
 
-void ReleasePad(Pad& pad) {
+// Every input of the pad released, except those standing for Esc when keepEsc.
+void ReleasePad(Pad& pad, bool keepEsc) {
     for (int input = 0; input < kPadInputs; ++input) {
-        SetHeld(&pad.held[input], FindKey(kPadKey[input]), false);
+        if (!keepEsc || kPadKey[input] != SDL_SCANCODE_ESCAPE) {
+            KeySetHeld(&pad.held[input], FindKey(kPadKey[input]), false);
+        }
     }
 }
 
 void RemovePad(SDL_JoystickID id) {
     for (Pad& pad : pads) {
         if (pad.controller != nullptr && pad.id == id) {
-            ReleasePad(pad);
+            ReleasePad(pad, false);
             SDL_GameControllerClose(pad.controller);
             pad = Pad{};
         }
@@ -586,19 +468,9 @@ void ClosePads() {
 // Away from the window nothing is held any more, except Esc: its release
 // would quit, and switching windows with Esc held must not end the program.
 void OnFocusLost() {
-    const uint8_t esc = FindKey(SDL_SCANCODE_ESCAPE)->code;
-    for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
-        const KeyEntry* entry = FindKey(static_cast<SDL_Scancode>(key));
-        if (entry != nullptr && entry->code != esc) {
-            SetHeld(&keyDown[key], entry, false);
-        }
-    }
+    KeyReleaseAll(true);
     for (Pad& pad : pads) {
-        for (int input = 0; input < kPadInputs; ++input) {
-            if (kPadKey[input] != SDL_SCANCODE_ESCAPE) {
-                SetHeld(&pad.held[input], FindKey(kPadKey[input]), false);
-            }
-        }
+        ReleasePad(pad, true);
     }
 }
 
@@ -676,11 +548,9 @@ void PumpEvents() {
     } while (count == 256);
     if (closePending && KeyboardInstalled()) {
         closePending = false;
-        Send(KeyGroup{{0x01, kEscRelease}, 2, -1, false});
+        KeySendClose();
     }
-    if (KeyboardInstalled()) {
-        DeliverQueued();
-    }
+    KeyDeliverQueued();
     if (titleNotice && Clock::now() >= titleUntil && window != nullptr) {
         SDL_SetWindowTitle(window, "raywalk");
         titleNotice = false;
@@ -725,20 +595,15 @@ bool WindowPaceFromEnv() {
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
-    systemVector = Kbd_GetVector();
+    KeyDeliveryReset();
+    keyDeliveryRecord = RecordByte;
     closePending = false;
     windowFrameHook = nullptr;
     windowByteHook = nullptr;
     windowPlayback = false;
-    queueFirst = 0;
-    queueLength = 0;
-    madeThisFrame.fill(0);
-    holders.fill(0);
-    quitThisFrame = false;
     framesShown = 0;
     screenshotPending = false;
     nextScreenshot = 1;
-    std::memset(keyDown, 0, sizeof keyDown);
     for (Pad& pad : pads) {
         std::memset(pad.held, 0, sizeof pad.held);
     }
@@ -776,7 +641,7 @@ void Vid_SetDac(const uint8_t* palette) {
 // n periods after the run began, so the pace does not drift. A frame that is
 // more than a period late starts a new run instead of a burst to catch up.
 void Vid_WaitRetrace() {
-    StartFrame();
+    KeyStartFrame();
     if (window != nullptr && framesPerSecond != 0) {
         const Clock::time_point now = Clock::now();
         if (!paceStarted || now > FrameDeadline(pacedFrames + 1)) {
@@ -800,7 +665,7 @@ void Vid_Present() {
         screenshotPending = false;
         Screenshot();
     }
-    if (windowFrameHook != nullptr && !quitThisFrame) {
+    if (windowFrameHook != nullptr && !KeyQuitThisFrame()) {
         windowFrameHook(frame);
     }
 }

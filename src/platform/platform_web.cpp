@@ -4,8 +4,8 @@
 // putImageData; text mode gives the canvas's place to the page's console
 // panel, which shows what the program prints. Keys come from the document
 // (html5.h) through the one key table, so they send the same set-1 bytes as
-// the window. The program's blocking loop sleeps with emscripten_sleep
-// (ASYNCIFY): the browser delivers keys and paints while it sleeps.
+// the window, at the same times (key_delivery.h). The program's blocking loop sleeps with
+// emscripten_sleep (ASYNCIFY): the browser delivers keys and paints while it sleeps.
 //
 // The page (web/shell.html) owns everything the browser does: the canvas,
 // fullscreen, downloads, the console panel, the frame hashes. This file calls
@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/key_delivery.h"
 #include "platform/keys.h"
 #include "platform/keytable.h"
 #include "platform/platform.h"
@@ -62,9 +63,6 @@ bool paceStarted = false;
 bool graphics = false;
 uint8_t rgba[kScreenBytes * 4];
 
-// The handler on vector 09h at power-on: bytes delivered while it is still
-// there go nowhere, so they are not recorded.
-InterruptHandler systemVector = nullptr;
 uint64_t shownFrames = 0; // ShowScreenBuffer frames so far
 
 // ---------------------------------------------------------------- display
@@ -91,37 +89,22 @@ void ShowFrame(bool counted) {
 
 // ---------------------------------------------------------------- keys
 
-// Whether each key of the table is down, by its row.
-#define RAYWALK_ONE_ROW(sdl, dom, code, kind) +1
-constexpr size_t kKeyRows = 0 RAYWALK_KEYS(RAYWALK_ONE_ROW);
-#undef RAYWALK_ONE_ROW
-bool held[kKeyRows];
-
-void Deliver(uint8_t byte) {
-    if (Kbd_GetVector() != systemVector) {
-        // Seen by the test before pass `shownFrames`: raywalk-replay feeds it there.
-        PageRecord(static_cast<double>(shownFrames), byte);
-    }
-    Kbd_Deliver(byte);
+void RecordByte(uint8_t byte) {
+    // Seen by the test before pass `shownFrames`: raywalk-replay feeds it there.
+    PageRecord(static_cast<double>(shownFrames), byte);
 }
 
-void SendKey(size_t row, bool pressed, bool repeat) {
-    uint8_t bytes[kKeyBytesMax];
-    const size_t count = KeyBytes(kKeyTable[row], pressed, repeat, bytes);
-    for (size_t i = 0; i < count; ++i) {
-        Deliver(bytes[i]);
-    }
-    held[row] = pressed;
+// A key comes to the queue, and what the frame may take of it to the program.
+void Press(const KeyEntry* entry, bool down) {
+    KeyPress(entry, down);
+    KeyDeliverQueued();
 }
 
-// Every held key released, as when the keys are let go: the page lost the focus
-// and will not hear their releases.
+// Every held key released but Esc, as when the keys are let go: the page lost
+// the focus and will not hear their releases. Esc's release would quit.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
-    for (size_t row = 0; row < kKeyRows; ++row) {
-        if (held[row]) {
-            SendKey(row, false, false);
-        }
-    }
+    KeyReleaseAll(true);
+    KeyDeliverQueued();
     return EM_FALSE;
 }
 
@@ -134,33 +117,29 @@ bool IsBrowserModifier(const char* code) {
 // (Ctrl and Meta themselves send their bytes and are left to the browser too).
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     const KeyEntry* entry = FindDomKey(event->code);
-    if (entry == nullptr || static_cast<size_t>(entry - kKeyTable) >= kKeyRows) {
+    if (entry == nullptr) {
         return EM_FALSE;
     }
-    const size_t row = static_cast<size_t>(entry - kKeyTable);
     if (type == EMSCRIPTEN_EVENT_KEYUP) {
-        if (held[row]) {
-            SendKey(row, false, false);
-        }
+        Press(entry, false);
         return EM_TRUE;
     }
-    const bool repeat = event->repeat && held[row];
     if (IsBrowserModifier(event->code)) {
-        SendKey(row, true, repeat);
+        Press(entry, true);
         return EM_FALSE;
     }
     if (event->ctrlKey || event->metaKey || std::strcmp(event->code, "F5") == 0 ||
         std::strcmp(event->code, "F11") == 0) {
         return EM_FALSE;
     }
-    if (!repeat) {
+    if (!event->repeat) {
         if (std::strcmp(event->code, "Enter") == 0 && event->altKey) {
             PageToggleFullscreen();
         } else if (std::strcmp(event->code, "F12") == 0) {
             PageScreenshot();
         }
     }
-    SendKey(row, true, repeat);
+    Press(entry, true);
     return EM_TRUE;
 }
 
@@ -198,14 +177,14 @@ bool WindowPaceFromEnv() {
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
-    systemVector = Kbd_GetVector();
+    KeyDeliveryReset();
+    keyDeliveryRecord = RecordByte;
     shownFrames = 0;
     paceStarted = false;
     graphics = false;
     paceGiven = std::getenv("RAYWALK_FPS") != nullptr;
     testMode = WebKeyScript() != nullptr;
     webFrameHook = nullptr;
-    std::memset(held, 0, sizeof held);
     if (!testMode) {
         ListenToKeys();
     }
@@ -264,6 +243,8 @@ void Vid_SetDac(const uint8_t* palette) {
 // is due n periods after the run began; a frame more than a period late starts
 // a new run. Every frame lets the browser run (keys, painting) at least once.
 void Vid_WaitRetrace() {
+    KeyStartFrame();
+    KeyDeliverQueued();
     if (framesPerSecond == 0) {
         Sleep(0.0);
         return;

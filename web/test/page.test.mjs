@@ -120,8 +120,8 @@ async function openForTyping(query = {}) {
   return page;
 }
 
-// Holds the key long enough for several frames at 35 f/s: a tap shorter than
-// a frame is lost, as in the window.
+// Holds the key for several frames at 35 f/s, then leaves several frames
+// before the next key.
 async function press(page, code) {
   await page.keyboard.down(code);
   await pause(120);
@@ -180,6 +180,23 @@ describe("typed keys", () => {
     assert.deepEqual(run.result.frames, native.frames);
   });
 
+  test("a tap shorter than a frame acts once, as in the window", async () => {
+    const page = await openForTyping();
+    const before = await brightness(page);
+    await page.keyboard.down("Equal");
+    await page.keyboard.up("Equal");
+    await pause(120);
+    const after = await brightness(page);
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+    assert.ok(after > before, `the tap lightens the view (${before} -> ${after})`);
+    assert.deepEqual(scriptBytes(run.keys), ["4e", "ce", "01", "81"]);
+    // Its make reaches one test alone, its release the next.
+    const lines = run.keys.split("\n").filter((line) => line !== "");
+    assert.deepEqual(lines[0].split(" ").slice(1), ["4e"]);
+  });
+
   test("a blur releases the held keys", async () => {
     const page = await openForTyping();
     await page.keyboard.down("ArrowUp");
@@ -198,6 +215,20 @@ describe("typed keys", () => {
     assert.deepEqual(bytes.slice(0, 4), ["e0", "48", "e0", "4b"]);
     // Up's auto-repeat may come first; then both released at once, then Esc.
     assert.deepEqual(bytes.slice(-6), ["e0", "c8", "e0", "cb", "01", "81"]);
+  });
+
+  test("Esc held across a blur stays held: the walk ends on its release", async () => {
+    const page = await openForTyping();
+    await page.keyboard.down("Escape");
+    await pause(60);
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    await pause(120);
+    assert.equal(await page.$eval("#result", (element) => element.textContent), "",
+                 "the blur does not end the walk");
+    await page.keyboard.up("Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+    assert.deepEqual(scriptBytes(run.keys), ["01", "81"]);
   });
 
   test("the page does not scroll, and the browser's keys stay the browser's", async () => {
