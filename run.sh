@@ -13,9 +13,10 @@ PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev l
 libbenchmark-dev libcli11-dev clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool \
 dpkg-dev desktop-file-utils groff-base emscripten chromium nodejs"
 
+# install_missing PACKAGE...: installs those of the Debian packages not installed yet.
 install_missing() {
     missing=""
-    for p in $PACKAGES; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
             || missing="$missing $p"
     done
@@ -30,8 +31,7 @@ install_missing() {
 # npm comes with some builds of nodejs and is a package of its own in others.
 install_npm() {
     command -v npm >/dev/null 2>&1 && return 0
-    PACKAGES=npm
-    install_missing
+    install_missing npm
 }
 
 # The page, after the native build whose data set it embeds.
@@ -51,18 +51,18 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 case "${1:-play}" in
 play)
-    install_missing
+    install_missing $PACKAGES
     build build
     exec build/raywalk --data build/data
     ;;
 web)
-    install_missing
+    install_missing $PACKAGES
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
     build_web
     exec node web/serve.mjs "${RAYWALK_WEB_PORT:-8035}"
     ;;
 test)
-    install_missing
+    install_missing $PACKAGES
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
     (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
     # The .deb (cpack), with what it holds and the packages it depends on.

@@ -15,6 +15,7 @@
 #include "assets/dataset.h"
 #include "assets/import.h"
 #include "assets/png.h"
+#include "pictures/bitmaps.h"
 #include "render/renderer.h"
 #include "support.h"
 
@@ -413,7 +414,7 @@ TEST(AssetTool, ExportedPicturesComeBackWithTheirColours) {
     ASSERT_TRUE(ReadDataSet(RAYWALK_DATA_DIR, &built));
     std::vector<std::string> args = {work / "set", "--title",
                                      work / "png/" + (built.pictures[0].name + ".png")};
-    for (int wall = 1; wall <= 16; ++wall) {
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
         args.push_back("--texture");
         args.push_back(std::to_string(wall) + "=" + work / "png/" +
                        (built.pictures[static_cast<size_t>(wall)].name + ".png"));

@@ -105,11 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nCouldn't open file 'world.map'!\n"},
         SpecialFile{"socket map", kFixed("world.map"), MakeSocket, false,
                     "\nCouldn't open file 'world.map'!\n"}),
-    [](const auto& p) {
-        std::string name = p.param.what;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+    NamedByWhat());
 
 // ---------------------------------------------------------------- bitmaps.def
 
@@ -256,7 +252,7 @@ std::vector<CommandLine> CommandLineCases() {
     const std::string usage = "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
                               "[--png DIR] [--trace FILE] [SCRIPT]\n";
     std::vector<CommandLine> cases = {
-        {{RAYWALK_REPLAY, "--version"}, 0, "raywalk-replay 1.1.0\n", ""},
+        {{RAYWALK_REPLAY, "--version"}, 0, "raywalk-replay " RAYWALK_TEST_VERSION "\n", ""},
         {{RAYWALK_REPLAY, "--help"}, 0, usage, "", true},
         {{RAYWALK_REPLAY, "--passes=2", "--", "-"}, 0, "Memory:", "", true},
         {{RAYWALK_REPLAY, "--passes", "1", "--passes", "2"}, 0, "Memory:", "", true},
@@ -271,7 +267,7 @@ std::vector<CommandLine> CommandLineCases() {
         return cases;
     }
     const std::vector<CommandLine> window = {
-        {{RAYWALK_WINDOW_BIN, "--version"}, 0, "raywalk 1.1.0\n", ""},
+        {{RAYWALK_WINDOW_BIN, "--version"}, 0, "raywalk " RAYWALK_TEST_VERSION "\n", ""},
         {{RAYWALK_WINDOW_BIN, "--help"}, 0, "Walk through", "", true},
         {{RAYWALK_WINDOW_BIN, "--bogus"}, 2, "", "raywalk: "},
         {{RAYWALK_WINDOW_BIN, "foo"}, 2, "", "raywalk: "},

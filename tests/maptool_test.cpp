@@ -10,6 +10,7 @@
 #include "assets/png.h"
 #include "assets/worldmap.h"
 #include "init/maprules.h"
+#include "pictures/bitmaps.h"
 #include "world_support.h"
 
 namespace {
@@ -171,7 +172,7 @@ TEST(MapCheck, SummarisesAUsableMapAndWarnsOfCellsNoWalkReaches) {
 TEST(MapText, FeedsBackToTheSameWorldMap) {
     ScratchDir dir;
     world::Cells cells = world::BoxCells(1);
-    for (int w = 1; w <= 16; ++w) {
+    for (int w = 1; w <= kWallTextures; ++w) {
         world::SetCell(cells, 2 * w, 10, static_cast<uint8_t>(w));
         // Every value a usable map can hold, high bits and all: 65 legend characters.
         world::SetCell(cells, 2 * w, 20, static_cast<uint8_t>(w | 0x40));

@@ -179,7 +179,7 @@ grep -v '^#' walk.keys | grep -qw 4e || fail "the recording of = holds no 4e (ke
 [ "$(passes_with 4e)" -eq 1 ] || fail "a tap of = acted $(passes_with 4e) times, not once"
 grep -v '^#' walk.keys | grep -qw 4a || fail "the recording of - holds no 4a (keypad - pressed)"
 [ "$(passes_with 4a)" -eq 1 ] || fail "a tap of - acted $(passes_with 4a) times, not once"
-awk '$2 == "48" { n++ } END { exit !(n > 1) }' trace || fail "holding Up walked no steps"
+[ "$(passes_with 48)" -gt 1 ] || fail "holding Up walked no steps"
 i=2
 while [ $i -le $shots ]; do
     name=$(printf 'raywalk-%04d.png' $i)
