@@ -1,6 +1,7 @@
 // platform_internal.h: what the backends share with platform_common.cpp.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // Heap, frame, DAC, keyboard vector and clock to their power-on state.
@@ -9,7 +10,15 @@ void PlatformCommonInit(uint32_t heapCapacity);
 // The assertion stop's two lines, written straight to standard error (no
 // buffering). Called by Sys_AssertStop of either build.
 void WriteAssertionReport(const char* expression, const char* file, int line);
-// Reads RAYWALK_FPS into *framesPerSecond (window.h's rule). Prints a message on
-// standard error and returns false when it is malformed. Called by the window
-// backends' WindowPaceFromEnv.
-bool FramePaceFromEnv(uint32_t* framesPerSecond);
+// The frame pace of the window and the page: at most WindowFramesPerSecond()
+// frames a second (window.h). Called at each retrace wait: how long to wait
+// before the frame is shown (zero at once, and always when unpaced).
+std::chrono::nanoseconds FramePaceWait();
+// The next FramePaceWait starts a new run of frames (the display was closed).
+void FramePaceRestart();
+// A DAC value's low 6 bits as 8 bits, (v << 2) | (v >> 4): 63 is 255. Every
+// backend's picture goes through it.
+inline uint8_t DacTo8Bit(uint8_t value) {
+    const uint32_t v = value & 63u;
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 bool WriteFramePng(const char* path) {
     FILE* file = std::fopen(path, "wb");
@@ -52,8 +53,7 @@ bool WriteFramePng(const char* path) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const uint8_t* entry = &vgaDac[3 * vgaFrame[y * kScreenWidth + x]];
             for (int c = 0; c < 3; ++c) {
-                const uint8_t v = entry[c] & 63;
-                row[3 * x + c] = static_cast<uint8_t>((v << 2) | (v >> 4));
+                row[3 * x + c] = DacTo8Bit(entry[c]);
             }
         }
         png_write_row(png, row);

@@ -47,11 +47,6 @@ bool fullscreen = false;
 // A close request waits for the program's keyboard handler.
 bool closePending = false;
 
-uint32_t framesPerSecond = kDefaultFps;
-Clock::time_point paceOrigin;
-uint64_t pacedFrames = 0; // frames shown since paceOrigin
-bool paceStarted = false;
-
 int nextScreenshot = 1;
 bool titleNotice = false; // the title names a screenshot until titleUntil
 Clock::time_point titleUntil;
@@ -112,8 +107,7 @@ void ShowFrame() {
     for (int i = 0; i < 256; ++i) {
         uint32_t rgb = 0xFF000000u;
         for (int c = 0; c < 3; ++c) {
-            const uint32_t v = vgaDac[3 * i + c] & 63u;
-            rgb |= ((v << 2) | (v >> 4)) << (16 - 8 * c);
+            rgb |= static_cast<uint32_t>(DacTo8Bit(vgaDac[3 * i + c])) << (16 - 8 * c);
         }
         colours[i] = rgb;
     }
@@ -141,7 +135,7 @@ void CloseWindow() {
         window = nullptr;
     }
     fullscreen = false;
-    paceStarted = false;
+    FramePaceRestart();
 }
 
 [[noreturn]] void CannotOpenWindow() {
@@ -572,11 +566,6 @@ void SleepUntil(Clock::time_point until) {
     }
 }
 
-Clock::time_point FrameDeadline(uint64_t frame) {
-    return paceOrigin +
-           std::chrono::nanoseconds(static_cast<int64_t>(frame * 1000000000ull / framesPerSecond));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- interface
@@ -584,14 +573,6 @@ Clock::time_point FrameDeadline(uint64_t frame) {
 void (*windowFrameHook)(uint64_t frame) = nullptr;
 void (*windowByteHook)(uint64_t pass, uint8_t byte) = nullptr;
 bool windowPlayback = false;
-
-uint32_t WindowFramesPerSecond() {
-    return framesPerSecond;
-}
-
-bool WindowPaceFromEnv() {
-    return FramePaceFromEnv(&framesPerSecond);
-}
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
@@ -637,21 +618,14 @@ void Vid_SetDac(const uint8_t* palette) {
     std::memcpy(vgaDac, palette, sizeof vgaDac);
 }
 
-// At most framesPerSecond frames a second: frame n of a run of frames is due
-// n periods after the run began, so the pace does not drift. A frame that is
-// more than a period late starts a new run instead of a burst to catch up.
+// The frame pace's wait (FramePaceWait), taking the window's events.
 void Vid_WaitRetrace() {
     KeyStartFrame();
-    if (window != nullptr && framesPerSecond != 0) {
-        const Clock::time_point now = Clock::now();
-        if (!paceStarted || now > FrameDeadline(pacedFrames + 1)) {
-            paceOrigin = now;
-            pacedFrames = 0;
-            paceStarted = true;
-        } else {
-            SleepUntil(FrameDeadline(pacedFrames));
+    if (window != nullptr) {
+        const std::chrono::nanoseconds wait = FramePaceWait();
+        if (wait.count() > 0) {
+            SleepUntil(Clock::now() + wait);
         }
-        ++pacedFrames;
     }
     PumpEvents();
 }

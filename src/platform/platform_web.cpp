@@ -17,6 +17,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,12 +55,8 @@ EM_JS(char*, PageTestSetting, (const char* name, int* length), {
 
 namespace {
 
-uint32_t framesPerSecond = kDefaultFps;
-bool testMode = false;   // the page has a key script: the document's keys are not heard
-bool paceGiven = false;  // RAYWALK_FPS (?fps=) set: test mode keeps to the clock too
-double paceOrigin = 0.0; // ms, emscripten_get_now()
-uint64_t pacedFrames = 0;
-bool paceStarted = false;
+bool testMode = false;  // the page has a key script: the document's keys are not heard
+bool paceGiven = false; // RAYWALK_FPS (?fps=) set: test mode keeps to the clock too
 bool graphics = false;
 uint8_t rgba[kScreenBytes * 4];
 
@@ -73,8 +70,7 @@ void ShowFrame(bool counted) {
     uint8_t colours[256][3];
     for (int i = 0; i < 256; ++i) {
         for (int c = 0; c < 3; ++c) {
-            const uint8_t v = vgaDac[3 * i + c] & 63u;
-            colours[i][c] = static_cast<uint8_t>((v << 2) | (v >> 4));
+            colours[i][c] = DacTo8Bit(vgaDac[3 * i + c]);
         }
     }
     for (uint32_t i = 0; i < kScreenBytes; ++i) {
@@ -163,24 +159,15 @@ void Sleep(double ms) {
     }
 }
 
-double FrameDeadline(uint64_t frame) {
-    return paceOrigin + static_cast<double>(frame) * 1000.0 / framesPerSecond;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- interface
-
-bool WindowPaceFromEnv() {
-    return FramePaceFromEnv(&framesPerSecond);
-}
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
     KeyDeliveryReset();
     keyDeliveryRecord = RecordByte;
     shownFrames = 0;
-    paceStarted = false;
     graphics = false;
     paceGiven = std::getenv("RAYWALK_FPS") != nullptr;
     testMode = WebKeyScript() != nullptr;
@@ -231,7 +218,7 @@ void Vid_SetMode13h() {
 
 void Vid_SetTextMode() {
     graphics = false;
-    paceStarted = false;
+    FramePaceRestart();
     PageSetMode(0);
 }
 
@@ -239,26 +226,12 @@ void Vid_SetDac(const uint8_t* palette) {
     std::memcpy(vgaDac, palette, sizeof vgaDac);
 }
 
-// At most framesPerSecond frames a second, as in the window: frame n of a run
-// is due n periods after the run began; a frame more than a period late starts
-// a new run. Every frame lets the browser run (keys, painting) at least once.
+// The frame pace's wait (FramePaceWait), as in the window. Every frame lets
+// the browser run (keys, painting) at least once.
 void Vid_WaitRetrace() {
     KeyStartFrame();
     KeyDeliverQueued();
-    if (framesPerSecond == 0) {
-        Sleep(0.0);
-        return;
-    }
-    const double now = emscripten_get_now();
-    if (!paceStarted || now > FrameDeadline(pacedFrames + 1)) {
-        paceOrigin = now;
-        pacedFrames = 0;
-        paceStarted = true;
-        Sleep(0.0);
-    } else {
-        Sleep(FrameDeadline(pacedFrames) - now);
-    }
-    ++pacedFrames;
+    Sleep(std::chrono::duration<double, std::milli>(FramePaceWait()).count());
 }
 
 void Vid_Present() {
