@@ -1,5 +1,6 @@
 // window.h: settings and hooks of the SDL2 backend (the raywalk window). The
-// page's backend (platform_web.cpp) has the same frame pace and its reader.
+// frame pace and its reader are common to the window and the page
+// (platform_common.cpp).
 #pragma once
 
 #include <cstdint>

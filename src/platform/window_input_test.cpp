@@ -55,13 +55,8 @@ class WindowInput : public ::testing::Test {
     }
     void TearDown() override {
         for (SDL_Joystick* pad : pads_) {
-            const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+            Unplug(pad);
             SDL_JoystickClose(pad);
-            for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-                if (SDL_JoystickGetDeviceInstanceID(i) == id) {
-                    SDL_JoystickDetachVirtual(i);
-                }
-            }
         }
         Vid_SetTextMode();
         PlatformInit(kFarHeapDefault);
