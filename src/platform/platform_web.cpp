@@ -4,8 +4,9 @@
 // putImageData; text mode gives the canvas's place to the page's console
 // panel, which shows what the program prints. Keys come from the document
 // (html5.h) through the one key table, so they send the same set-1 bytes as
-// the window, at the same times (key_delivery.h). The program's blocking loop sleeps with
-// emscripten_sleep (ASYNCIFY): the browser delivers keys and paints while it sleeps.
+// the window, at the same times (key_delivery.h). The program's blocking loop
+// sleeps with emscripten_sleep (ASYNCIFY): the browser delivers keys and
+// paints while it sleeps.
 //
 // The page (web/shell.html) owns everything the browser does: the canvas,
 // fullscreen, downloads, the console panel, the frame hashes. This file calls
