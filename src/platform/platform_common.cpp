@@ -1,6 +1,6 @@
 // platform_common.cpp: the parts of the machine every backend shares: the far
-// heap, the frame pace setting, program exits, the assertion stop, files,
-// messages, the keyboard vector and the clock.
+// heap, the frame pace (its setting and its rule), program exits, the
+// assertion stop, files, messages, the keyboard vector and the clock.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
