@@ -23,9 +23,14 @@ add_library(raywalk_engine STATIC ${ENGINE_SOURCES})
 target_include_directories(raywalk_engine PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
 set(RAYWALK_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
+# SHA-256 (tools/common), as natively.
+add_library(raywalk_sha256 STATIC ${CMAKE_SOURCE_DIR}/tools/common/sha256.cpp
+            ${CMAKE_SOURCE_DIR}/tools/common/dataset_hash.cpp)
+target_include_directories(raywalk_sha256 PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+
 add_executable(raywalk tools/page.cpp tools/keyscript.cpp src/platform/platform_web.cpp)
 target_include_directories(raywalk PRIVATE ${CMAKE_SOURCE_DIR}/tools)
-target_link_libraries(raywalk PRIVATE raywalk_engine)
+target_link_libraries(raywalk PRIVATE raywalk_sha256 raywalk_engine)
 add_dependencies(raywalk web-data)
 set_target_properties(raywalk PROPERTIES SUFFIX ".html"
     LINK_DEPENDS "${RAYWALK_SHELL};${RAYWALK_WEB_DATA}/.stamp")
