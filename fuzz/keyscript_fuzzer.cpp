@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "keyscript.h"
+#include "common/keyscript.h"
 #include "platform/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

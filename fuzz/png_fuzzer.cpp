@@ -6,11 +6,11 @@
 // indices the renderer draws as themselves.
 #include <cstdint>
 
-#include "assets/art.h"
-#include "assets/import.h"
-#include "assets/png.h"
+#include "art/art.h"
 #include "fuzz_support.h"
 #include "render/renderer.h"
+#include "world/import.h"
+#include "world/png_reader.h"
 
 namespace {
 std::vector<uint8_t> importPalette;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "assets/art.h"
-#include "assets/assets.h"
-#include "assets/import.h"
-#include "assets/png.h"
+#include "art/art.h"
+#include "world/files.h"
+#include "world/import.h"
+#include "world/png_reader.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "assets/art.h"
-#include "assets/assets.h"
+#include "art/art.h"
 #include "pictures/pcx.h"
 #include "platform/platform.h"
 #include "render/renderer.h"
 #include "support.h"
+#include "world/files.h"
 
 namespace {
 

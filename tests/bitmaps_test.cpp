@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "assets/assets.h"
 #include "pictures/bitmaps.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "support.h"
 #include "vga/vga.h"
+#include "world/files.h"
 
 namespace {
 

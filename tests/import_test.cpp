@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "assets/art.h"
-#include "assets/dataset.h"
-#include "assets/import.h"
-#include "assets/png.h"
+#include "art/art.h"
 #include "pictures/bitmaps.h"
 #include "render/renderer.h"
 #include "support.h"
+#include "world/dataset.h"
+#include "world/import.h"
+#include "world/png_reader.h"
 
 namespace {
 

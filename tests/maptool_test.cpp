@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "assets/dataset.h"
-#include "assets/import.h"
-#include "assets/mapview.h"
-#include "assets/png.h"
-#include "assets/worldmap.h"
 #include "init/maprules.h"
 #include "pictures/bitmaps.h"
+#include "world/dataset.h"
+#include "world/import.h"
+#include "world/mapview.h"
+#include "world/png_reader.h"
+#include "world/worldmap.h"
 #include "world_support.h"
 
 namespace {

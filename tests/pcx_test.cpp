@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "assets/assets.h"
 #include "pictures/pcx.h"
 #include "platform/platform.h"
 #include "support.h"
+#include "world/files.h"
 
 namespace {
 

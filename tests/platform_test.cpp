@@ -1,5 +1,5 @@
-// platform_test.cpp: the machine: far heap, assertion stop, screenshots, the
-// headless delay, and the window program's own settings and exits.
+// platform_test.cpp: the machine: far heap, assertion stop, screenshots and the
+// headless delay. The window program's own tests are in tests/window/.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -8,14 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "init/tables.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "report.h"
 #include "support.h"
 
 namespace {
@@ -207,208 +204,6 @@ TEST(HeadlessMachine, DelaysTakeNoTimeButAreCounted) {
     EXPECT_EQ(headlessDelayedMs, 1750u);
     EXPECT_LT(Sys_Ticks() - before, 18.2) << "far less than the second it would take";
     EXPECT_GE(Sys_Ticks(), before);
-}
-
-// ---------------------------------------------------------------- the window program
-
-// raywalk on SDL's dummy video driver (set for every test by the build), in a
-// copy of the data set. A run that reaches the main loop ends when SIGTERM
-// arrives after `seconds`: the window backend takes it like the close button.
-class WindowProgram : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (std::string(RAYWALK_WINDOW_BIN).empty()) {
-            GTEST_SKIP() << "built without the window program";
-        }
-        data.CopyDataSet();
-    }
-    RunResult Start(const std::vector<std::string>& env,
-                    const std::vector<std::string>& args = {}) {
-        std::vector<std::string> argv = {RAYWALK_WINDOW_BIN};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return RunProgram(argv, data.path(), env, {}, 30);
-    }
-    RunResult RunFor(int seconds, const std::vector<std::string>& env,
-                     const std::vector<std::string>& args = {}, const char* signal = "TERM") {
-        std::vector<std::string> argv = {"/usr/bin/timeout",      "--preserve-status", "-s", signal,
-                                         std::to_string(seconds), RAYWALK_WINDOW_BIN};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return RunProgram(argv, data.path(), env, {}, 30);
-    }
-    ScratchDir data;
-};
-
-// A run that a termination signal ends after `seconds`, and the frames its
-// closing report counts.
-struct SignalledRun {
-    const char* what;
-    int seconds;
-    std::vector<std::string> env;
-    bool framesDrawn; // false: none at all
-    double maxRate;   // frames a second at the most; 0: no limit
-};
-
-class EndedBySignal : public WindowProgram, public ::testing::WithParamInterface<SignalledRun> {};
-
-TEST_P(EndedBySignal, QuitsWithItsClosingReport) {
-    const SignalledRun& c = GetParam();
-    const RunResult r = RunFor(c.seconds, c.env);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const ClosingReport report = ParseClosingReport(r.out);
-    ASSERT_TRUE(report.ok) << r.out;
-    if (c.framesDrawn) {
-        EXPECT_GT(report.frames, 0u);
-    } else {
-        EXPECT_EQ(report.frames, 0u);
-    }
-    if (c.maxRate > 0.0) {
-        EXPECT_LE(report.rate, c.maxRate) << "at most RAYWALK_FPS frames a second";
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Window, EndedBySignal,
-    ::testing::Values(SignalledRun{"paced to thirty-five frames a second", 3, {}, true, 35.5},
-                      SignalledRun{
-                          "unpaced with zero frames a second", 3, {"RAYWALK_FPS=0"}, true, 0.0},
-                      // The signal arrives while the title is shown: the loop
-                      // quits as soon as it starts.
-                      SignalledRun{"signalled during the title", 1, {}, false, 0.0}),
-    NamedByWhat());
-
-// A setting that stops the program with status 1 and a message that names it,
-// before anything runs.
-struct Refusal {
-    std::string setting; // NAME=value
-    const char* named;   // in the message
-};
-
-class RefusedSetting : public WindowProgram, public ::testing::WithParamInterface<Refusal> {};
-
-TEST_P(RefusedSetting, IsAClearErrorBeforeAnythingRuns) {
-    const RunResult r = Start({GetParam().setting});
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(GetParam().named), std::string::npos) << r.err;
-}
-
-std::vector<Refusal> Refusals() {
-    std::vector<Refusal> refusals;
-    for (const char* fps :
-         {"", "abc", "-1", "+35", "35.5", " 35", "35 ", "1001", "99999999999999999999"}) {
-        refusals.push_back({std::string("RAYWALK_FPS=") + fps, "RAYWALK_FPS"});
-    }
-    refusals.push_back({"RAYWALK_HEAP=lots", "RAYWALK_HEAP"});
-    refusals.push_back({"SDL_VIDEODRIVER=no-such-driver", "cannot open a window"});
-    return refusals;
-}
-
-INSTANTIATE_TEST_SUITE_P(Window, RefusedSetting, ::testing::ValuesIn(Refusals()),
-                         [](const auto& p) { return ValueName(p.param.setting); });
-
-TEST_F(WindowProgram, WithNoDisplayItRefusesToRunUnseen) {
-    const RunResult r = RunProgram({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                    "SDL_VIDEODRIVER=", RAYWALK_WINDOW_BIN},
-                                   data.path(), {}, {}, 30);
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("raywalk: cannot open a window: no display"), std::string::npos) << r.err;
-}
-
-// ---------------------------------------------------------------- --play and --record
-
-TEST_F(WindowProgram, PlayEndsByItselfWithTheReportOfTheReplay) {
-    const std::string script = "0 48\n12 c8\n12 4d\n20 cd 4e\n23 ce\n";
-    WriteFile(data / "walk.keys", script);
-    const RunResult played = Start({"RAYWALK_FPS=0"}, {"--play", "walk.keys"});
-    ASSERT_EQ(played.status, 0) << played.err;
-    const RunResult replayed = RunReplay(data.path(), script);
-    ASSERT_EQ(replayed.status, 0) << replayed.err;
-    const ClosingReport live = ParseClosingReport(played.out);
-    ASSERT_TRUE(live.ok) << played.out;
-    EXPECT_EQ(live.frames, 24u);
-    EXPECT_EQ(live.frames, ParseClosingReport(replayed.out).frames);
-}
-
-TEST_F(WindowProgram, PlayOfAMalformedScriptRunsNothing) {
-    WriteFile(data / "bad.keys", "0 48\n1 c8\r2 4b\n");
-    const RunResult r = Start({}, {"--play", "bad.keys"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("raywalk: key script 'bad.keys' line 2:"), std::string::npos) << r.err;
-}
-
-TEST_F(WindowProgram, RecordNeverWritesOverAFileAndNeedsOneItCanWrite) {
-    WriteFile(data / "mine.keys", "0 48\n");
-    const struct {
-        std::string path;
-        std::string message;
-    } cases[] = {
-        {"mine.keys", "raywalk: 'mine.keys' exists"},
-        {"no/such/dir/walk.keys", "raywalk: cannot write the recording 'no/such/dir/walk.keys'"},
-        {".", "raywalk: '.' exists"},
-    };
-    for (const auto& c : cases) {
-        const RunResult r = Start({}, {"--record", c.path});
-        EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 1) << c.path;
-        EXPECT_EQ(r.out, "") << c.path;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    }
-    EXPECT_EQ(ReadFile(data / "mine.keys"), "0 48\n");
-}
-
-// Ended by SIGTERM or Ctrl+C: the recording holds the quit and replays to the same count.
-class RecordingEndedBy : public WindowProgram, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(RecordingEndedBy, ASignalReplaysToTheSameReport) {
-    const RunResult r = RunFor(3, {}, {"--record", "walk.keys"}, GetParam());
-    ASSERT_EQ(r.status, 0) << r.err;
-    const ClosingReport live = ParseClosingReport(r.out);
-    ASSERT_TRUE(live.ok) << r.out;
-    const std::string recording = ReadFile(data / "walk.keys");
-    EXPECT_EQ(recording.rfind("# raywalk " RAYWALK_TEST_VERSION " key script, recorded ", 0), 0u)
-        << recording;
-    EXPECT_NE(recording.find("\n# frame rate: 35 "), std::string::npos) << recording;
-    const std::vector<std::string> lines = Lines(recording);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), std::to_string(live.frames) + " 01 81");
-    const RunResult replayed =
-        RunProgram({RAYWALK_REPLAY, "--data", data.path(), data / "walk.keys"}, data.path());
-    ASSERT_EQ(replayed.status, 0) << replayed.err;
-    EXPECT_EQ(ParseClosingReport(replayed.out).frames, live.frames);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signal, RecordingEndedBy, ::testing::Values("TERM", "INT"),
-                         [](const auto& p) { return ValueName(p.param); });
-
-TEST_F(WindowProgram, AStartUpFailureLeavesNoRecording) {
-    std::filesystem::remove(data / "world.map");
-    const RunResult r = Start({}, {"--record", "walk.keys"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(std::filesystem::exists(data / "walk.keys"));
-}
-
-TEST_F(WindowProgram, StopsAtTheScreenBufferAssertionWithStatus3) {
-    // Room for the tables and one byte short of ScreenBuffer.
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path(data.path());
-    PlatformInit(kFarHeapDefault);
-    ResetTables();
-    const int16_t loaded = LoadTables();
-    const uint32_t tables = kFarHeapDefault - FarCoreLeft();
-    PlatformInit(kFarHeapDefault);
-    ResetTables();
-    std::filesystem::current_path(home);
-    ASSERT_NE(loaded, 0);
-
-    const RunResult r = Start({"RAYWALK_HEAP=" + std::to_string(tables + kScreenBytes - 1)});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "Assertion failed: ScreenBuffer != NULL, file vga.cpp, line 80\n"
-                     "Abnormal program termination\r\n");
-    EXPECT_EQ(r.out, "");
 }
 
 } // namespace

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/keyscript.h"
 #include "init/init.h"
 #include "init/tables.h"
-#include "keyscript.h"
 #include "main/driver.h"
 #include "platform/platform.h"
 #include "raycast/frame.h"

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "assets/assets.h"
 #include "pictures/bitmaps.h"
 #include "render/projection.h"
 #include "render/renderer.h"
 #include "support.h"
+#include "world/files.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "assets/assets.h"
 #include "init/map.h"
 #include "init/tables.h"
 #include "platform/platform.h"
 #include "raycast/casters.h"
 #include "support.h"
+#include "world/files.h"
 
 namespace world {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "keyscript.h"
+#include "common/keyscript.h"
 #include "main/driver.h"
 #include "platform/platform.h"
 #include "platform/web.h"

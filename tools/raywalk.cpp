@@ -5,9 +5,9 @@
 #include <ctime>
 #include <string>
 
-#include "cli.h"
-#include "data_dir.h"
-#include "keyscript.h"
+#include "common/cli.h"
+#include "common/data_dir.h"
+#include "common/keyscript.h"
 #include "main/driver.h"
 #include "platform/platform.h"
 #include "platform/window.h"

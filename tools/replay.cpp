@@ -23,9 +23,9 @@
 #include <string>
 #include <tuple>
 
-#include "cli.h"
-#include "data_dir.h"
-#include "keyscript.h"
+#include "common/cli.h"
+#include "common/data_dir.h"
+#include "common/keyscript.h"
 #include "main/driver.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

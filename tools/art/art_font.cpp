@@ -3,7 +3,7 @@
 // pixels wide so that the letters stay legible on a 320 x 200 screen.
 #include <cstring>
 
-#include "assets/art.h"
+#include "art/art.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // pcxwriter.cpp: the PCX encoder: 256-colour, run-length encoded, version 5.
-#include "assets/assets.h"
+#include "world/files.h"
 
 namespace {
 

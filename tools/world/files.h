@@ -1,4 +1,4 @@
-// assets.h: the makers of the data set, one per file kind, and the file
+// files.h: the makers of the data set, one per file kind, and the file
 // reading and writing of the world-making tools. raywalk-assets calls the
 // makers in turn; the tests call them to make fixtures. Each writes into
 // `dir` and returns false (after a message on standard error) on failure.

@@ -1,4 +1,4 @@
-// common.cpp: file reading and writing shared by the world-making tools.
+// files.cpp: file reading and writing shared by the world-making tools (files.h).
 //
 // Every file is written to a fresh temporary name in its directory and then
 // renamed into place: a symlink, FIFO or device standing at the name is
@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "assets/assets.h"
 #include "platform/platform.h"
+#include "world/files.h"
 
 namespace {
 

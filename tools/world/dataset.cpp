@@ -1,16 +1,16 @@
 // dataset.cpp: reading a data set's pictures back, with the program's own
 // PCX loader.
-#include "assets/dataset.h"
+#include "world/dataset.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
-#include "assets/assets.h"
 #include "pictures/bitmaps.h"
 #include "pictures/pcx.h"
 #include "platform/platform.h"
+#include "world/files.h"
 
 namespace {
 

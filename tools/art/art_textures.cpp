@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "assets/art.h"
+#include "art/art.h"
 
 namespace {
 

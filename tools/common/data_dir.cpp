@@ -1,5 +1,5 @@
 // data_dir.cpp: finding the data set (data_dir.h).
-#include "data_dir.h"
+#include "common/data_dir.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-// png.h: PNG pictures in and out of the world-making tools, through libpng.
+// png_reader.h: PNG pictures in and out of the world-making tools, through libpng.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// main.cpp: raywalk-map, one program for maps in either form (a world.map or
+// map.cpp: raywalk-map, one program for maps in either form (a world.map or
 // a text map like data/world.txt).
 //   raywalk-map check FILE                 every problem at once
 //   raywalk-map render FILE OUT.png [--data DIR] [--trace FILE] [--view X,Y,ANGLE] [--scale N]
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "assets/assets.h"
-#include "assets/dataset.h"
-#include "assets/mapview.h"
-#include "assets/worldmap.h"
-#include "cli.h"
-#include "data_dir.h"
+#include "common/cli.h"
+#include "common/data_dir.h"
 #include "init/maprules.h"
+#include "world/dataset.h"
+#include "world/files.h"
+#include "world/mapview.h"
+#include "world/worldmap.h"
 
 #ifndef RAYWALK_DATA_DIR
 #define RAYWALK_DATA_DIR "data"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/art.h"
+#include "art/art.h"
 
 namespace {
 

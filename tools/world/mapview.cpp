@@ -1,5 +1,5 @@
 // mapview.cpp: the top-down map picture and the rays of a view.
-#include "assets/mapview.h"
+#include "world/mapview.h"
 
 #include <cerrno>
 
@@ -8,8 +8,6 @@
 #include <cstring>
 #include <sstream>
 
-#include "assets/assets.h"
-#include "assets/import.h"
 #include "init/map.h"
 #include "init/maprules.h"
 #include "init/tables.h"
@@ -17,6 +15,8 @@
 #include "platform/platform.h"
 #include "raycast/casters.h"
 #include "raycast/frame.h"
+#include "world/files.h"
+#include "world/import.h"
 
 namespace {
 

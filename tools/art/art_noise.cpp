@@ -3,7 +3,7 @@
 // come out the same on every platform.
 #include <cmath>
 
-#include "assets/art.h"
+#include "art/art.h"
 
 uint32_t ArtHash(uint32_t x, uint32_t y, uint32_t seed) {
     uint32_t h = seed * 0x9E3779B9u + 0x7F4A7C15u;

@@ -1,6 +1,6 @@
 // art.h: the data set's pictures made in memory: the palette, the wall
 // textures and the title picture, with the integer noise and the bitmap font
-// they are drawn with. WritePictures (pictures.cpp) encodes them into files;
+// they are drawn with. WritePictures (world/pictures.cpp) encodes them into files;
 // the tests and previews call the makers directly.
 #pragma once
 

@@ -1,4 +1,4 @@
-// main.cpp: raywalk-assets, the maker of data sets.
+// assets.cpp: raywalk-assets, the maker of data sets.
 //   raywalk-assets DIR [--map FILE] [--texture N=FILE.png ...] [--title FILE.png] [--dither]
 //   [--force] raywalk-assets --export DATA OUT
 // Every input is read and converted before the first file is written, so a
@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "assets/art.h"
-#include "assets/assets.h"
-#include "assets/dataset.h"
-#include "assets/import.h"
-#include "assets/png.h"
-#include "assets/worldmap.h"
-#include "cli.h"
-#include "data_dir.h"
+#include "art/art.h"
+#include "common/cli.h"
+#include "common/data_dir.h"
 #include "init/map.h"
 #include "pictures/bitmaps.h"
+#include "world/dataset.h"
+#include "world/files.h"
+#include "world/import.h"
+#include "world/png_reader.h"
+#include "world/worldmap.h"
 
 #ifndef RAYWALK_MAP_SOURCE
 #define RAYWALK_MAP_SOURCE "data/world.txt"

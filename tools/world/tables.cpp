@@ -6,10 +6,10 @@
 // are never read and are 0. Entries are written little-endian.
 #include <cmath>
 
-#include "assets/assets.h"
 #include "init/tables.h"
 #include "platform/platform.h"
 #include "view/view.h"
+#include "world/files.h"
 
 namespace {
 

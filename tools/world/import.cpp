@@ -1,5 +1,5 @@
 // import.cpp: the nearest palette colour in OKLab, with ordered dithering.
-#include "assets/import.h"
+#include "world/import.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/png.h"
+#include "world/png_reader.h"
 
 struct Oklab {
     double l, a, b;

@@ -3,8 +3,8 @@
 // of the user's own keeps the file name of the built-in one it replaces.
 #include <string>
 
-#include "assets/art.h"
-#include "assets/assets.h"
+#include "art/art.h"
+#include "world/files.h"
 
 bool WritePictures(const std::string& dir, const PictureChoice& choice) {
     const std::vector<uint8_t> palette = MakePalette();

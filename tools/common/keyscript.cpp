@@ -1,5 +1,5 @@
 // keyscript.cpp: reading, typing and recording key scripts.
-#include "keyscript.h"
+#include "common/keyscript.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 // and what leaves a ramp lands on index 2, near black like every ramp's foot.
 #include <cmath>
 
-#include "assets/art.h"
+#include "art/art.h"
 
 namespace {
 

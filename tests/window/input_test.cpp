@@ -1,4 +1,4 @@
-// window_input_test.cpp: the window's key delivery, on SDL's dummy video
+// input_test.cpp: the window's key delivery, on SDL's dummy video
 // driver, with key events pushed into SDL's queue and game controllers
 // attached as SDL virtual joysticks. One frame is one retrace wait and one
 // present, as ShowScreenBuffer does them.

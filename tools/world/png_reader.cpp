@@ -1,14 +1,14 @@
-// png.cpp: decoding and encoding PNG with libpng. Every libpng error comes
+// png_reader.cpp: decoding and encoding PNG with libpng. Every libpng error comes
 // back through the error function, which longjmps to the setjmp of the call;
 // nothing with a destructor is made between the two.
-#include "assets/png.h"
+#include "world/png_reader.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "assets/assets.h"
+#include "world/files.h"
 
 namespace {
 

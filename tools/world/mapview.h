@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/dataset.h"
-#include "assets/png.h"
+#include "world/dataset.h"
+#include "world/png_reader.h"
 
 struct ViewRay {
     int16_t wall;      // the column's wall number; 0 where the ray left the map

@@ -1,5 +1,5 @@
 // worldmap.cpp: reading maps of either form, noting every problem.
-#include "assets/worldmap.h"
+#include "world/worldmap.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "assets/assets.h"
 #include "init/maprules.h"
 #include "platform/platform.h"
+#include "world/files.h"
 
 namespace {
 

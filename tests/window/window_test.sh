@@ -12,7 +12,7 @@
 #   2. --play of that recording ends by itself with the same frame count.
 #   3. Esc held while the focus goes to another window does not quit.
 #   4. The window's close (WM_DELETE_WINDOW) quits, and its recording ends
-#      with the quit. (Ctrl+C and SIGTERM: WindowProgram in platform_test.cpp.)
+#      with the quit. (Ctrl+C and SIGTERM: WindowProgram in program_test.cpp.)
 # Nothing waits a fixed time for something to happen: each step waits for
 # what it needs (the loop taking keys, a screenshot written, the view changed).
 set -u
