@@ -3,9 +3,9 @@
 // The input is the definition file, optionally followed by a NUL byte and
 // the bytes of the palette file that its first name names; the pictures are
 // the data set's. LoadBitmaps either loads all 16 textures or ends the
-// program with status 1; when it loads, the DAC holds the palette file's
-// first 768 bytes, black past its end, and only the 16 textures and the
-// frame buffer stay allocated.
+// program with status 1; when it loads, the palette file held at least 768
+// bytes, the DAC holds the first 768 of them, and only the 16 textures and
+// the frame buffer stay allocated.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -77,9 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(FarLiveBlocks() == 1 + kWallTextures);
         if (ownPalette) {
-            for (size_t i = 0; i < 768; ++i) {
-                FUZZ_CHECK(vgaDac[i] == (i < paletteSize ? paletteBytes[i] : 0));
-            }
+            FUZZ_CHECK(paletteSize >= 768);
+            FUZZ_CHECK(std::memcmp(vgaDac, paletteBytes, 768) == 0);
         }
     }
     if (ownPalette) {

@@ -1,8 +1,9 @@
 // pcx_fuzzer.cpp: LoadPcx, then TransposeBitmap, on any file.
 //
-// The result code must follow from the header alone (4 for a file shorter
-// than its header or a negative width or height, 2 past 64000 pixels, 1 for
-// none, else 0), a failure must leave no block behind, and every file must be
+// The result code must follow from the header (4 for a file shorter than its
+// header or a negative width or height, 2 past 64000 pixels, 1 for none) and
+// then from the length of the data (5 when it ends before the last pixel,
+// else 0); a failure must leave no block behind, and every file must be
 // closed on return.
 #include <cstdint>
 #include <cstring>
@@ -45,6 +46,26 @@ int16_t Word(const uint8_t* data, int offset) {
 
 uint8_t rows[kFarBlockMax]; // the picture before its transposition
 
+// Whether the run-length data after the header reaches `pixels` pixels.
+bool DataSuffices(const uint8_t* data, size_t size, int32_t pixels) {
+    size_t at = 128;
+    for (int32_t filled = 0; filled < pixels;) {
+        if (at >= size) {
+            return false;
+        }
+        const uint8_t code = data[at++];
+        if (code >= 192) {
+            if (at++ >= size) {
+                return false;
+            }
+            filled += (code & 63) > 1 ? code & 63 : 1;
+        } else {
+            ++filled;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -69,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (width * height == 0) {
             expected = 1;
         } else {
-            expected = 0;
+            expected = DataSuffices(data, size, width * height) ? 0 : 5;
         }
     }
 

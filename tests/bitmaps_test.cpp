@@ -134,20 +134,6 @@ TEST_F(BitmapsTest, NamesAfterTheEighteenthAreIgnored) {
     }
 }
 
-TEST_F(BitmapsTest, MissingNamesRepeatTheLastOne) {
-    WriteFile("bitmaps.def", Names(10) + "\n");
-    LoadBitmaps("bitmaps.def");
-    for (int k = 1; k <= kWallTextures; ++k) {
-        SCOPED_TRACE("texture " + std::to_string(k));
-        ExpectTexture(wallTextures[k], k <= 10 ? k : 10);
-    }
-    // Each position has its own copy.
-    for (int k = 11; k <= 16; ++k) {
-        EXPECT_NE(wallTextures[k], wallTextures[k - 1]);
-    }
-    EXPECT_EQ(FarLiveBlocks(), 17u);
-}
-
 TEST_F(BitmapsTest, MissingTitleShowsNothingAndDoesNotWait) {
     std::filesystem::remove("title.pcx");
     LoadBitmaps("bitmaps.def");
@@ -182,20 +168,13 @@ TEST_F(BitmapsTest, PaletteFiles) {
     const std::vector<uint8_t> full = Palette(1024);
     WriteFile("full.pal", std::string(full.begin(), full.end()));
     WriteFile("exact.pal", std::string(full.begin(), full.begin() + 768));
-    WriteFile("short.pal", std::string(full.begin(), full.begin() + 301));
 
     LoadPalette("full.pal", buffer);
     EXPECT_EQ(std::memcmp(buffer, full.data(), 1024), 0);
     std::memset(buffer, 0xEE, sizeof buffer);
     LoadPalette("exact.pal", buffer);
     EXPECT_EQ(std::memcmp(buffer, full.data(), 768), 0);
-    // The entries (and the part of an entry) a short file does not supply are black.
-    std::memset(buffer, 0xEE, sizeof buffer);
-    LoadPalette("short.pal", buffer);
-    EXPECT_EQ(std::memcmp(buffer, full.data(), 301), 0);
-    for (int i = 301; i < 768; ++i) {
-        ASSERT_EQ(buffer[i], 0) << "byte " << i;
-    }
+    // A shorter file ends the program (BitmapsFailures).
 }
 
 TEST(TransposeBitmap, RowsBecomeColumns) {
@@ -256,7 +235,25 @@ TEST(BitmapsFailures, EachEndsWithItsMessageAndStatusOne) {
         {"no palette", [](const ScratchDir& d) { std::filesystem::remove(d / "pal.pal"); }, 0,
          false, "\nCouldn't open palette 'pal.pal'!\n"},
         {"empty bitmaps.def", [](const ScratchDir& d) { WriteFile(d / "bitmaps.def", " \n"); }, 0,
-         false, "\nCouldn't open palette '.pal'!\n"},
+         false,
+         "\nbitmaps.def file 'bitmaps.def' names 0 files, not 18 (a palette, a title picture and "
+         "16 wall textures)!\n"},
+        {"bitmaps.def with ten texture names",
+         [](const ScratchDir& d) { WriteFile(d / "bitmaps.def", Names(10) + "\n"); }, 0, false,
+         "\nbitmaps.def file 'bitmaps.def' names 12 files, not 18 (a palette, a title picture and "
+         "16 wall textures)!\n"},
+        {"a palette of 767 bytes",
+         [](const ScratchDir& d) {
+             const std::vector<uint8_t> palette = Palette(767);
+             WriteFile(d / "pal.pal", std::string(palette.begin(), palette.end()));
+         },
+         0, false, "\nPalette 'pal.pal' holds 767 bytes, not 768!\n"},
+        {"a texture whose pixels end before its last row",
+         [](const ScratchDir& d) {
+             const std::string pcx = TexturePcx(9);
+             WriteFile(d / "tex9.pcx", pcx.substr(0, pcx.size() - 769 - 40));
+         },
+         0, true, "\nWall texture 'tex9.pcx' ends before its last row!\n"},
         {"a name of 76 characters",
          [](const ScratchDir& d) {
              WriteFile(d / "bitmaps.def", "pal title tex1 " + std::string(76, 'n') + "\n");

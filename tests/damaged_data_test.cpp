@@ -162,6 +162,20 @@ std::string LoadFailed(const std::string& file, int code) {
     return "\nLoad PCX file '" + file + "' failed! (code " + std::to_string(code) + ")\n";
 }
 
+std::string TooFewNames(int count) {
+    return "\nbitmaps.def file 'bitmaps.def' names " + std::to_string(count) +
+           " files, not 18 (a palette, a title picture and 16 wall textures)!\n";
+}
+
+// bitmaps.def with the palette, the title and the first `textures` texture names.
+std::string FirstNames(const Names& n, int textures) {
+    std::string text = n.palette + "\n" + n.title + "\n";
+    for (int i = 0; i < textures; ++i) {
+        text += n.textures[static_cast<size_t>(i)] + "\n";
+    }
+    return text;
+}
+
 std::vector<Damage> Damages() {
     using S = const ScratchDir&;
     using N = const Names&;
@@ -209,32 +223,24 @@ std::vector<Damage> Damages() {
                  Outcome::FailsStderr,
                  "\nCouldn't open bitmaps.def file 'bitmaps.def'!\n",
                  {}});
+    // Every picture the program loads must be named: no name stands in for another.
     d.push_back({"bitmaps.def empty",
                  [](S s, N) { WriteFile(s / "bitmaps.def", ""); },
                  Outcome::FailsStderr,
-                 "\nCouldn't open palette '.pal'!\n",
+                 TooFewNames(0),
                  {}});
-    d.push_back({"bitmaps.def with ten texture names",
-                 [](S s, N n) {
-                     std::string text = n.palette + "\n" + n.title + "\n";
-                     for (int i = 0; i < 10; ++i) {
-                         text += n.textures[static_cast<size_t>(i)] + "\n";
-                     }
-                     WriteFile(s / "bitmaps.def", text);
-                 },
-                 Outcome::Runs,
-                 "",
-                 {}});
+    for (int textures : {3, 10, 15}) {
+        d.push_back(
+            {"bitmaps.def with " + std::to_string(textures) + " texture names",
+             [textures](S s, N n) { WriteFile(s / "bitmaps.def", FirstNames(n, textures)); },
+             Outcome::FailsStderr,
+             TooFewNames(2 + textures),
+             {}});
+    }
     d.push_back({"bitmaps.def cut inside its seventh name",
-                 [](S s, N n) {
-                     std::string text = n.palette + "\n" + n.title + "\n";
-                     for (int i = 0; i < 4; ++i) {
-                         text += n.textures[static_cast<size_t>(i)] + "\n";
-                     }
-                     WriteFile(s / "bitmaps.def", text + "q");
-                 },
-                 Outcome::FailsStdout,
-                 LoadFailed("q.pcx", 3),
+                 [](S s, N n) { WriteFile(s / "bitmaps.def", FirstNames(n, 4) + "q"); },
+                 Outcome::FailsStderr,
+                 TooFewNames(7),
                  {}});
     d.push_back({"bitmaps.def with names after the 18th",
                  [](S s, N) {
@@ -259,7 +265,11 @@ std::vector<Damage> Damages() {
                  "",
                  {"'" + def + "'"}});
     d.push_back({"bitmaps.def palette name of 75 characters, no such file",
-                 [](S s, N) { WriteFile(s / "bitmaps.def", std::string(75, 'p') + "\n"); },
+                 [](S s, N n) {
+                     std::string text = ReadFile(s / "bitmaps.def");
+                     text.replace(text.find(n.palette), n.palette.size(), std::string(75, 'p'));
+                     WriteFile(s / "bitmaps.def", text);
+                 },
                  Outcome::FailsStderr,
                  "\nCouldn't open palette '" + std::string(75, 'p') + ".pal'!\n",
                  {}});
@@ -313,17 +323,23 @@ std::vector<Damage> Damages() {
                  Outcome::FailsStderr,
                  "\nCouldn't open palette '{pal}'!\n",
                  {}});
-    d.push_back({"palette empty",
-                 [palette](S s, N n) { WriteFile(palette(s, n), ""); },
-                 Outcome::Runs,
-                 "",
-                 {}});
+    // All 256 entries must be there.
+    for (size_t keep : {0, 100, 767}) {
+        d.push_back({"palette cut to " + std::to_string(keep) + " bytes",
+                     [palette, keep](S s, N n) {
+                         WriteFile(palette(s, n), ReadFile(palette(s, n)).substr(0, keep));
+                     },
+                     Outcome::FailsStderr,
+                     "\nPalette '{pal}' holds " + std::to_string(keep) + " bytes, not 768!\n",
+                     {}});
+    }
     d.push_back(
-        {"palette cut to 100 bytes",
-         [palette](S s, N n) { WriteFile(palette(s, n), ReadFile(palette(s, n)).substr(0, 100)); },
+        {"palette cut to 768 bytes",
+         [palette](S s, N n) { WriteFile(palette(s, n), ReadFile(palette(s, n)).substr(0, 768)); },
          Outcome::Runs,
          "",
-         {}});
+         {},
+         true});
     d.push_back({"palette grown to 2000 bytes",
                  [palette](S s, N n) {
                      WriteFile(palette(s, n), ReadFile(palette(s, n)) + Garbage(1232, 6));
@@ -426,13 +442,16 @@ std::vector<Damage> Damages() {
     struct PictureCase {
         std::string what;
         std::function<std::string(const std::string&)> change;
-        int code; // -1: loads
+        int code; // -1: loads; 5: ends before its last row
     };
     const std::vector<PictureCase> pictures = {
         {"cut to 1 byte", [](const std::string& p) { return p.substr(0, 1); }, 4},
         {"cut to 127 bytes", [](const std::string& p) { return p.substr(0, 127); }, 4},
-        {"cut to its header", [](const std::string& p) { return p.substr(0, 128); }, -1},
-        {"cut inside its pixels", [](const std::string& p) { return p.substr(0, 1000); }, -1},
+        {"cut to its header", [](const std::string& p) { return p.substr(0, 128); }, 5},
+        {"cut to 300 bytes", [](const std::string& p) { return p.substr(0, 300); }, 5},
+        {"cut inside its pixels", [](const std::string& p) { return p.substr(0, 1000); }, 5},
+        {"cut before its colour table",
+         [](const std::string& p) { return p.substr(0, p.size() - 769); }, -1},
         {"of negative width", [](const std::string& p) { return WithBox(p, 0, 0, -2, 63); }, 4},
         {"of negative height", [](const std::string& p) { return WithBox(p, 0, 100, 63, 0); }, 4},
         {"of zero width", [](const std::string& p) { return WithBox(p, 5, 0, 4, 63); }, 1},
@@ -451,8 +470,11 @@ std::vector<Damage> Damages() {
                          WriteFile(texture(s, n, 1), change(ReadFile(texture(s, n, 1))));
                      },
                      c.code < 0 ? Outcome::Runs : Outcome::FailsStdout,
-                     c.code < 0 ? "" : LoadFailed("{t1}", c.code),
-                     {}});
+                     c.code < 0    ? ""
+                     : c.code == 5 ? "\nWall texture '{t1}' ends before its last row!\n"
+                                   : LoadFailed("{t1}", c.code),
+                     {},
+                     c.code < 0});
     }
     d.push_back({"texture 1 of 32 x 16",
                  [texture](S s, N n) {

@@ -458,6 +458,30 @@ TEST(AssetTool, ExportWritesOnlyIntoItsDirectory) {
     EXPECT_FALSE(std::filesystem::exists(work / "title.png"));
 }
 
+// The tools read a data set as the program does: a short palette or a
+// picture cut short is refused, naming the file.
+TEST(AssetTool, ExportRefusesADamagedDataSet) {
+    struct Case {
+        const char* file;
+        size_t keep;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"palette.pal", 767, "holds fewer than the 768 bytes of a palette"},
+        {"brick.pcx", 300, "ends before its last row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchDir work;
+        ASSERT_EQ(Assets({work / "set"}).status, 0);
+        const std::string path = work / "set/" + c.file;
+        WriteFile(path, ReadFile(path).substr(0, c.keep));
+        const RunResult r = Assets({"--export", work / "set", work / "out"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "raywalk-assets: '" + path + "': " + c.why + "\n");
+    }
+}
+
 TEST(AssetTool, ABadPictureWritesNothing) {
     ScratchDir work;
     WriteFile(work / "big.png", [] {

@@ -207,14 +207,60 @@ TEST(DataDirectory, IsTheInstalledOneFoundFromTheExecutable) {
               (std::vector<std::string>{"frame-00000.png", "frame-00001.png"}));
 }
 
+// Without --data: the current directory, then data/ beside the executable
+// (a build's own data set), then the installed one. A set that holds only
+// tables.dat is found but cannot start, which tells the three apart.
+TEST(DataDirectory, IsFoundInItsOrder) {
+    enum Set { kNone, kMarker, kWhole };
+    struct Case {
+        const char* what;
+        Set here, beside, installed;
+        int status;
+    };
+    const Case cases[] = {
+        {"beside the executable before the installed set", kNone, kWhole, kMarker, 0},
+        {"beside the executable even when the installed set would do", kNone, kMarker, kWhole, 1},
+        {"the current directory before the one beside", kWhole, kMarker, kMarker, 0},
+        {"the installed set when none is beside", kNone, kNone, kWhole, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir prefix;
+        ScratchDir here;
+        fs::create_directories(prefix / "bin");
+        fs::copy_file(RAYWALK_REPLAY, prefix / "bin/raywalk-replay");
+        const auto place = [](Set set, const std::string& dir) {
+            fs::create_directories(dir);
+            for (const auto& entry : fs::directory_iterator(RAYWALK_DATA_DIR)) {
+                const std::string name = entry.path().filename().string();
+                if (set == kWhole || (set == kMarker && name == "tables.dat")) {
+                    fs::copy_file(entry.path(), dir + "/" + name);
+                }
+            }
+        };
+        place(c.here, here.path());
+        place(c.beside, prefix / "bin/data");
+        place(c.installed, prefix / "share/raywalk");
+        const RunResult r =
+            RunProgram({prefix / "bin/raywalk-replay"}, here.path(), {}, "1 01 81\n");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != 0) {
+            EXPECT_EQ(r.err, "\nCouldn't open bitmaps.def file 'bitmaps.def'!\n");
+        }
+    }
+}
+
 TEST(DataDirectory, NoneFoundSaysWhereItLookedAndHowToMakeOne) {
+    ScratchDir prefix; // a copy of the tool with no data set beside it nor installed
     ScratchDir here;
-    const RunResult r =
-        RunProgram({RAYWALK_REPLAY, "--trace", "trace"}, here.path(), {}, "1 01 81\n");
+    fs::create_directories(prefix / "bin");
+    fs::copy_file(RAYWALK_REPLAY, prefix / "bin/raywalk-replay");
+    const RunResult r = RunProgram({prefix / "bin/raywalk-replay", "--trace", "trace"}, here.path(),
+                                   {}, "1 01 81\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("raywalk-replay: no data set found", 0), 0u) << r.err;
-    for (const std::string& part : {here.path(), std::string("share/raywalk"),
+    for (const std::string& part : {here.path(), prefix / "bin/data", prefix / "share/raywalk",
                                     std::string("raywalk-assets DIR"), std::string("--data")}) {
         EXPECT_NE(r.err.find(part), std::string::npos) << part << " in " << r.err;
     }

@@ -224,7 +224,8 @@ TEST(MapFailure, MapsTheRendererCannotDrawOrThatCannotHoldThePlayerAreRejected) 
         std::string message;
     };
     const std::string head = "\nMap 'world.map' is unusable: ";
-    // Every rejection ends with the pointer to the list of every problem.
+    // Every rejection ends with the pointer to the list of every problem, run
+    // from the directory the program was started in (here the data directory).
     const std::string hint =
         "Run 'raywalk-map check world.map' to list every problem of the map.\n";
     const std::string noWall = ", which is no wall number (1 to 16 in the low six bits)!\n" + hint;
@@ -246,10 +247,45 @@ TEST(MapFailure, MapsTheRendererCannotDrawOrThatCannotHoldThePlayerAreRejected) 
         SCOPED_TRACE(c.name);
         Cells cells = world::BoxCells();
         world::SetCell(cells, c.k, c.j, c.v);
-        const RunResult r = RunWithMap(world::MapText(cells));
+        ScratchDir dir;
+        dir.CopyDataSet();
+        WriteFile(dir / kMapFile, world::MapText(cells));
+        const RunResult r = RunProgram({RAYWALK_REPLAY, "-"}, dir.path(), {}, "");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.message);
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// The hint names the map by the path the program read it from, as the user
+// would type it where the program was started.
+TEST(MapFailure, TheHintNamesTheMapThatWasRead) {
+    struct Case {
+        const char* data; // --data's value, from the scratch directory
+        std::string path; // in the hint
+    };
+    const Case cases[] = {
+        {"set", "set/world.map"},
+        {"set/", "set/world.map"},
+        {"./my set", "\"./my set/world.map\""},
+        {"it's $HOME", "\"it's \\$HOME/world.map\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        ScratchDir here;
+        const std::filesystem::path data = here / c.data;
+        std::filesystem::create_directories(data);
+        for (const auto& entry : std::filesystem::directory_iterator(RAYWALK_DATA_DIR)) {
+            std::filesystem::copy_file(entry.path(), data / entry.path().filename());
+        }
+        Cells cells = world::BoxCells();
+        world::SetCell(cells, 1, 1, 3);
+        WriteFile(data / kMapFile, world::MapText(cells));
+        const RunResult r =
+            RunProgram({RAYWALK_REPLAY, "--data", c.data, "-"}, here.path(), {}, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("\nRun 'raywalk-map check " + c.path + "' to list"), std::string::npos)
+            << r.err;
     }
 }
 

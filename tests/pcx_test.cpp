@@ -33,6 +33,15 @@ std::string Bytes(std::initializer_list<int> values) {
     return bytes;
 }
 
+// Pixel data for exactly `pixels` pixels of colour 7, in runs of up to 63.
+std::string Filled(int pixels) {
+    std::string data;
+    for (int left = pixels; left > 0; left -= 63) {
+        data += Bytes({0xC0 | (left < 63 ? left : 63), 7});
+    }
+    return data;
+}
+
 int OpenFiles() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/fd")) {
@@ -88,9 +97,8 @@ TEST_F(PcxTest, DecoderCases) {
         {"a run goes on into the next row", 3, 2, Bytes({1, 0xC4, 7, 2}), {1, 7, 7, 7, 7, 2}},
         {"a run past the last pixel is cut off", 2, 2, Bytes({0xC5, 3, 9, 9}), {3, 3, 3, 3}},
         {"a run value of 192 or more", 2, 1, Bytes({0xC2, 250}), {250, 250}},
-        {"data that ends early gives 255", 2, 2, Bytes({4}), {4, 255, 255, 255}},
-        {"no data at all", 3, 1, "", {255, 255, 255}},
-        {"a run code whose value is missing", 2, 1, Bytes({0xC2}), {255, 255}},
+        {"data that ends at the last pixel", 2, 2, Bytes({0xC3, 8, 9}), {8, 8, 8, 9}},
+        {"bytes after the last pixel are not read", 2, 1, Bytes({1, 2, 0xC4}), {1, 2}},
         {"filler bytes per line are taken as pixels",
          3,
          2,
@@ -126,7 +134,7 @@ struct CodeCase {
 
 TEST_F(PcxTest, ResultCodes) {
     const CodeCase cases[] = {
-        {"320 x 200 is the largest picture", Header(0, 0, 319, 199), kPcxLoaded},
+        {"320 x 200 is the largest picture", Header(0, 0, 319, 199) + Filled(64000), kPcxLoaded},
         {"321 x 200", Header(0, 0, 320, 199), kPcxTooLarge},
         {"256 x 256", Header(0, 0, 255, 255), kPcxTooLarge},
         {"width 0", Header(5, 0, 4, 9), kPcxNoMemory},
@@ -137,6 +145,11 @@ TEST_F(PcxTest, ResultCodes) {
         {"negative width and height, a positive product", Header(5, 5, 2, 2), kPcxDamaged},
         {"shorter than the header", Header(0, 0, 7, 7).substr(0, 127), kPcxDamaged},
         {"empty file", "", kPcxDamaged},
+        // The data must reach the last pixel: a picture cut short is damaged.
+        {"no data at all", Header(0, 0, 2, 0), kPcxCutShort},
+        {"data that ends before the last row", Header(0, 0, 1, 1) + Bytes({4}), kPcxCutShort},
+        {"data that ends one pixel early", Header(0, 0, 319, 199) + Filled(63999), kPcxCutShort},
+        {"a run code whose value is missing", Header(0, 0, 1, 0) + Bytes({0xC2}), kPcxCutShort},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,9 +171,9 @@ TEST_F(PcxTest, MissingFileGivesThree) {
 
 TEST_F(PcxTest, NoMemoryGivesOne) {
     FarHeapReset(4095);
-    EXPECT_EQ(Load(Header(0, 0, 63, 63)), 1);
+    EXPECT_EQ(Load(Header(0, 0, 63, 63) + Filled(4096)), 1);
     FarHeapReset(4096);
-    EXPECT_EQ(Load(Header(0, 0, 63, 63)), 0);
+    EXPECT_EQ(Load(Header(0, 0, 63, 63) + Filled(4096)), 0);
     EXPECT_EQ(FarCoreLeft(), 0u); // exactly the picture's size
 }
 

@@ -45,10 +45,7 @@ int main(int argc, char** argv) {
                ", 0 as fast as possible); RAYWALK_HEAP, the far heap in bytes (default " +
                std::to_string(kFarHeapDefault) + ").");
     std::string dataDir;
-    app.add_option("--data", dataDir,
-                   "Read the data set from DIR (default: the current directory when it holds "
-                   "tables.dat, else the installed data set)")
-        ->type_name("DIR");
+    app.add_option("--data", dataDir, kDataOptionHelp)->type_name("DIR");
     std::string recordPath;
     std::string playPath;
     CLI::Option* record =

@@ -87,11 +87,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
     // As ever: an option given twice takes its last value.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string passes;
-    app.add_option("--data", options->data,
-                   "Read the data set from DIR (default: the current directory when it holds "
-                   "tables.dat, else the installed data set)")
-        ->type_name("DIR")
-        ->check(kNonEmpty);
+    app.add_option("--data", options->data, kDataOptionHelp)->type_name("DIR")->check(kNonEmpty);
     app.add_option("--passes", passes,
                    "Release Esc before pass N unless the script ended the loop first "
                    "(default: one past the script's last pass)")

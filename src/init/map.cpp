@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "init/maprules.h"
 #include "platform/platform.h"
@@ -17,6 +19,27 @@ uint8_t* xzWalls = nullptr;
 uint8_t* yzWalls = nullptr;
 
 namespace {
+
+// `path` as one word of a command line: quoted when it holds anything but
+// letters, digits and . / _ + - (and shown with its control characters escaped).
+std::string ShellWord(const std::string& path) {
+    bool plain = !path.empty();
+    for (const char c : path) {
+        plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || std::strchr("./_+-", c) != nullptr);
+    }
+    if (plain) {
+        return path;
+    }
+    std::string quoted = "\"";
+    for (const char c : path) {
+        if (std::strchr("\"\\$`", c) != nullptr) {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return PrintableText((quoted + "\"").c_str());
+}
 
 struct FileSource {
     std::FILE* file;
@@ -36,7 +59,7 @@ void CheckMap(const char* fileName) {
                  problem.column, problem.row, static_cast<unsigned>(problem.value),
                  MapFaultReason(problem.fault));
     std::fprintf(stderr, "Run 'raywalk-map check %s' to list every problem of the map.\n",
-                 fileName);
+                 ShellWord(Sys_DataFilePath(fileName)).c_str());
     Sys_Exit(1);
 }
 

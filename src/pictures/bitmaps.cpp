@@ -25,6 +25,10 @@ constexpr uint32_t kDefBytesMax = 65536;
 
 uint32_t defBytesRead = 0;
 
+// The names bitmaps.def gives: the palette, the title, textures 1 to 16.
+constexpr int kDefNames = 2 + kWallTextures;
+char names[kDefNames][kNameBuffer];
+
 uint8_t paletteBuffer[kPaletteBuffer];
 
 // The next character of bitmaps.def; past kDefBytesMax the program ends.
@@ -39,16 +43,16 @@ int NextChar(FILE* file, const char* defName) {
     return c;
 }
 
-// Reads the next white-space separated name into `name`, as "%s" does; with no
-// name left, `name` keeps what it held. A name too long for the buffers ends
+// Reads the next white-space separated name into `name`, as "%s" does: false,
+// `name` untouched, when none is left. A name too long for the buffers ends
 // the program.
-void ReadName(FILE* file, const char* defName, char* name) {
+bool ReadName(FILE* file, const char* defName, char* name) {
     int c = NextChar(file, defName);
     while (c != EOF && std::isspace(c)) {
         c = NextChar(file, defName);
     }
     if (c == EOF) {
-        return;
+        return false;
     }
     char text[kNameMax + 1];
     int length = 0;
@@ -64,6 +68,24 @@ void ReadName(FILE* file, const char* defName, char* name) {
     }
     std::memcpy(name, text, static_cast<size_t>(length));
     name[length] = '\0';
+    return true;
+}
+
+// The palette's, the title's and the 16 textures' names, all of them before
+// any is used: a file that names fewer ends the program before anything shows.
+void ReadNames(FILE* file, const char* defName) {
+    int count = 0;
+    while (count < kDefNames && ReadName(file, defName, names[count])) {
+        ++count;
+    }
+    if (count < kDefNames) {
+        SetTextMode();
+        std::fprintf(stderr,
+                     "\nbitmaps.def file '%s' names %d files, not %d (a palette, a title picture "
+                     "and %d wall textures)!\n",
+                     PrintableText(defName).c_str(), count, kDefNames, kWallTextures);
+        Sys_Exit(1);
+    }
 }
 
 void ShowTitle(const char* fileName) {
@@ -78,6 +100,12 @@ void ShowTitle(const char* fileName) {
 
 uint8_t* LoadTexture(const char* fileName) {
     const PcxResult result = LoadPcx(fileName, &pcxImage);
+    if (result == kPcxCutShort) {
+        SetTextMode();
+        std::printf("\nWall texture '%s' ends before its last row!\n",
+                    PrintableText(fileName).c_str());
+        Sys_Exit(1);
+    }
     if (result != kPcxLoaded) {
         SetTextMode();
         std::printf("\nLoad PCX file '%s' failed! (code %d)\n", PrintableText(fileName).c_str(),
@@ -119,25 +147,22 @@ void LoadBitmaps(const char* defName) {
                      PrintableText(defName).c_str());
         Sys_Exit(1);
     }
-    char name[kNameBuffer] = "";
     char fileName[kNameBuffer];
     defBytesRead = 0;
+    ReadNames(file, defName);
+    std::fclose(file);
 
-    ReadName(file, defName, name);
-    FormFileName(fileName, name, ".pal");
+    FormFileName(fileName, names[0], ".pal");
     LoadPalette(fileName, paletteBuffer);
     SetPalette(paletteBuffer);
 
-    ReadName(file, defName, name);
-    FormFileName(fileName, name, ".pcx");
+    FormFileName(fileName, names[1], ".pcx");
     ShowTitle(fileName);
 
     for (int i = 1; i <= kWallTextures; ++i) {
-        ReadName(file, defName, name);
-        FormFileName(fileName, name, ".pcx");
+        FormFileName(fileName, names[1 + i], ".pcx");
         wallTextures[i] = LoadTexture(fileName);
     }
-    std::fclose(file);
 }
 
 void LoadPalette(const char* fileName, uint8_t* buffer) {
@@ -149,9 +174,13 @@ void LoadPalette(const char* fileName, uint8_t* buffer) {
     }
     const size_t count = std::fread(buffer, 1, kPaletteBuffer, file);
     std::fclose(file);
-    // A short file: the entries (and parts of an entry) it does not supply are black.
+    // Every one of the 256 entries must be there; what follows them is ignored.
     if (count < kPaletteBytes) {
-        std::memset(buffer + count, 0, kPaletteBytes - count);
+        SetTextMode();
+        std::fprintf(stderr, "\nPalette '%s' holds %u bytes, not %u!\n",
+                     PrintableText(fileName).c_str(), static_cast<unsigned>(count),
+                     static_cast<unsigned>(kPaletteBytes));
+        Sys_Exit(1);
     }
 }
 
@@ -180,4 +209,5 @@ void ResetBitmaps() {
     }
     pcxImage = PcxImage{};
     defBytesRead = 0;
+    std::memset(names, 0, sizeof names);
 }

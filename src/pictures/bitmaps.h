@@ -16,11 +16,12 @@ inline constexpr int kTextureSide = 64;
 extern uint8_t* wallTextures[kWallTextures + 1];
 extern PcxImage pcxImage; // the record every picture is loaded through
 
-// Palette, title picture for 1.5 s, 16 textures; ends the program on failure.
-// Called once by StartUp with "bitmaps.def".
+// Palette, title picture for 1.5 s, 16 textures; ends the program on failure,
+// a definition file that names fewer than 18 files among them (what follows
+// the 18th name is ignored). Called once by StartUp with "bitmaps.def".
 void LoadBitmaps(const char* defName);
 // Reads up to 1024 bytes of a palette file; ends the program if it cannot be
-// opened. Entries the file does not supply are black. Called by LoadBitmaps.
+// opened or holds fewer than the 768 bytes of 256 entries. Called by LoadBitmaps.
 void LoadPalette(const char* fileName, uint8_t* buffer);
 // Rows to columns in place: 1, or 0 when no temporary block can be had.
 int16_t TransposeBitmap(uint8_t* bitmap, int16_t width, int16_t height);

@@ -2,7 +2,8 @@
 //
 // Takes only the bounding box from the header and decodes the run-length
 // stream into a block of exactly width * height bytes. Runs may cross row
-// ends; a byte read past the end of the file counts as 255.
+// ends; data that ends before the last pixel makes the picture a damaged one
+// (kPcxCutShort), and whatever follows the last pixel is never read.
 #include "pictures/pcx.h"
 
 #include <cstdio>
@@ -19,22 +20,30 @@ int16_t HeaderWord(const uint8_t* header, int offset) {
     return static_cast<int16_t>(word);
 }
 
-// The low 8 bits of the stream's result: the end of the file reads as 255.
-uint8_t NextByte(FILE* file) {
-    return static_cast<uint8_t>(std::fgetc(file));
+// False when the file holds no further byte: the picture is cut short.
+bool NextByte(FILE* file, uint8_t* byte) {
+    const int c = std::fgetc(file);
+    *byte = static_cast<uint8_t>(c);
+    return c != EOF;
 }
 
-void Decode(FILE* file, uint8_t* pixels, uint16_t size) {
+// Fills all `size` pixels; false when the data ends before the last one.
+bool Decode(FILE* file, uint8_t* pixels, uint16_t size) {
     uint8_t value = 0;
     uint16_t owed = 0;
     for (uint32_t i = 0; i < size; ++i) {
         if (owed > 0) {
             --owed;
         } else {
-            const uint8_t code = NextByte(file);
+            uint8_t code = 0;
+            if (!NextByte(file, &code)) {
+                return false;
+            }
             if (code >= 192) {
                 const uint16_t run = code & 63;
-                value = NextByte(file);
+                if (!NextByte(file, &value)) {
+                    return false;
+                }
                 owed = run >= 2 ? static_cast<uint16_t>(run - 1) : 0;
             } else {
                 value = code;
@@ -42,6 +51,7 @@ void Decode(FILE* file, uint8_t* pixels, uint16_t size) {
         }
         pixels[i] = value;
     }
+    return true;
 }
 
 PcxResult Fail(FILE* file, PcxImage* image, PcxResult code) {
@@ -80,7 +90,10 @@ PcxResult LoadPcx(const char* fileName, PcxImage* image) {
     if (image->pixels == nullptr) {
         return Fail(file, image, kPcxNoMemory);
     }
-    Decode(file, image->pixels, image->size);
+    if (!Decode(file, image->pixels, image->size)) {
+        FarFree(image->pixels);
+        return Fail(file, image, kPcxCutShort);
+    }
     std::fclose(file);
     return kPcxLoaded;
 }

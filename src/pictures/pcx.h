@@ -18,6 +18,7 @@ enum PcxResult : int16_t {
     kPcxTooLarge = 2,   // more than 64000 pixels
     kPcxCannotOpen = 3, // the file cannot be opened
     kPcxDamaged = 4,    // not a picture: shorter than its header, negative width or height
+    kPcxCutShort = 5,   // the pixel data ends before the last row is complete
 };
 
 // Reads a picture into `image`: its pixels are the caller's after kPcxLoaded,

@@ -86,6 +86,11 @@ std::FILE* Sys_OpenFile(const char* name, const char* mode);
 // cannot be opened as a directory; the setting is then unchanged. Called by
 // the programs' main before anything runs, and by tests.
 bool Sys_SetDataDirectory(const char* dir);
+// The path by which the user names the data file `name` from the directory the
+// program was started in: `name` itself in the current directory, else the
+// data directory as it was given, a '/' and `name`. For messages that tell
+// the user what to run on a file.
+std::string Sys_DataFilePath(const char* name);
 
 // ---------------------------------------------------------------- messages
 // The name the platform's own messages begin with: "raywalk" unless the

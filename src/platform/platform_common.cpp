@@ -196,7 +196,8 @@ void Sys_AssertStop(const char* expression, const char* file, int line) {
 
 namespace {
 int dataDirectory = AT_FDCWD;
-}
+std::string dataDirectoryName; // as given; empty for the current directory
+} // namespace
 
 std::FILE* Sys_OpenFile(const char* name, const char* mode) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
@@ -234,7 +235,18 @@ bool Sys_SetDataDirectory(const char* dir) {
         close(dataDirectory);
     }
     dataDirectory = fd;
+    dataDirectoryName = dir != nullptr ? dir : "";
+    while (dataDirectoryName.size() > 1 && dataDirectoryName.back() == '/') {
+        dataDirectoryName.pop_back();
+    }
     return true;
+}
+
+std::string Sys_DataFilePath(const char* name) {
+    if (dataDirectoryName.empty() || dataDirectoryName == ".") {
+        return name;
+    }
+    return dataDirectoryName + (dataDirectoryName == "/" ? "" : "/") + name;
 }
 
 // ---------------------------------------------------------------- messages

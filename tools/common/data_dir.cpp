@@ -22,13 +22,26 @@ bool HoldsDataSet(const fs::path& dir) {
 
 } // namespace
 
-std::string InstalledDataDirectory() {
+namespace {
+
+// The directory of the running executable (empty when /proc/self/exe cannot be read).
+fs::path ExecutableDirectory() {
     std::error_code error;
     const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (error || exe.empty()) {
-        return {};
-    }
-    return (exe.parent_path().parent_path() / "share" / "raywalk").lexically_normal().string();
+    return error || exe.empty() ? fs::path() : exe.parent_path();
+}
+
+} // namespace
+
+std::string InstalledDataDirectory() {
+    const fs::path dir = ExecutableDirectory();
+    return dir.empty() ? std::string()
+                       : (dir.parent_path() / "share" / "raywalk").lexically_normal().string();
+}
+
+std::string BesideDataDirectory() {
+    const fs::path dir = ExecutableDirectory();
+    return dir.empty() ? std::string() : (dir / "data").lexically_normal().string();
 }
 
 std::string InstalledDataFileOr(const char* name, const std::string& fallback) {
@@ -63,20 +76,28 @@ int UseDataDirectory(const std::string& given, int givenFailStatus) {
         Sys_SetDataDirectory(nullptr);
         return 0;
     }
-    const std::string installed = InstalledDataDirectory();
-    if (!installed.empty() && HoldsDataSet(installed) && Sys_SetDataDirectory(installed.c_str())) {
-        chosenDirectory = installed;
-        return 0;
+    // A build's own data set, build/data beside build/raywalk; then the installed one.
+    const std::string candidates[] = {BesideDataDirectory(), InstalledDataDirectory()};
+    for (const std::string& dir : candidates) {
+        if (!dir.empty() && HoldsDataSet(dir) && Sys_SetDataDirectory(dir.c_str())) {
+            chosenDirectory = dir;
+            return 0;
+        }
     }
     std::error_code error;
     const std::string here = fs::current_path(error).string();
+    std::string looked = std::string("in the current directory (") +
+                         (error ? "unknown" : PrintableText(here.c_str())) + ")";
+    if (candidates[0].empty()) {
+        looked += ", and the program's own directory cannot be found";
+    } else {
+        looked += ", in " + PrintableText(candidates[0].c_str()) +
+                  " beside the program, nor in the installed data set (" +
+                  PrintableText(candidates[1].c_str()) + ")";
+    }
     std::fprintf(stderr,
-                 "%s: no data set found: there is no %s in the current directory (%s)%s%s%s\n"
+                 "%s: no data set found: there is no %s %s\n"
                  "Make one with 'raywalk-assets DIR' and give it with '--data DIR'.\n",
-                 programName, kMarker, error ? "unknown" : PrintableText(here.c_str()).c_str(),
-                 installed.empty() ? " and the installed data set cannot be found"
-                                   : " nor in the installed data set (",
-                 installed.empty() ? "" : PrintableText(installed.c_str()).c_str(),
-                 installed.empty() ? "" : ")");
+                 programName, kMarker, looked.c_str());
     return 1;
 }

@@ -44,8 +44,11 @@ bool ReadDataSet(const std::string& dir, DataSet* set) {
     if (!ReadFileLimited(palettePath, kPaletteLimit, &palette)) {
         return false;
     }
+    if (palette.size() < 768) {
+        return Fail(palettePath, "holds fewer than the 768 bytes of a palette");
+    }
     set->palette.assign(768, 0);
-    for (size_t i = 0; i < 768 && i < palette.size(); ++i) {
+    for (size_t i = 0; i < 768; ++i) {
         set->palette[i] = static_cast<uint8_t>(palette[i]) & 63;
     }
     set->pictures.clear();
@@ -58,6 +61,9 @@ bool ReadDataSet(const std::string& dir, DataSet* set) {
             std::fprintf(stderr, "%s: cannot read '%s': %s\n", ToolName().c_str(), path.c_str(),
                          std::strerror(errno));
             return false;
+        }
+        if (code == kPcxCutShort) {
+            return Fail(path, "ends before its last row");
         }
         if (code != kPcxLoaded) {
             return Fail(path, "is no 256-colour PCX picture of at most 64000 pixels");
