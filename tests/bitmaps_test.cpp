@@ -1,5 +1,7 @@
-// bitmaps_test.cpp: the bitmap set: bitmaps.def, the palette, the title
-// picture, the 16 textures with their transposition, and every failure path.
+// bitmaps_test.cpp: the bitmap set in-process: bitmaps.def, the palette, the
+// title picture and the 16 textures with their transposition. Its start-up
+// failures through raywalk-replay are rows of the tables of damaged files
+// (damaged_data_test.cpp) and of a far heap too small (memory_failure_test.cpp).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -211,91 +213,6 @@ TEST(TransposeBitmap, NoMemoryLeavesThePictureUnchanged) {
         ASSERT_EQ(picture[i], static_cast<uint8_t>(i));
     }
     FarHeapReset(kFarHeapDefault);
-}
-
-// ------------------------------------------------------------ failure paths
-// The whole program on a scratch copy of the data set with our own bitmap set.
-
-// The far heap that start-up takes before the first picture: the eight
-// trigonometric tables and ScreenBuffer.
-constexpr uint32_t kBeforePictures = 1924u + 6u * 7680u + 1280u + 64000u;
-
-struct FailureCase {
-    const char* what;
-    std::function<void(const ScratchDir&)> damage;
-    uint32_t heap; // 0: the default
-    bool onStdout;
-    std::string message;
-};
-
-TEST(BitmapsFailures, EachEndsWithItsMessageAndStatusOne) {
-    const FailureCase cases[] = {
-        {"no bitmaps.def", [](const ScratchDir& d) { std::filesystem::remove(d / "bitmaps.def"); },
-         0, false, "\nCouldn't open bitmaps.def file 'bitmaps.def'!\n"},
-        {"no palette", [](const ScratchDir& d) { std::filesystem::remove(d / "pal.pal"); }, 0,
-         false, "\nCouldn't open palette 'pal.pal'!\n"},
-        {"empty bitmaps.def", [](const ScratchDir& d) { WriteFile(d / "bitmaps.def", " \n"); }, 0,
-         false,
-         "\nbitmaps.def file 'bitmaps.def' names 0 files, not 18 (a palette, a title picture and "
-         "16 wall textures)!\n"},
-        {"bitmaps.def with ten texture names",
-         [](const ScratchDir& d) { WriteFile(d / "bitmaps.def", Names(10) + "\n"); }, 0, false,
-         "\nbitmaps.def file 'bitmaps.def' names 12 files, not 18 (a palette, a title picture and "
-         "16 wall textures)!\n"},
-        {"a palette of 767 bytes",
-         [](const ScratchDir& d) {
-             const std::vector<uint8_t> palette = Palette(767);
-             WriteFile(d / "pal.pal", std::string(palette.begin(), palette.end()));
-         },
-         0, false, "\nPalette 'pal.pal' holds 767 bytes, not 768!\n"},
-        {"a texture whose pixels end before its last row",
-         [](const ScratchDir& d) {
-             const std::string pcx = TexturePcx(9);
-             WriteFile(d / "tex9.pcx", pcx.substr(0, pcx.size() - 769 - 40));
-         },
-         0, true, "\nWall texture 'tex9.pcx' ends before its last row!\n"},
-        {"a name of 76 characters",
-         [](const ScratchDir& d) {
-             WriteFile(d / "bitmaps.def", "pal title tex1 " + std::string(76, 'n') + "\n");
-         },
-         0, false, "\nName longer than 75 characters in bitmaps.def file 'bitmaps.def'!\n"},
-        {"a missing texture", [](const ScratchDir& d) { std::filesystem::remove(d / "tex7.pcx"); },
-         0, true, "\nLoad PCX file 'tex7.pcx' failed! (code 3)\n"},
-        {"a texture of more than 64000 pixels",
-         [](const ScratchDir& d) { WriteFile(d / "tex2.pcx", Pcx(321, 200, TitlePixel)); }, 0, true,
-         "\nLoad PCX file 'tex2.pcx' failed! (code 2)\n"},
-        {"a texture shorter than its header",
-         [](const ScratchDir& d) { WriteFile(d / "tex3.pcx", TexturePcx(3).substr(0, 100)); }, 0,
-         true, "\nLoad PCX file 'tex3.pcx' failed! (code 4)\n"},
-        {"a texture that is not 64 x 64",
-         [](const ScratchDir& d) {
-             WriteFile(d / "tex5.pcx",
-                       Pcx(32, 64, [](int x, int y) { return TexturePixel(x, y, 5); }));
-         },
-         0, true, "\nWall texture 'tex5.pcx' is 32 x 64 pixels, not 64 x 64!\n"},
-        // The title does not fit either, and is passed over in silence.
-        {"no memory for the first texture", nullptr, kBeforePictures + 4095, true,
-         "\nLoad PCX file 'tex1.pcx' failed! (code 1)\n"},
-        {"no memory to transpose the last texture", nullptr, kBeforePictures + 16 * 4096 + 4095,
-         true, "\nUnable to transpose bitmap: tex16.pcx\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        dir.CopyDataSet();
-        WriteSet(dir);
-        if (c.damage) {
-            c.damage(dir);
-        }
-        std::vector<std::string> env;
-        if (c.heap != 0) {
-            env.push_back("RAYWALK_HEAP=" + std::to_string(c.heap));
-        }
-        const RunResult run = RunReplay(dir.path(), "", {}, env);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(c.onStdout ? run.out : run.err, c.message);
-        EXPECT_EQ(c.onStdout ? run.err : run.out, "");
-    }
 }
 
 } // namespace

@@ -229,6 +229,11 @@ std::vector<Damage> Damages() {
                  Outcome::FailsStderr,
                  TooFewNames(0),
                  {}});
+    d.push_back({"bitmaps.def of white space alone",
+                 [](S s, N) { WriteFile(s / "bitmaps.def", " \t\r\n\n"); },
+                 Outcome::FailsStderr,
+                 TooFewNames(0),
+                 {}});
     for (int textures : {3, 10, 15}) {
         d.push_back(
             {"bitmaps.def with " + std::to_string(textures) + " texture names",
@@ -253,8 +258,8 @@ std::vector<Damage> Damages() {
     d.push_back({"bitmaps.def palette name of 76 characters",
                  [](S s, N) { WriteFile(s / "bitmaps.def", std::string(76, 'p') + "\n"); },
                  Outcome::FailsStderr,
-                 "",
-                 {"'" + def + "'"}});
+                 "\nName longer than 75 characters in bitmaps.def file 'bitmaps.def'!\n",
+                 {}});
     d.push_back({"bitmaps.def texture name of 76 characters",
                  [](S s, N n) {
                      std::string text = ReadFile(s / "bitmaps.def");
@@ -262,8 +267,8 @@ std::vector<Damage> Damages() {
                      WriteFile(s / "bitmaps.def", text);
                  },
                  Outcome::FailsStderr,
-                 "",
-                 {"'" + def + "'"}});
+                 "\nName longer than 75 characters in bitmaps.def file 'bitmaps.def'!\n",
+                 {}});
     d.push_back({"bitmaps.def palette name of 75 characters, no such file",
                  [](S s, N n) {
                      std::string text = ReadFile(s / "bitmaps.def");
@@ -481,15 +486,15 @@ std::vector<Damage> Damages() {
                      WriteFile(texture(s, n, 1), WithBox(ReadFile(texture(s, n, 1)), 0, 0, 31, 15));
                  },
                  Outcome::FailsStdout,
-                 "",
-                 {"'{t1}'", "32", "16"}});
+                 "\nWall texture '{t1}' is 32 x 16 pixels, not 64 x 64!\n",
+                 {}});
     d.push_back({"texture 1 of 64 x 65",
                  [texture](S s, N n) {
                      WriteFile(texture(s, n, 1), WithBox(ReadFile(texture(s, n, 1)), 0, 0, 63, 64));
                  },
                  Outcome::FailsStdout,
-                 "",
-                 {"'{t1}'", "65"}});
+                 "\nWall texture '{t1}' is 64 x 65 pixels, not 64 x 64!\n",
+                 {}});
     d.push_back({"texture 1 garbage",
                  [texture](S s, N n) { WriteFile(texture(s, n, 1), Garbage(4000, 9)); },
                  Outcome::FailsStdout,

@@ -1,5 +1,7 @@
 // replay_test.cpp: raywalk-replay end to end: its key script and options, its
-// outputs, and the program's start-up failures and closing report through it.
+// outputs, and the program's closing report through it. The program's start-up
+// failures through it are the tables of damaged files (damaged_data_test.cpp)
+// and of a far heap too small (memory_failure_test.cpp).
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -361,8 +363,7 @@ TEST_F(Replay, PngFramesAreTheRecordedFramesInThePalettesColours) {
 
 // ---------------------------------------------------------------- the program through the tool
 
-// What start-up takes from a far heap: the trigonometric tables alone, and
-// everything left after the first frame, measured in-process.
+// What start-up leaves of a far heap after the first frame, measured in-process.
 class Measured : public Replay {
   protected:
     void SetUp() override {
@@ -374,15 +375,6 @@ class Measured : public Replay {
         fs::current_path(home_);
         PlatformInit(kFarHeapDefault);
         ResetTables();
-    }
-    uint32_t TablesBytes() {
-        PlatformInit(kFarHeapDefault);
-        ResetTables();
-        EXPECT_NE(LoadTables(), 0);
-        const uint32_t bytes = kFarHeapDefault - FarCoreLeft();
-        PlatformInit(kFarHeapDefault);
-        ResetTables();
-        return bytes;
     }
     uint32_t FreeKiBAfterTheFirstFrame(uint32_t capacity) {
         PlatformInit(capacity);
@@ -419,26 +411,6 @@ TEST_F(Replay, ReportOfARunWithNoFramesShowsARateOfZero) {
     EXPECT_NE(r.out.find("\nFrames: 0\nFrame rate:   0.00 f/s\n"), std::string::npos) << r.out;
 }
 
-TEST_F(Measured, NoRoomForScreenBufferStopsAtTheAssertion) {
-    const uint32_t heap = TablesBytes() + kScreenBytes - 1;
-    const RunResult r = Run("0 01 81\n", {}, {"RAYWALK_HEAP=" + std::to_string(heap)});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "Assertion failed: ScreenBuffer != NULL, file vga.cpp, line 80\n"
-                     "Abnormal program termination\r\n");
-    EXPECT_EQ(r.out, "");
-}
-
-TEST_F(Measured, NoRoomForTheTablesStopsWithItsMessage) {
-    const uint32_t tables = TablesBytes();
-    if (tables == 0) {
-        GTEST_SKIP() << "the tables take no memory yet";
-    }
-    const RunResult r = Run("0 01 81\n", {}, {"RAYWALK_HEAP=" + std::to_string(tables - 1)});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "\nCould not load trig tables!\n");
-    EXPECT_EQ(r.out, "");
-}
-
 class MalformedHeap : public Replay, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MalformedHeap, IsAClearErrorBeforeAnythingRuns) {
@@ -453,28 +425,6 @@ TEST_P(MalformedHeap, IsAClearErrorBeforeAnythingRuns) {
 INSTANTIATE_TEST_SUITE_P(Heap, MalformedHeap,
                          ::testing::Values("", "abc", "-5", "+5", " 5", "5 ", "12k", "0x100",
                                            "4294967296", "99999999999999999999999"),
-                         [](const auto& p) { return ValueName(p.param); });
-
-TEST_F(Replay, HeapOfZeroFailsAtTheFirstBlock) {
-    const RunResult r = Run("0 01 81\n", {}, {"RAYWALK_HEAP=0"});
-    EXPECT_NE(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.find("RAYWALK_HEAP"), std::string::npos) << "0 is a valid heap: " << r.err;
-}
-
-class MissingFile : public Replay, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(MissingFile, StopsStartUpWithStatus1AndNamesTheFile) {
-    fs::remove(data / GetParam());
-    const RunResult r = Run("0 01 81\n");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("\n", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(GetParam()), std::string::npos) << r.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(StartUp, MissingFile,
-                         ::testing::Values("tables.dat", "bitmaps.def", "world.map"),
                          [](const auto& p) { return ValueName(p.param); });
 
 } // namespace
