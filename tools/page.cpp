@@ -10,9 +10,9 @@
 
 #include "common/keyscript.h"
 #include "main/driver.h"
+#include "platform/frame_pace.h"
 #include "platform/platform.h"
 #include "platform/web.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ int main() {
         }
     }
     uint32_t capacity = 0;
-    if (!WindowSettingsFromEnv(&capacity)) {
+    if (!FramePaceAndHeapFromEnv(&capacity)) {
         return 1;
     }
     PlatformInit(capacity);

@@ -9,6 +9,7 @@
 #include "common/data_dir.h"
 #include "common/keyscript.h"
 #include "main/driver.h"
+#include "platform/frame_pace.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 
@@ -24,7 +25,7 @@ std::string RecordingHeader() {
     char date[32] = "?";
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
     const std::string data = DataDirectoryInUse();
-    const uint32_t fps = WindowFramesPerSecond();
+    const uint32_t fps = FramePaceRate();
     return std::string("raywalk ") + kRaywalkVersion + " key script, recorded " + date +
            "\ndata directory: " + data + "\nframe rate: " +
            (fps == 0 ? std::string("as fast as the window could show")
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     app.footer("Keys: Up/Down walk, Left/Right turn, + / - (or keypad + / -) lighten and darken\n"
                "the view, Esc quits (on release), Alt+Enter fullscreen, F12 screenshot.\n\n"
                "Environment: RAYWALK_FPS, at most this many frames a second (0 to " +
-               std::to_string(kMaxFps) + ", default\n" + std::to_string(kDefaultFps) +
+               std::to_string(kFramePaceMax) + ", default\n" + std::to_string(kFramePaceDefault) +
                ", 0 as fast as possible); RAYWALK_HEAP, the far heap in bytes (default " +
                std::to_string(kFarHeapDefault) + ").");
     std::string dataDir;
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     uint32_t capacity = 0;
-    if (!WindowSettingsFromEnv(&capacity)) {
+    if (!FramePaceAndHeapFromEnv(&capacity)) {
         return 1;
     }
     if (const int status = UseDataDirectory(dataDir, 1); status != 0) {

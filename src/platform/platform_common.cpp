@@ -1,6 +1,6 @@
 // platform_common.cpp: the parts of the machine every backend shares: the far
-// heap, the frame pace (its setting and its rule), program exits, the
-// assertion stop, files, messages, the keyboard vector and the clock.
+// heap, program exits, the assertion stop, files, messages, the keyboard
+// vector and the clock.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/frame_pace.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/window.h"
 
 // ---------------------------------------------------------------- far heap
 
@@ -93,75 +93,6 @@ bool FarHeapCapacityFromEnv(uint32_t* capacity) {
         return false;
     }
     *capacity = static_cast<uint32_t>(value);
-    return true;
-}
-
-// ---------------------------------------------------------------- frame pace
-
-namespace {
-
-using PaceClock = std::chrono::steady_clock;
-
-uint32_t framesPerSecond = kDefaultFps;
-PaceClock::time_point paceOrigin;
-uint64_t pacedFrames = 0; // frames shown since paceOrigin
-bool paceStarted = false;
-
-PaceClock::time_point FrameDeadline(uint64_t frame) {
-    return paceOrigin +
-           std::chrono::nanoseconds(static_cast<int64_t>(frame * 1000000000ull / framesPerSecond));
-}
-
-} // namespace
-
-uint32_t WindowFramesPerSecond() {
-    return framesPerSecond;
-}
-
-void FramePaceRestart() {
-    paceStarted = false;
-}
-
-// Frame n of a run of frames is due n periods after the run began, so the pace
-// does not drift. A frame that is more than a period late starts a new run
-// instead of a burst to catch up.
-std::chrono::nanoseconds FramePaceWait() {
-    if (framesPerSecond == 0) {
-        return std::chrono::nanoseconds(0);
-    }
-    const PaceClock::time_point now = PaceClock::now();
-    std::chrono::nanoseconds wait(0);
-    if (!paceStarted || now > FrameDeadline(pacedFrames + 1)) {
-        paceOrigin = now;
-        pacedFrames = 0;
-        paceStarted = true;
-    } else if (FrameDeadline(pacedFrames) > now) {
-        wait = FrameDeadline(pacedFrames) - now;
-    }
-    ++pacedFrames;
-    return wait;
-}
-
-bool WindowPaceFromEnv() {
-    const char* text = std::getenv("RAYWALK_FPS");
-    if (text == nullptr) {
-        framesPerSecond = kDefaultFps;
-        return true;
-    }
-    uint32_t value = 0;
-    bool ok = text[0] != '\0';
-    for (const char* p = text; ok && *p != '\0'; ++p) {
-        ok = *p >= '0' && *p <= '9' && value <= kMaxFps;
-        value = value * 10 + static_cast<uint32_t>(*p - '0');
-    }
-    if (!ok || value > kMaxFps) {
-        std::fprintf(stderr,
-                     "%s: RAYWALK_FPS must be a number of frames per second from 0 to %u "
-                     "(0: as fast as possible), not '%s'\n",
-                     programName, kMaxFps, PrintableText(text).c_str());
-        return false;
-    }
-    framesPerSecond = value;
     return true;
 }
 
@@ -316,5 +247,5 @@ void PlatformCommonInit(uint32_t heapCapacityBytes) {
     std::memset(vgaDac, 0, sizeof vgaDac);
     keyboardPort = 0;
     keyboardVector = SystemKeyboardHandler;
-    paceStarted = false;
+    FramePaceRestart();
 }

@@ -1,7 +1,6 @@
 // platform_internal.h: what the backends share with platform_common.cpp.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 // Heap, frame, DAC, keyboard vector and clock to their power-on state.
@@ -10,12 +9,6 @@ void PlatformCommonInit(uint32_t heapCapacity);
 // The assertion stop's two lines, written straight to standard error (no
 // buffering). Called by Sys_AssertStop of either build.
 void WriteAssertionReport(const char* expression, const char* file, int line);
-// The frame pace of the window and the page: at most WindowFramesPerSecond()
-// frames a second (window.h). Called at each retrace wait: how long to wait
-// before the frame is shown (zero at once, and always when unpaced).
-std::chrono::nanoseconds FramePaceWait();
-// The next FramePaceWait starts a new run of frames (the display was closed).
-void FramePaceRestart();
 // A DAC value's low 6 bits as 8 bits, (v << 2) | (v >> 4): 63 is 255. Every
 // backend's picture goes through it.
 inline uint8_t DacTo8Bit(uint8_t value) {

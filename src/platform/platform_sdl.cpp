@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/frame_pace.h"
 #include "platform/key_delivery.h"
 #include "platform/keys.h"
 #include "platform/keytable.h"
@@ -618,13 +619,14 @@ void Vid_SetDac(const uint8_t* palette) {
     std::memcpy(vgaDac, palette, sizeof vgaDac);
 }
 
-// The frame pace's wait (FramePaceWait), taking the window's events.
+// The frame pace's wait (frame_pace.h), taking the window's events.
 void Vid_WaitRetrace() {
     KeyStartFrame();
     if (window != nullptr) {
-        const std::chrono::nanoseconds wait = FramePaceWait();
+        const Clock::time_point now = Clock::now();
+        const std::chrono::nanoseconds wait = FramePaceWait(now);
         if (wait.count() > 0) {
-            SleepUntil(Clock::now() + wait);
+            SleepUntil(now + wait);
         }
     }
     PumpEvents();

@@ -25,13 +25,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/frame_pace.h"
 #include "platform/key_delivery.h"
 #include "platform/keys.h"
-#include "platform/keytable.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/web.h"
-#include "platform/window.h"
 
 // ---------------------------------------------------------------- the page
 
@@ -227,12 +226,12 @@ void Vid_SetDac(const uint8_t* palette) {
     std::memcpy(vgaDac, palette, sizeof vgaDac);
 }
 
-// The frame pace's wait (FramePaceWait), as in the window. Every frame lets
+// The frame pace's wait (frame_pace.h), as in the window. Every frame lets
 // the browser run (keys, painting) at least once.
 void Vid_WaitRetrace() {
     KeyStartFrame();
     KeyDeliverQueued();
-    Sleep(std::chrono::duration<double, std::milli>(FramePaceWait()).count());
+    Sleep(std::chrono::duration<double, std::milli>(FramePaceWait(PaceClock::now())).count());
 }
 
 void Vid_Present() {

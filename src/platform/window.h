@@ -1,28 +1,7 @@
-// window.h: settings and hooks of the SDL2 backend (the raywalk window). The
-// frame pace and its reader are common to the window and the page
-// (platform_common.cpp).
+// window.h: settings and hooks of the SDL2 backend (the raywalk window).
 #pragma once
 
 #include <cstdint>
-
-#include "platform/platform.h"
-
-inline constexpr uint32_t kDefaultFps = 35;
-inline constexpr uint32_t kMaxFps = 1000;
-
-// Reads RAYWALK_FPS, the most frames ShowScreenBuffer shows per second (0: as
-// fast as possible; kDefaultFps when unset). Prints a message on standard error
-// and returns false when it is malformed. Called first by raywalk's main.
-bool WindowPaceFromEnv();
-// The frame rate WindowPaceFromEnv set (0: as fast as possible).
-uint32_t WindowFramesPerSecond();
-// RAYWALK_FPS and RAYWALK_HEAP (into *heapCapacity), both read before anything
-// runs, so that each malformed one gets its message; false when either is.
-inline bool WindowSettingsFromEnv(uint32_t* heapCapacity) {
-    const bool paceOk = WindowPaceFromEnv();
-    const bool heapOk = FarHeapCapacityFromEnv(heapCapacity);
-    return paceOk && heapOk;
-}
 
 // What raywalk --play and --record hook in; PlatformInit clears all three.
 // Called after each frame is shown, with its number (0: the first frame),

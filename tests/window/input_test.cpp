@@ -16,6 +16,7 @@
 
 #include "case_names.h"
 
+#include "platform/frame_pace.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 
@@ -45,7 +46,7 @@ class WindowInput : public ::testing::Test {
             std::filesystem::temp_directory_path() / ("raywalk-input-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_); // F12 writes here
-        ASSERT_TRUE(WindowPaceFromEnv());
+        ASSERT_TRUE(FramePaceFromEnv());
         PlatformInit(kFarHeapDefault);
         Vid_SetMode13h();
         SDL_PumpEvents();
