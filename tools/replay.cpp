@@ -1,7 +1,8 @@
 // replay.cpp: raywalk-replay, the whole program on the headless machine,
 // driven by a key script.
 //
-//   raywalk-replay [--data DIR] [--passes N] [--frames FILE] [--png DIR] [--trace FILE] [SCRIPT]
+//   raywalk-replay [--data DIR] [--passes N] [--frames FILE] [--png DIR] [--gif FILE
+//                  [--gif-scale N]] [--trace FILE] [SCRIPT]
 //
 // The key script holds lines "PASS BYTE [BYTE ...]" (PASS decimal, the bytes
 // hexadecimal, '#' to the end of the line a comment). The bytes of pass P go
@@ -25,6 +26,7 @@
 
 #include "common/cli.h"
 #include "common/data_dir.h"
+#include "common/gif_writer.h"
 #include "common/keyscript.h"
 #include "main/driver.h"
 #include "platform/headless.h"
@@ -38,6 +40,8 @@ struct Options {
     uint64_t passes = 0;
     std::string frames;
     std::string png;
+    std::string gif;
+    int gifScale = 1;
     std::string trace;
     std::string script = "-";
 };
@@ -47,8 +51,10 @@ uint64_t shownFrames = 0;
 uint64_t tracedPasses = 0;
 FILE* framesFile = nullptr;
 FILE* traceFile = nullptr;
+FILE* gifFile = nullptr;
 std::string framesPath;
 std::string tracePath;
+std::string gifPath;
 std::string pngDir;
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -57,7 +63,7 @@ std::string pngDir;
 }
 
 constexpr const char* kUsage = "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
-                               "[--png DIR] [--trace FILE] [SCRIPT]";
+                               "[--png DIR] [--gif FILE [--gif-scale N]] [--trace FILE] [SCRIPT]";
 
 // The help begins with the usage line this tool has always printed.
 class ReplayFormatter : public CLI::Formatter {
@@ -79,6 +85,16 @@ const CLI::Validator kPassCount(
                                                : "'" + value + "' is not a number of passes";
     },
     "", "PASSES");
+const CLI::Validator kGifScale(
+    [](const std::string& value) {
+        const bool digits = !value.empty() && value.size() <= 2 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        const int scale = digits ? std::stoi(value) : 0;
+        return scale >= 1 && scale <= kGifScaleMax
+                   ? std::string()
+                   : "'" + value + "' is not a scale from 1 to " + std::to_string(kGifScaleMax);
+    },
+    "", "SCALE");
 
 int ParseOptions(int argc, char** argv, Options* options) {
     CLI::App app{"", "raywalk-replay"};
@@ -103,6 +119,18 @@ int ParseOptions(int argc, char** argv, Options* options) {
                    "missing, and the frame-*.png already in it are removed first")
         ->type_name("DIR")
         ->check(kNonEmpty);
+    CLI::Option* gif =
+        app.add_option("--gif", options->gif,
+                       "Write every frame shown to FILE as an animated GIF at 35 frames a second, "
+                       "each frame the rectangle that changed")
+            ->type_name("FILE")
+            ->check(kNonEmpty);
+    app.add_option("--gif-scale", options->gifScale,
+                   "With --gif: each frame pixel N wide and 1.2 N high, 320 N x 240 N in all "
+                   "(1 to " + std::to_string(kGifScaleMax) + "; default 1: 320 x 200)")
+        ->type_name("N")
+        ->check(kGifScale)
+        ->needs(gif);
     app.add_option("--trace", options->trace,
                    "Write one line per pass to FILE: PASS SCAN X Y ANGLE DARKNESS CEILING FLOOR")
         ->type_name("FILE")
@@ -134,14 +162,20 @@ FILE* OpenOutput(const std::string& path, bool* regular) {
 
 bool framesRegular = false;
 bool traceRegular = false;
+bool gifRegular = false;
 
 // A failed write ends the run at once with status 2 and one message (none
-// here when WriteFramePng has given it: `path` empty). The frames and trace
-// files, cut short, are removed; the PNGs written before are whole and stay.
-[[noreturn]] void OutputFailed(const std::string& path) {
-    const int error = errno;
+// here when WriteFramePng has given it: `path` empty) giving `reason`, or
+// errno's when there is none. The frames, trace and GIF files, cut short, are
+// removed; the PNGs written before are whole and stay.
+[[noreturn]] void OutputFailed(const std::string& path, std::string reason = "") {
+    if (reason.empty()) {
+        reason = std::strerror(errno);
+    }
+    GifReset();
     for (auto [file, name, regular] : {std::tuple{framesFile, framesPath, framesRegular},
-                                       std::tuple{traceFile, tracePath, traceRegular}}) {
+                                       std::tuple{traceFile, tracePath, traceRegular},
+                                       std::tuple{gifFile, gifPath, gifRegular}}) {
         if (file != nullptr && regular) {
             std::remove(name.c_str());
         }
@@ -149,7 +183,7 @@ bool traceRegular = false;
     if (path.empty()) {
         std::exit(2);
     }
-    Fail("cannot write '" + PrintableText(path.c_str()) + "': " + std::strerror(error));
+    Fail("cannot write '" + PrintableText(path.c_str()) + "': " + reason);
 }
 
 // The PNG directory made if missing, its frame-*.png from an earlier run removed.
@@ -190,6 +224,9 @@ void OnFrame() {
         if (!WriteFramePng((pngDir + name).c_str())) {
             OutputFailed(""); // WriteFramePng said why and removed the partial PNG
         }
+    }
+    if (std::string error; gifFile != nullptr && !GifAddFrame(&error)) {
+        OutputFailed(gifPath, error);
     }
     FeedKeyScript(frame);
 }
@@ -240,6 +277,13 @@ int main(int argc, char** argv) {
     if (!tracePath.empty()) {
         traceFile = OpenOutput(tracePath, &traceRegular);
     }
+    gifPath = options.gif;
+    if (std::string error; !gifPath.empty()) {
+        gifFile = OpenOutput(gifPath, &gifRegular);
+        if (!GifBegin(gifFile, options.gifScale, &error)) {
+            OutputFailed(gifPath, error);
+        }
+    }
 
     PlatformInit(capacity);
     headlessPresentHook = OnFrame;
@@ -251,6 +295,12 @@ int main(int argc, char** argv) {
     }
     if (traceFile != nullptr && std::fclose(traceFile) != 0) {
         OutputFailed(tracePath);
+    }
+    if (std::string error; gifFile != nullptr && !GifEnd(&error)) {
+        OutputFailed(gifPath, error);
+    }
+    if (gifFile != nullptr && std::fclose(gifFile) != 0) {
+        OutputFailed(gifPath);
     }
     return status;
 }

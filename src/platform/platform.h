@@ -123,6 +123,12 @@ void Vid_SetMode13h();
 // Text mode: the SDL backend closes the window, the page shows its console panel.
 // Called by SetTextMode.
 void Vid_SetTextMode();
+// A DAC value's low 6 bits as 8 bits, (v << 2) | (v >> 4): 63 is 255. Every
+// picture of a frame goes through it: each backend's, the PNG and GIF writers'.
+inline uint8_t DacTo8Bit(uint8_t value) {
+    const uint32_t v = value & 63u;
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 // Loads the 256 DAC entries from a 768-byte block. Called by SetPalette.
 void Vid_SetDac(const uint8_t* palette);
 // Stands where the retrace wait stood: paces the frames (RAYWALK_FPS, SDL and
