@@ -397,6 +397,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailedOutput{{"--trace", "trace", "--frames", "frames"},
                      250,
                      "raywalk-replay: cannot write 'frames': File too large\n"},
+        FailedOutput{
+            {"--gif", "walk.gif"}, 8, "raywalk-replay: cannot write 'walk.gif': File too large\n"},
+        FailedOutput{{"--gif", "walk.gif", "--gif-scale", "3", "--trace", "trace"},
+                     250,
+                     "raywalk-replay: cannot write 'walk.gif': File too large\n"},
         FailedOutput{{"--png", "png", "--trace", "trace"},
                      8,
                      "raywalk-replay: cannot write 'png/frame-00000.png': File too large\n"}),

@@ -3,7 +3,6 @@
 // failures through it are the tables of damaged files (damaged_data_test.cpp)
 // and of a far heap too small (memory_failure_test.cpp).
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -196,7 +195,12 @@ INSTANTIATE_TEST_SUITE_P(Options, BadOptionsTest,
                                            BadOptions{{"--passes", "-1"}},
                                            BadOptions{{"--passes", ""}}, BadOptions{{"--frames"}},
                                            BadOptions{{"--bogus"}}, BadOptions{{"one", "two"}},
-                                           BadOptions{{"-", "-"}}, BadOptions{{"--data", ""}}),
+                                           BadOptions{{"-", "-"}}, BadOptions{{"--data", ""}},
+                                           BadOptions{{"--gif", ""}},
+                                           BadOptions{{"--gif-scale", "2"}},
+                                           BadOptions{{"--gif", "g", "--gif-scale", "0"}},
+                                           BadOptions{{"--gif", "g", "--gif-scale", "9"}},
+                                           BadOptions{{"--gif", "g", "--gif-scale", "2x"}}),
                          [](const auto& p) { return ValueName(JoinedArgs(p.param.args)); });
 
 TEST_F(Replay, AMissingScriptOrDataDirectoryIsTheToolsError) {
@@ -307,30 +311,6 @@ TEST_F(Replay, FramesAreTheSameForTheSameScript) {
 
 // ---------------------------------------------------------------- PNG frames
 
-struct Picture {
-    bool ok = false;
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-Picture ReadPng(const std::string& path) {
-    Picture picture;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return picture;
-    }
-    picture.width = image.width;
-    picture.height = image.height;
-    const bool rgb8 = image.format == PNG_FORMAT_RGB;
-    image.format = PNG_FORMAT_RGB;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    picture.ok = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0 &&
-                 rgb8 && image.width == 320 && image.height == 200;
-    png_image_free(&image);
-    return picture;
-}
-
 TEST_F(Replay, PngFramesAreTheRecordedFramesInThePalettesColours) {
     const RunResult r =
         Run("0 4e\n1 ce\n2 01 81\n", {"--png", out / "png", "--frames", out / "frames"});
@@ -341,7 +321,7 @@ TEST_F(Replay, PngFramesAreTheRecordedFramesInThePalettesColours) {
     for (int f = 0; f < 3; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "png/frame-%05d.png", f);
-        const Picture picture = ReadPng(out / name);
+        const Picture picture = ReadFramePng(out / name);
         ASSERT_TRUE(picture.ok) << name << " is not a 320 x 200 RGB picture";
         // One colour per palette index, each channel a 6-bit value widened.
         int colourOf[256][3];

@@ -1,9 +1,10 @@
-// support.cpp: subprocesses and scratch directories for the tests.
+// support.cpp: subprocesses, scratch directories and files for the tests.
 #include "support.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -153,6 +154,24 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+Picture ReadFramePng(const std::string& path) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return picture;
+    }
+    picture.width = image.width;
+    picture.height = image.height;
+    const bool rgb8 = image.format == PNG_FORMAT_RGB;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    picture.ok = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0 &&
+                 rgb8 && image.width == 320 && image.height == 200;
+    png_image_free(&image);
+    return picture;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

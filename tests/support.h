@@ -2,6 +2,7 @@
 // scratch copies of the data set, and the names of parameterised cases.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -44,6 +45,15 @@ class ScratchDir {
 };
 
 std::string ReadFile(const std::string& path);
+
+// A frame as raywalk-replay --png writes it: 320 x 200, R, G, B each pixel, row 0
+// first; `ok` only for a PNG of that size in 8-bit RGB.
+struct Picture {
+    bool ok = false;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+Picture ReadFramePng(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // A command line and what it must give: its exit status and the beginnings of

@@ -127,7 +127,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
             ->check(kNonEmpty);
     app.add_option("--gif-scale", options->gifScale,
                    "With --gif: each frame pixel N wide and 1.2 N high, 320 N x 240 N in all "
-                   "(1 to " + std::to_string(kGifScaleMax) + "; default 1: 320 x 200)")
+                   "(1 to " +
+                       std::to_string(kGifScaleMax) + "; default 1: 320 x 200)")
         ->type_name("N")
         ->check(kGifScale)
         ->needs(gif);

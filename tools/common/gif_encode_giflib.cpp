@@ -44,8 +44,7 @@ bool PutLoop() {
     static const GifByteType kLoop[] = {1, 0, 0};
     return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
            EGifPutExtensionBlock(gif, 11, kName) == GIF_OK &&
-           EGifPutExtensionBlock(gif, 3, kLoop) == GIF_OK &&
-           EGifPutExtensionTrailer(gif) == GIF_OK;
+           EGifPutExtensionBlock(gif, 3, kLoop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
 } // namespace
@@ -61,8 +60,8 @@ bool GifEncodeOpen(std::FILE* out, int width, int height, const uint8_t* rgb, st
     }
     EGifSetGifVersion(gif, true);
     ColorMapObject* map = ColourMap(rgb);
-    const bool head = map != nullptr &&
-                      EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK && PutLoop();
+    const bool head =
+        map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK && PutLoop();
     GifFreeMapObject(map);
     if (!head) {
         gifError = map == nullptr ? E_GIF_ERR_NOT_ENOUGH_MEM : gif->Error;
@@ -86,10 +85,10 @@ bool GifEncodeFrame(const GifRect& rect, uint16_t delay, const uint8_t* pixels,
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     ColorMapObject* map = localRgb != nullptr ? ColourMap(localRgb) : nullptr;
-    bool written = (localRgb == nullptr || map != nullptr) &&
-                   EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-                   EGifPutImageDesc(gif, rect.left, rect.top, rect.width, rect.height, false,
-                                    map) == GIF_OK;
+    bool written =
+        (localRgb == nullptr || map != nullptr) &&
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+        EGifPutImageDesc(gif, rect.left, rect.top, rect.width, rect.height, false, map) == GIF_OK;
     GifFreeMapObject(map);
     // giflib takes the rows as writable; it only reads them.
     auto* row = const_cast<GifPixelType*>(pixels);

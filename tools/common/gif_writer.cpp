@@ -32,8 +32,8 @@ int ScreenWidth() {
 
 bool Open(std::string* error) {
     DacColours(globalRgb);
-    opened = GifEncodeOpen(output, ScreenWidth(), GifRowEdge(kScreenHeight, gifScale), globalRgb,
-                           error);
+    opened =
+        GifEncodeOpen(output, ScreenWidth(), GifRowEdge(kScreenHeight, gifScale), globalRgb, error);
     return opened;
 }
 
