@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 
 PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libcli11-dev clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool \
-dpkg-dev desktop-file-utils groff-base emscripten chromium nodejs"
+dpkg-dev desktop-file-utils groff-base imagemagick emscripten chromium nodejs"
 
 # install_missing PACKAGE...: installs those of the Debian packages not installed yet.
 install_missing() {

@@ -10,6 +10,7 @@ validate=${3:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/raywalk-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" # nothing of the person running the test is read or written
 prefix="$work/prefix with space"
 here="$work/here"
 mkdir "$here"

@@ -23,8 +23,8 @@ struct KeyCase {
     std::vector<uint8_t> release;
 };
 
-// The command keys, the main-row stand-ins for the darkness keys, and one key
-// of each kind.
+// The command keys, the main row's = and - (which the key bindings make stand
+// for keypad + and -), and one key of each kind.
 const KeyCase kKeyCases[] = {
     {"UP", "ArrowUp", {0xE0, 0x48}, {0xE0, 0xC8}},
     {"DOWN", "ArrowDown", {0xE0, 0x50}, {0xE0, 0xD0}},
@@ -33,8 +33,8 @@ const KeyCase kKeyCases[] = {
     {"ESCAPE", "Escape", {0x01}, {0x81}},
     {"KP_PLUS", "NumpadAdd", {0x4E}, {0xCE}},
     {"KP_MINUS", "NumpadSubtract", {0x4A}, {0xCA}},
-    {"EQUALS", "Equal", {0x4E}, {0xCE}},
-    {"MINUS", "Minus", {0x4A}, {0xCA}},
+    {"EQUALS", "Equal", {0x0D}, {0x8D}},
+    {"MINUS", "Minus", {0x0C}, {0x8C}},
     {"A", "KeyA", {0x1E}, {0x9E}},
     {"PRINTSCREEN", "PrintScreen", {0xE0, 0x2A, 0xE0, 0x37}, {0xE0, 0xB7, 0xE0, 0xAA}},
     {"PAUSE", "Pause", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}},

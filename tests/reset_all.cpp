@@ -5,6 +5,7 @@
 #include "init/tables.h"
 #include "keyboard/keyboard.h"
 #include "main/driver.h"
+#include "platform/key_bindings.h"
 #include "pictures/bitmaps.h"
 #include "raycast/casters.h"
 #include "render/renderer.h"
@@ -21,4 +22,5 @@ void ResetAll() {
     ResetBitmaps();
     ResetCasters();
     ResetRenderer();
+    KeyBindingsReset();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/key_bindings.h"
 #include "platform/platform.h"
 
 void (*keyDeliveryRecord)(uint8_t byte) = nullptr;
@@ -91,10 +92,11 @@ void SendKey(const KeyEntry* entry, bool pressed, bool repeat) {
     Send(group);
 }
 
-// A flag of std::vector<bool> cannot be pointed at: KeyPress goes through a copy.
+// A flag of std::vector<bool> cannot be pointed at: KeyPress goes through a
+// copy. The key sends the bytes its binding gives it (key_bindings.h).
 void SetHeldRow(size_t row, bool down) {
     bool held = KeyDown()[row];
-    KeySetHeld(&held, &kKeyTable[row], down);
+    KeySetHeld(&held, KeySendsAs(&kKeyTable[row]), down);
     KeyDown()[row] = held;
 }
 
@@ -172,7 +174,8 @@ void KeySetHeld(bool* held, const KeyEntry* entry, bool down) {
 
 void KeyReleaseAll(bool keepEsc) {
     for (size_t row = 0; row < kKeyTableSize; ++row) {
-        if (!keepEsc || kKeyTable[row].code != kEscMake) {
+        const KeyEntry* sends = KeySendsAs(&kKeyTable[row]);
+        if (!keepEsc || sends == nullptr || sends->code != kEscMake) {
             SetHeldRow(row, false);
         }
     }

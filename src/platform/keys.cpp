@@ -1,11 +1,13 @@
 // keys.cpp: the key table's rows and the bytes of each kind of key.
 #include "platform/keys.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "platform/keytable.h"
 
-#define RAYWALK_KEY_ROW(sdl, dom, code, kind) {#sdl, dom, code, kind},
+#define RAYWALK_KEY_ROW(sdl, name, dom, code, kind) {#sdl, name, dom, code, kind},
 const KeyEntry kKeyTable[] = {RAYWALK_KEYS(RAYWALK_KEY_ROW)};
 #undef RAYWALK_KEY_ROW
 const size_t kKeyTableSize = sizeof kKeyTable / sizeof kKeyTable[0];
@@ -42,12 +44,13 @@ size_t KeyBytes(const KeyEntry& key, bool pressed, bool repeat, uint8_t bytes[kK
 
 namespace {
 
-const KeyEntry* FindBy(const char* name, const char* KeyEntry::*field) {
+const KeyEntry* FindBy(const char* name, const char* KeyEntry::*field, bool anyCase = false) {
     if (name == nullptr || name[0] == '\0') {
         return nullptr;
     }
     for (size_t i = 0; i < kKeyTableSize; ++i) {
-        if (std::strcmp(kKeyTable[i].*field, name) == 0) {
+        const char* own = kKeyTable[i].*field;
+        if ((anyCase ? strcasecmp(own, name) : std::strcmp(own, name)) == 0) {
             return &kKeyTable[i];
         }
     }
@@ -62,4 +65,13 @@ const KeyEntry* FindDomKey(const char* domCode) {
 
 const KeyEntry* FindSdlKey(const char* sdlName) {
     return FindBy(sdlName, &KeyEntry::sdlName);
+}
+
+const KeyEntry* FindNamedKey(const char* name) {
+    const KeyEntry* key = FindBy(name, &KeyEntry::name, true);
+    return key != nullptr ? key : FindBy(name, &KeyEntry::sdlName, true);
+}
+
+const char* KeySettingName(const KeyEntry& key) {
+    return key.name[0] != '\0' && std::strcmp(key.name, ",") != 0 ? key.name : key.sdlName;
 }

@@ -17,7 +17,8 @@ enum KeyKind : uint8_t {
 
 // One row of the key table.
 struct KeyEntry {
-    const char* sdlName; // SDL scancode name without SDL_SCANCODE_
+    const char* sdlName; // SDL scancode enumerator without SDL_SCANCODE_
+    const char* name;    // SDL_GetScancodeName's name, "" for none
     const char* domCode; // KeyboardEvent.code, "" for none
     uint8_t code;        // set-1 make code
     KeyKind kind;
@@ -35,5 +36,12 @@ extern const size_t kKeyTableSize;
 
 // The row of a browser key code, or nullptr for a key the table lacks.
 const KeyEntry* FindDomKey(const char* domCode);
-// The row of an SDL scancode's name (without SDL_SCANCODE_), or nullptr.
+// The row of an SDL scancode's enumerator (without SDL_SCANCODE_), or nullptr.
 const KeyEntry* FindSdlKey(const char* sdlName);
+// The row of a key named as the settings name keys: SDL_GetScancodeName's name
+// ("Up", "Keypad +", "W") or the enumerator ("KP_PLUS"), in any case; nullptr
+// for an unknown name.
+const KeyEntry* FindNamedKey(const char* name);
+// What the settings call a key: SDL's name, or the enumerator where SDL has
+// none or its name would not survive a comma-separated list (",").
+const char* KeySettingName(const KeyEntry& key);

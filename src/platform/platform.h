@@ -140,9 +140,13 @@ void Vid_WaitRetrace();
 void Vid_Present();
 
 // Writes vgaFrame through vgaDac as a 320 x 200 PNG, each 6-bit value v as
-// (v << 2) | (v >> 4). Returns false (and prints why) on failure. Native
-// builds only (platform_png.cpp).
-bool WriteFramePng(const char* path);
+// (v << 2) | (v >> 4); `scaled`, each frame pixel as a block of
+// kScaledBlockWidth x kScaledBlockHeight (1600 x 1200, the 4:3 shape of the
+// screen). Returns false (and prints why) on failure. Native builds only
+// (platform_png.cpp).
+inline constexpr int kScaledBlockWidth = 5;
+inline constexpr int kScaledBlockHeight = 6;
+bool WriteFramePng(const char* path, bool scaled = false);
 
 // ---------------------------------------------------------------- keyboard
 // The keyboard interrupt (vector 09h): the platform puts each set-1 byte in

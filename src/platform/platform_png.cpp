@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
-bool WriteFramePng(const char* path) {
+bool WriteFramePng(const char* path, bool scaled) {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "%s: cannot write '%s': %s\n", programName,
@@ -45,18 +45,24 @@ bool WriteFramePng(const char* path) {
         return fail(error);
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Scaled, each frame pixel is a block 5 wide and 6 tall: the 4:3 shape.
+    const int wide = scaled ? kScaledBlockWidth : 1;
+    const int tall = scaled ? kScaledBlockHeight : 1;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(kScreenWidth * wide),
+                 static_cast<png_uint_32>(kScreenHeight * tall), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    static uint8_t row[kScreenWidth * 3];
+    static uint8_t row[kScreenWidth * kScaledBlockWidth * 3];
     for (int y = 0; y < kScreenHeight; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x) {
-            const uint8_t* entry = &vgaDac[3 * vgaFrame[y * kScreenWidth + x]];
+        for (int x = 0; x < kScreenWidth * wide; ++x) {
+            const uint8_t* entry = &vgaDac[3 * vgaFrame[y * kScreenWidth + x / wide]];
             for (int c = 0; c < 3; ++c) {
                 row[3 * x + c] = DacTo8Bit(entry[c]);
             }
         }
-        png_write_row(png, row);
+        for (int repeat = 0; repeat < tall; ++repeat) {
+            png_write_row(png, row);
+        }
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -11,6 +11,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "platform/frame_pace.h"
+#include "platform/key_bindings.h"
 #include "platform/key_delivery.h"
 #include "platform/keys.h"
 #include "platform/keytable.h"
@@ -32,8 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWindowWidth = 960;
-constexpr int kWindowHeight = 720;
 constexpr int kMinWidth = 320;
 constexpr int kMinHeight = 240;
 constexpr auto kSlice = std::chrono::milliseconds(10);
@@ -62,7 +62,7 @@ const KeyEntry* FindKey(SDL_Scancode key) {
     static const auto lookup = [] {
         std::array<const KeyEntry*, SDL_NUM_SCANCODES> table{};
         size_t row = 0;
-#define RAYWALK_SDL_ROW(sdl, dom, code, kind) table[SDL_SCANCODE_##sdl] = &kKeyTable[row++];
+#define RAYWALK_SDL_ROW(sdl, name, dom, code, kind) table[SDL_SCANCODE_##sdl] = &kKeyTable[row++];
         RAYWALK_KEYS(RAYWALK_SDL_ROW)
 #undef RAYWALK_SDL_ROW
         return table;
@@ -79,7 +79,9 @@ void RecordByte(uint8_t byte) {
 // ---------------------------------------------------------------- display
 
 // The largest 4:3 rectangle centred in the output: 320 x 200 stretched to it
-// gives pixels 1.2 times as tall as wide.
+// gives pixels 1.2 times as tall as wide. With whole-number scaling, each
+// frame pixel is a block of 5k x 6k output pixels for the largest k that fits
+// (1600 x 1200 at k = 1), and the plain stretch only where not even k = 1 fits.
 void Redraw() {
     int width = 0;
     int height = 0;
@@ -87,7 +89,12 @@ void Redraw() {
         SDL_GetWindowSize(window, &width, &height);
     }
     SDL_Rect target;
-    if (width * 3 > height * 4) {
+    const int k = std::min(width / (kScreenWidth * kScaledBlockWidth),
+                           height / (kScreenHeight * kScaledBlockHeight));
+    if (windowSettings.integerScale && k >= 1) {
+        target.w = kScreenWidth * kScaledBlockWidth * k;
+        target.h = kScreenHeight * kScaledBlockHeight * k;
+    } else if (width * 3 > height * 4) {
         target.h = height;
         target.w = height * 4 / 3;
     } else {
@@ -120,8 +127,10 @@ void ShowFrame() {
 }
 
 void ClosePads();
+void NoteWindowPlace();
 
 void CloseWindow() {
+    NoteWindowPlace();
     ClosePads();
     if (texture != nullptr) {
         SDL_DestroyTexture(texture);
@@ -185,11 +194,18 @@ void OpenWindow() {
     }
     // Without controller support (no joystick devices) the keyboard still works.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    window = SDL_CreateWindow("raywalk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
+    const int width = windowSettings.width >= kMinWidth ? windowSettings.width : kMinWidth;
+    const int height = windowSettings.height >= kMinHeight ? windowSettings.height : kMinHeight;
+    const int x = windowSettings.placed ? windowSettings.x : SDL_WINDOWPOS_CENTERED;
+    const int y = windowSettings.placed ? windowSettings.y : SDL_WINDOWPOS_CENTERED;
+    fullscreen = windowSettings.fullscreen;
+    window =
+        SDL_CreateWindow("raywalk", x, y, width, height,
+                         SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (window == nullptr) {
         CannotOpenWindow();
     }
+    windowWasOpen = true;
     SDL_SetWindowMinimumSize(window, kMinWidth, kMinHeight);
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) {
@@ -203,9 +219,31 @@ void OpenWindow() {
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
 }
 
+// The window's size and place are noted as fullscreen begins and given back
+// as it ends: SDL's own idea of the size after fullscreen is the screen's
+// where no window manager restores it.
 void ToggleFullscreen() {
+    NoteWindowPlace();
     fullscreen = !fullscreen;
+    windowSettings.fullscreen = fullscreen;
     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen) {
+        SDL_SetWindowSize(window, windowSettings.width, windowSettings.height);
+        if (windowSettings.placed) {
+            SDL_SetWindowPosition(window, windowSettings.x, windowSettings.y);
+        }
+    }
+}
+
+// The size and place of the window (not of the fullscreen picture) into
+// windowSettings, for the program to remember.
+void NoteWindowPlace() {
+    if (window == nullptr || fullscreen) {
+        return;
+    }
+    SDL_GetWindowSize(window, &windowSettings.width, &windowSettings.height);
+    SDL_GetWindowPosition(window, &windowSettings.x, &windowSettings.y);
+    windowSettings.placed = true;
 }
 
 // raywalk-0001.png, 0002, ...: the first name that does not exist yet, claimed
@@ -224,7 +262,7 @@ void Screenshot() {
         }
         close(fd);
         ++nextScreenshot;
-        if (!WriteFramePng(name)) {
+        if (!WriteFramePng(name, windowSettings.scaledScreenshots)) {
             unlink(name);
             return;
         }
@@ -259,56 +297,38 @@ void RequestClose() {
     closePending = true;
 }
 
-// Alt+Enter and F12 act in the window whatever else the key does.
+// The keys of fullscreen and screenshot (Alt+Enter and F12 unless set
+// otherwise) act in the window whatever else the key does.
 void OnKey(const SDL_KeyboardEvent& event) {
     const bool pressed = event.type == SDL_KEYDOWN;
     const SDL_Scancode key = event.keysym.scancode;
     if (key < 0 || key >= SDL_NUM_SCANCODES) {
         return;
     }
+    const KeyEntry* entry = FindKey(key);
     if (pressed && event.repeat == 0) {
-        if (key == SDL_SCANCODE_RETURN && (event.keysym.mod & KMOD_ALT) != 0) {
+        const int command = KeyWindowCommand(entry, (event.keysym.mod & KMOD_ALT) != 0);
+        const KeyEntry* sends = KeySendsAs(entry);
+        if (command == kCommandFullscreen) {
             ToggleFullscreen();
-        } else if (key == SDL_SCANCODE_F12) {
+        } else if (command == kCommandScreenshot) {
             RequestScreenshot();
-        } else if (key == SDL_SCANCODE_ESCAPE && windowPlayback) {
-            RequestClose();
+        } else if (windowPlayback && sends != nullptr && sends->code == 0x01) {
+            RequestClose(); // the key that quits
         }
     }
     if (!windowPlayback) {
-        KeyPress(FindKey(key), pressed);
+        KeyPress(entry, pressed);
     }
 }
 
 // ---------------------------------------------------------------- game controllers
 
-// What a controller's inputs stand for: the d-pad and the left stick the
-// arrows, the shoulder buttons and the triggers keypad - and +, Back and
-// Start Esc, Y (the top face button) F12.
-enum PadInput {
-    kPadUp,
-    kPadDown,
-    kPadLeft,
-    kPadRight,
-    kStickUp,
-    kStickDown,
-    kStickLeft,
-    kStickRight,
-    kLeftShoulder,
-    kRightShoulder,
-    kLeftTrigger,
-    kRightTrigger,
-    kBack,
-    kStart,
-    kShot,
-    kPadInputs
-};
-constexpr SDL_Scancode kPadKey[kPadInputs] = {
-    SDL_SCANCODE_UP,       SDL_SCANCODE_DOWN,    SDL_SCANCODE_LEFT,     SDL_SCANCODE_RIGHT,
-    SDL_SCANCODE_UP,       SDL_SCANCODE_DOWN,    SDL_SCANCODE_LEFT,     SDL_SCANCODE_RIGHT,
-    SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_PLUS, SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_PLUS,
-    SDL_SCANCODE_ESCAPE,   SDL_SCANCODE_ESCAPE,  SDL_SCANCODE_F12,
-};
+// A controller's inputs stand for the commands the key bindings give them
+// (key_bindings.h; by default the d-pad and the left stick the arrows, the
+// right shoulder and trigger keypad +, the left ones keypad -, Back and Start
+// Esc, Y F12). A command that sends bytes sends its key's; screenshot sends
+// F12's as well, as the key does.
 
 // A stick direction or a trigger is held from past kAxisPress until it comes
 // back inside the dead zone (below kAxisRelease): a stick resting near the
@@ -324,55 +344,45 @@ struct Pad {
 constexpr int kMaxPads = 8;
 Pad pads[kMaxPads];
 
+// The key whose bytes a pad input sends, or nullptr.
+const KeyEntry* PadKey(PadInput input) {
+    const int command = PadCommand(input);
+    if (command < 0 || command == kCommandFullscreen) {
+        return nullptr;
+    }
+    return command == kCommandScreenshot ? FindKey(SDL_SCANCODE_F12)
+                                         : CommandKey(static_cast<Command>(command));
+}
+
 void OnPadInput(Pad& pad, PadInput input, bool down) {
+    const int command = PadCommand(input);
     if (down && !pad.held[input]) {
-        if (input == kShot) {
+        if (command == kCommandScreenshot) {
             RequestScreenshot();
-        } else if (windowPlayback && (input == kBack || input == kStart)) {
+        } else if (command == kCommandFullscreen) {
+            ToggleFullscreen();
+        } else if (windowPlayback && command == kCommandQuit) {
             RequestClose();
         }
     }
-    if (!windowPlayback) {
-        KeySetHeld(&pad.held[input], FindKey(kPadKey[input]), down);
+    if (windowPlayback) {
+        pad.held[input] = down;
+    } else if (const KeyEntry* key = PadKey(input); key != nullptr) {
+        KeySetHeld(&pad.held[input], key, down);
+    } else {
+        pad.held[input] = down;
     }
 }
 
 void OnButton(const SDL_ControllerButtonEvent& event) {
-    PadInput input = kPadInputs;
-    switch (event.button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        input = kPadUp;
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        input = kPadDown;
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        input = kPadLeft;
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        input = kPadRight;
-        break;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        input = kLeftShoulder;
-        break;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        input = kRightShoulder;
-        break;
-    case SDL_CONTROLLER_BUTTON_BACK:
-        input = kBack;
-        break;
-    case SDL_CONTROLLER_BUTTON_START:
-        input = kStart;
-        break;
-    case SDL_CONTROLLER_BUTTON_Y:
-        input = kShot;
-        break;
-    default:
+    const int input = FindPadInput(
+        SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(event.button)));
+    if (input < 0) {
         return;
     }
     for (Pad& pad : pads) {
         if (pad.controller != nullptr && pad.id == event.which) {
-            OnPadInput(pad, input, event.state == SDL_PRESSED);
+            OnPadInput(pad, static_cast<PadInput>(input), event.state == SDL_PRESSED);
         }
     }
 }
@@ -389,21 +399,29 @@ void OnAxis(const SDL_ControllerAxisEvent& event) {
         if (pad.controller == nullptr || pad.id != event.which) {
             continue;
         }
-        const int value = event.value;
+        const int value = event.value; // a stick's y is positive downwards
         switch (event.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX:
-            OnDirection(pad, kStickLeft, -value);
-            OnDirection(pad, kStickRight, value);
+            OnDirection(pad, kPadLeftXMinus, -value);
+            OnDirection(pad, kPadLeftXPlus, value);
             break;
-        case SDL_CONTROLLER_AXIS_LEFTY: // positive is down
-            OnDirection(pad, kStickUp, -value);
-            OnDirection(pad, kStickDown, value);
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            OnDirection(pad, kPadLeftYMinus, -value);
+            OnDirection(pad, kPadLeftYPlus, value);
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            OnDirection(pad, kPadRightXMinus, -value);
+            OnDirection(pad, kPadRightXPlus, value);
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            OnDirection(pad, kPadRightYMinus, -value);
+            OnDirection(pad, kPadRightYPlus, value);
             break;
         case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-            OnDirection(pad, kLeftTrigger, value);
+            OnDirection(pad, kPadLeftTrigger, value);
             break;
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-            OnDirection(pad, kRightTrigger, value);
+            OnDirection(pad, kPadRightTrigger, value);
             break;
         default:
             break;
@@ -435,8 +453,11 @@ void AddPad(int deviceIndex) {
 // Every input of the pad released, except those standing for Esc when keepEsc.
 void ReleasePad(Pad& pad, bool keepEsc) {
     for (int input = 0; input < kPadInputs; ++input) {
-        if (!keepEsc || kPadKey[input] != SDL_SCANCODE_ESCAPE) {
-            KeySetHeld(&pad.held[input], FindKey(kPadKey[input]), false);
+        if (!keepEsc || PadCommand(static_cast<PadInput>(input)) != kCommandQuit) {
+            if (const KeyEntry* key = PadKey(static_cast<PadInput>(input)); key != nullptr) {
+                KeySetHeld(&pad.held[input], key, false);
+            }
+            pad.held[input] = false;
         }
     }
 }
@@ -529,6 +550,8 @@ void PumpEvents() {
                     OnFocusLost();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
+                    redraw = true;
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     redraw = true;
                     break;
@@ -571,6 +594,8 @@ void SleepUntil(Clock::time_point until) {
 
 // ---------------------------------------------------------------- interface
 
+WindowSettings windowSettings;
+bool windowWasOpen = false;
 void (*windowFrameHook)(uint64_t frame) = nullptr;
 void (*windowByteHook)(uint64_t pass, uint8_t byte) = nullptr;
 bool windowPlayback = false;

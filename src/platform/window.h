@@ -10,6 +10,27 @@ extern void (*windowFrameHook)(uint64_t frame);
 // Called with each byte the window delivers to the program's own keyboard
 // handler, and the pass before whose test it arrives (0 up to the first frame).
 extern void (*windowByteHook)(uint64_t pass, uint8_t byte);
+// The window as a person set it up: its size and place when it opens, whether
+// fullscreen, whether each frame pixel is shown as a whole block of 5k x 6k
+// screen pixels (the largest k that fits; the plain 4:3 stretch where none
+// does), and whether F12 writes the picture at that shape, 1600 x 1200,
+// rather than the exact 320 x 200. The window keeps size, place and
+// fullscreen up to date as the person changes them, so that the program can
+// remember them. Set before PlatformInit; PlatformInit leaves it alone.
+struct WindowSettings {
+    int width = 960;
+    int height = 720;
+    bool placed = false; // x and y hold a place; else the window is centred
+    int x = 0;
+    int y = 0;
+    bool fullscreen = false;
+    bool integerScale = false;
+    bool scaledScreenshots = false;
+};
+extern WindowSettings windowSettings;
+// Whether the window was open at some time (so its settings are worth keeping).
+extern bool windowWasOpen;
+
 // While true, the live keys and controllers type nothing: Esc, the window's
 // close, Ctrl+C and SIGTERM end the run; Alt+Enter and F12 still work.
 extern bool windowPlayback;

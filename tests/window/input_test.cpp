@@ -17,6 +17,7 @@
 #include "case_names.h"
 
 #include "platform/frame_pace.h"
+#include "platform/key_bindings.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 
@@ -61,6 +62,8 @@ class WindowInput : public ::testing::Test {
         }
         Vid_SetTextMode();
         PlatformInit(kFarHeapDefault);
+        KeyBindingsReset();
+        windowSettings = WindowSettings{};
         std::filesystem::current_path(home_);
         std::filesystem::remove_all(dir_);
     }
@@ -344,3 +347,37 @@ TEST_F(WindowInput, TheScreenshotButtonWritesAScreenshot) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- bindings
+
+TEST_F(WindowInput, WAndTheKeysGivenACommandSendItsBytes) {
+    Key(SDL_SCANCODE_W, true);
+    EXPECT_EQ(Frame(), (Bytes{0xE0, 0x48}));
+    Key(SDL_SCANCODE_W, false);
+    EXPECT_EQ(Frame(), (Bytes{0xE0, 0xC8}));
+    KeyBindingsClear(kCommandUp);
+    KeyBind(kCommandUp, FindSdlKey("I"), false);
+    Key(SDL_SCANCODE_UP, true);
+    Key(SDL_SCANCODE_I, true);
+    EXPECT_EQ(Frame(), (Bytes{0xE0, 0x48})); // the Up arrow no longer walks; I does
+}
+
+TEST_F(WindowInput, AControllerInputGivenACommandSendsItsBytes) {
+    SDL_Joystick* pad = Plug();
+    PadBind(kCommandLighter, kPadA);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    EXPECT_EQ(Frame(), (Bytes{0x4E}));
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+    EXPECT_EQ(Frame(), (Bytes{0xCE}));
+}
+
+TEST_F(WindowInput, TheScreenshotKeyCanBeAnother) {
+    KeyBindingsClear(kCommandScreenshot);
+    KeyBind(kCommandScreenshot, FindSdlKey("F5"), false);
+    Key(SDL_SCANCODE_F12, true);
+    Frame();
+    EXPECT_FALSE(std::filesystem::exists("raywalk-0001.png"));
+    Key(SDL_SCANCODE_F5, true);
+    Frame();
+    EXPECT_TRUE(std::filesystem::exists("raywalk-0001.png"));
+}

@@ -120,6 +120,69 @@ TEST_F(WindowProgram, WithNoDisplayItRefusesToRunUnseen) {
     EXPECT_NE(r.err.find("raywalk: cannot open a window: no display"), std::string::npos) << r.err;
 }
 
+// ---------------------------------------------------------------- settings
+
+// A settings file or option that cannot be used: one line naming it (the file
+// with its line) and its value, status 2, nothing run.
+struct BadSetting {
+    const char* what;
+    std::string file; // raywalk.conf's text ("" for none)
+    std::vector<std::string> args;
+    const char* message; // after "raywalk: " (and the file's path)
+};
+
+class RefusedSettings : public WindowProgram, public ::testing::WithParamInterface<BadSetting> {};
+
+TEST_P(RefusedSettings, StopBeforeAnythingRuns) {
+    const BadSetting& c = GetParam();
+    const std::string config = data / "config";
+    if (!c.file.empty()) {
+        std::filesystem::create_directories(config + "/raywalk");
+        WriteFile(config + "/raywalk/raywalk.conf", c.file);
+    }
+    const RunResult r = Start({"XDG_CONFIG_HOME=" + config}, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    const std::string prefix = c.file.empty() ? "raywalk: " : "raywalk: " + config + "/raywalk/";
+    EXPECT_EQ(r.err, prefix + c.message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, RefusedSettings,
+    ::testing::Values(
+        BadSetting{"an unknown setting in the file",
+                   "# mine\nkey-jump = Space\n",
+                   {},
+                   "raywalk.conf:2: key-jump: no such setting: 'Space'"},
+        BadSetting{"an unknown key in the file",
+                   "key-up = Up, Hyperdrive\n",
+                   {},
+                   "raywalk.conf:1: key-up: unknown key 'Hyperdrive': 'Up, Hyperdrive'"},
+        BadSetting{"a command left with no key in the file",
+                   "key-quit = \n",
+                   {},
+                   "raywalk.conf:1: key-quit: quit is left with no key: ''"},
+        BadSetting{"an unknown key as an option",
+                   "",
+                   {"--key-up=W,Hyperdrive"},
+                   "--key-up: unknown key 'Hyperdrive': 'W,Hyperdrive'"},
+        BadSetting{"an option that leaves a command with no key",
+                   "",
+                   {"--key-lighter=Escape"},
+                   "quit has no key"},
+        BadSetting{"a bad window size", "", {"--window=10x10"},
+                   "--window: not a size WIDTHxHEIGHT of at least 320x240: '10x10'"}),
+    NamedByWhat());
+
+TEST_F(WindowProgram, SettingsAsOptionsTakeTheirKeys) {
+    // Quit on Q: the close (Esc's bytes) still ends the walk, and the run reads
+    // the options without a word.
+    const RunResult r = RunFor(2, {"XDG_CONFIG_HOME=" + (data / "config")},
+                               {"--key-quit=Q", "--key-up=W,Keypad 8"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ParseClosingReport(r.out).ok) << r.out;
+}
+
 // ---------------------------------------------------------------- --play and --record
 
 TEST_F(WindowProgram, PlayEndsByItselfWithTheReportOfTheReplay) {

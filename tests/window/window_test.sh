@@ -27,11 +27,13 @@ helper=$(realpath "$3")
 data=$(realpath "$4")
 
 if [ -z "${WINDOW_TEST_IN_XVFB:-}" ]; then
-    WINDOW_TEST_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    WINDOW_TEST_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1440x24" \
         "$0" "$raywalk" "$replay" "$helper" "$data"
 fi
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/raywalk-window-XXXXXX")
+export XDG_CONFIG_HOME="$tmp/config" # the window remembers its place there
+settings="$XDG_CONFIG_HOME/raywalk/raywalk.conf"
 pid=""
 other=""
 cleanup() {
@@ -167,6 +169,8 @@ xdotool key equal
 changed_view "a tap of ="
 xdotool key minus
 changed_view "a tap of -"
+xdotool key d
+changed_view "a tap of D"
 xdotool key alt+Return
 xdotool key alt+Return
 xdotool windowfocus --sync "$window" || fail "cannot focus the window after Alt+Enter"
@@ -176,6 +180,7 @@ finish "Esc released" walk.keys
 [ "$(cat raywalk-0001.png)" = keep ] || fail "F12 wrote over raywalk-0001.png"
 grep -v '^#' walk.keys | grep -qw 4e || fail "the recording of = holds no 4e (keypad + pressed)"
 [ "$(passes_with 4b)" -eq 1 ] || fail "a tap of Left turned $(passes_with 4b) times, not once"
+[ "$(passes_with 4d)" -eq 1 ] || fail "a tap of D turned $(passes_with 4d) times, not once"
 [ "$(passes_with 4e)" -eq 1 ] || fail "a tap of = acted $(passes_with 4e) times, not once"
 grep -v '^#' walk.keys | grep -qw 4a || fail "the recording of - holds no 4a (keypad - pressed)"
 [ "$(passes_with 4a)" -eq 1 ] || fail "a tap of - acted $(passes_with 4a) times, not once"
@@ -192,6 +197,9 @@ while [ $i -le $shots ]; do
 done
 echo "the $((shots - 1)) screenshots are frames of the replay"
 played=$frames
+grep -qx 'window = 960x720' "$settings" ||
+    fail "the window's size was not remembered: $(cat "$settings" 2>&1)"
+grep -qx 'fullscreen = no' "$settings" || fail "fullscreen twice is not 'fullscreen = no'"
 
 # ---- run 2: --play ends by itself with the same report
 RAYWALK_FPS=0 "$raywalk" --play walk.keys >"$tmp/out" 2>"$tmp/err" &
@@ -227,3 +235,34 @@ finish "Esc held across a focus change, then tapped" focus.keys
 start close.keys
 "$helper" close "$window" || fail "cannot send WM_DELETE_WINDOW"
 finish "window closed" close.keys
+
+# ---- run 5: a settings file of the person's own: Q quits, the window starts
+# where it was left, and the person's lines stay as they were
+printf '# my keys\nkey-quit = Q   \nwindow = 800x600\n' >"$settings"
+start settings.keys
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+[ "$geometry" = 800x600 ] || fail "the window is $geometry, not the settings' 800x600"
+xdotool key Escape
+running || fail "Esc quit though the settings give quit to Q"
+xdotool key q
+finish "Q released" settings.keys
+[ "$(head -n 2 "$settings")" = "$(printf '# my keys\nkey-quit = Q   ')" ] ||
+    fail "the person's lines changed: $(cat "$settings")"
+grep -qx 'window = 800x600' "$settings" || fail "the size became $(grep '^window =' "$settings")"
+
+# ---- run 6: whole-number scaling: in a window of 1700 x 1300 each frame pixel
+# is a block of 5 x 6 screen pixels, the picture 1600 x 1200 in its middle,
+# exactly what F12 writes at the 4:3 shape
+rm -f "$settings"
+start scaled.keys --integer-scale --window 1700x1300 --screenshot scaled
+shot
+size=$(identify -format '%wx%h' "$last_shot")
+[ "$size" = 1600x1200 ] || fail "the scaled screenshot is $size, not 1600x1200"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+import -window root -crop "1600x1200+$((X + 50))+$((Y + 50))" +repage seen.png ||
+    fail "cannot read the screen back"
+differ=$(compare -metric AE seen.png "$last_shot" null: 2>&1)
+[ "$differ" = 0 ] || fail "the window's picture differs from the scaled frame in $differ pixels"
+xdotool key Escape
+finish "whole-number scaling" scaled.keys
+[ ! -e "$settings" ] || fail "a window set on the command line was remembered"
