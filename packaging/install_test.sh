@@ -23,7 +23,7 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in share/raywalk/tables.dat share/raywalk/bitmaps.def share/raywalk/world.map \
-    share/doc/raywalk/README.md share/doc/raywalk/LICENSE \
+    share/doc/raywalk/README.md share/doc/raywalk/LICENSE share/doc/raywalk/docs/reference.md \
     share/icons/hicolor/48x48/apps/raywalk.png share/icons/hicolor/192x192/apps/raywalk.png; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
