@@ -1,11 +1,16 @@
-// platform_internal.h: what the backends share with platform_common.cpp.
+// platform_internal.h: what the backends and the common parts of the machine
+// share among themselves; nothing outside src/platform includes it.
 #pragma once
 
 #include <cstdint>
 
-// Heap, frame, DAC, keyboard vector and clock to their power-on state.
-// Called by each backend's PlatformInit.
+// Heap, frame, DAC, keyboard vector, clock and frame pace to their power-on
+// state (platform_common.cpp). Called by each backend's PlatformInit.
 void PlatformCommonInit(uint32_t heapCapacity);
+// Each common part to its power-on state. Called by PlatformCommonInit.
+void ClockReset();
+void FrameMemoryReset();
+void KeyFeedReset();
 // The assertion stop's two lines, written straight to standard error (no
 // buffering). Called by Sys_AssertStop of either build.
 void WriteAssertionReport(const char* expression, const char* file, int line);

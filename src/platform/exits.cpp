@@ -1,0 +1,34 @@
+// exits.cpp: program exits and the assertion stop, with its report
+// (platform.h).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+void WriteAssertionReport(const char* expression, const char* file, int line) {
+    char text[512];
+    const int length = std::snprintf(text, sizeof text,
+                                     "Assertion failed: %s, file %s, line %d\n"
+                                     "Abnormal program termination\r\n",
+                                     expression, file, line);
+    if (length > 0) {
+        const size_t count = static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length)
+                                                                       : sizeof text - 1;
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, count);
+    }
+}
+
+// The fuzz build's pair (fuzz_exits.cpp) can return to a fuzz target.
+#ifndef RAYWALK_FUZZ_EXITS
+void Sys_Exit(int status) {
+    std::exit(status);
+}
+
+void Sys_AssertStop(const char* expression, const char* file, int line) {
+    WriteAssertionReport(expression, file, line);
+    _exit(3);
+}
+#endif

@@ -1,0 +1,30 @@
+// messages.cpp: what the platform's messages are made of (platform.h): the
+// program's name and names made printable.
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+
+const char* programName = "raywalk";
+
+std::string PrintableText(const char* text) {
+    std::string printable;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const auto next = static_cast<unsigned char>(p[1]);
+        const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
+        if (c < 0x20 || c == 0x7F || c1) {
+            char escaped[9];
+            if (c1) {
+                std::snprintf(escaped, sizeof escaped, "\\x%02x\\x%02x", c, next);
+                ++p;
+            } else {
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            }
+            printable += escaped;
+        } else {
+            printable += static_cast<char>(c);
+        }
+    }
+    return printable;
+}
