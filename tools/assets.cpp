@@ -1,6 +1,7 @@
 // assets.cpp: raywalk-assets, the maker of data sets.
 //   raywalk-assets DIR [--map FILE] [--texture N=FILE.png ...] [--title FILE.png] [--dither]
-//   [--force] raywalk-assets --export DATA OUT
+//   [--fit-palette] [--force]
+//   raywalk-assets --export DATA OUT
 // Every input is read and converted before the first file is written, so a
 // bad input leaves DIR as it was.
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "world/dataset.h"
 #include "world/files.h"
 #include "world/import.h"
+#include "world/palette_fit.h"
 #include "world/png_reader.h"
 #include "world/worldmap.h"
 
@@ -84,6 +86,18 @@ bool MayReplaceMap(const std::string& path, const std::vector<uint8_t>& bytes,
     return false;
 }
 
+// A picture of palette indices in the palette's colours.
+RgbImage InPalette(const std::vector<uint8_t>& pixels, int width, int height,
+                   const uint8_t* palette768) {
+    RgbImage image{width, height, {}};
+    for (const uint8_t index : pixels) {
+        uint8_t rgb[3];
+        PaletteRgb(palette768, index, rgb);
+        image.rgb.insert(image.rgb.end(), rgb, rgb + 3);
+    }
+    return image;
+}
+
 int Export(const std::string& data, const std::string& out) {
     DataSet set;
     if (!ReadDataSet(data, &set) || !MakeDirectory(out)) {
@@ -98,17 +112,40 @@ int Export(const std::string& data, const std::string& out) {
                          data.c_str(), kBitmapsFile, picture.name.c_str());
             return 1;
         }
-        RgbImage image{picture.width, picture.height, {}};
-        for (const uint8_t index : picture.pixels) {
-            uint8_t rgb[3];
-            PaletteRgb(set.palette.data(), index, rgb);
-            image.rgb.insert(image.rgb.end(), rgb, rgb + 3);
-        }
+        const RgbImage image =
+            InPalette(picture.pixels, picture.width, picture.height, set.palette.data());
         if (!WriteFileBytes(out + "/" + picture.name + ".png", EncodePng(image))) {
             return 1;
         }
     }
     return 0;
+}
+
+// The pictures of the set as they should look: the user's own, or the
+// built-in ones in the palette they were drawn for; the title first.
+struct SetPictures {
+    std::vector<FitPicture> pictures;
+    std::vector<std::vector<uint8_t>> pixels; // each in `palette`
+    std::vector<bool> own;                    // the user's own picture (dithered when asked)
+    std::vector<uint8_t> palette;
+};
+
+// Fits the palette to every picture of the set, converts each to it and puts
+// the result in `choice`; what it did, for the user.
+std::string FitSetPalette(const SetPictures& set, bool dither, PictureChoice* choice) {
+    choice->palette = FitPalette(set.pictures, set.palette.data());
+    std::vector<std::vector<uint8_t>> after;
+    for (size_t k = 0; k < set.pictures.size(); ++k) {
+        const FitPicture& picture = set.pictures[k];
+        after.push_back(ImportPicture(picture.image, choice->palette.data(),
+                                      picture.texture ? TextureIndices() : AllIndices(),
+                                      dither && set.own[k]));
+    }
+    choice->title = after[0];
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
+        choice->textures[static_cast<size_t>(wall)] = after[static_cast<size_t>(wall)];
+    }
+    return DescribeFit(set.pictures, set.pixels, set.palette.data(), after, choice->palette.data());
 }
 
 } // namespace
@@ -127,6 +164,7 @@ int main(int argc, char** argv) {
     std::string title;
     bool dither = false;
     bool force = false;
+    bool fitPalette = false;
     std::string exportFrom;
     // DIR is checked after parsing, so that an unknown option is the mistake reported.
     app.add_option("DIR", dir, "The data set to write (with --export: the directory for the PNGs)")
@@ -146,12 +184,16 @@ int main(int argc, char** argv) {
                             ->type_name("FILE.png");
     auto* ditherOption = app.add_flag(
         "--dither", dither, "Ordered dithering of the pictures given (default: nearest colour)");
+    auto* fitOption = app.add_flag(
+        "--fit-palette", fitPalette,
+        "Fit the palette's colour ramps to the set's pictures (the built-in ones and your own) "
+        "and convert every picture to it; says how close each picture came");
     auto* forceOption =
         app.add_flag("--force", force, "Replace a world.map in DIR that differs from the new one");
     app.add_option("--export", exportFrom,
                    "Write every picture of the data set DATA as PNG into DIR, and nothing else")
         ->type_name("DATA")
-        ->excludes(mapOption, textureOption, titleOption, ditherOption, forceOption);
+        ->excludes(mapOption, textureOption, titleOption, ditherOption, fitOption, forceOption);
     const int parsed = ParseCommandLine(app, argc, argv);
     if (parsed >= 0) {
         return parsed;
@@ -164,25 +206,47 @@ int main(int argc, char** argv) {
         return Export(exportFrom, dir);
     }
 
-    const std::vector<uint8_t> palette = MakePalette();
-    PictureChoice choice;
+    SetPictures set;
+    set.palette = MakePalette();
+    set.pictures.push_back(FitPicture{"title", {}, false});
+    set.pixels.push_back(MakeTitle());
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
+        set.pictures.push_back(FitPicture{TextureName(wall), {}, true});
+        set.pixels.push_back(MakeTexture(wall));
+    }
+    set.own.assign(set.pictures.size(), false);
     for (const std::string& text : textureTexts) {
         TextureOption option;
         ParseTexture(text, &option);
-        RgbImage image;
-        if (!ReadPng(option.file, kTexSide, kTexSide, &image)) {
+        const auto k = static_cast<size_t>(option.wall);
+        if (!ReadPng(option.file, kTexSide, kTexSide, &set.pictures[k].image)) {
             return 1;
         }
-        choice.textures[static_cast<size_t>(option.wall)] =
-            ImportPicture(image, palette.data(), TextureIndices(), dither);
+        set.own[k] = true;
     }
     if (!title.empty()) {
-        RgbImage image;
-        if (!ReadPng(title, kTitleWidth, kTitleHeight, &image)) {
+        if (!ReadPng(title, kTitleWidth, kTitleHeight, &set.pictures[0].image)) {
             return 1;
         }
-        choice.title = ImportPicture(image, palette.data(), AllIndices(), dither);
+        set.own[0] = true;
     }
+    PictureChoice choice;
+    for (size_t k = 0; k < set.pictures.size(); ++k) {
+        FitPicture& picture = set.pictures[k];
+        if (set.own[k]) {
+            // Into the palette as it stands: the picture's colours before any fitting.
+            set.pixels[k] =
+                ImportPicture(picture.image, set.palette.data(),
+                              picture.texture ? TextureIndices() : AllIndices(), dither);
+            (k == 0 ? choice.title : choice.textures[k]) = set.pixels[k];
+        } else if (fitPalette) {
+            picture.image =
+                picture.texture
+                    ? InPalette(set.pixels[k], kTexSide, kTexSide, set.palette.data())
+                    : InPalette(set.pixels[k], kTitleWidth, kTitleHeight, set.palette.data());
+        }
+    }
+    const std::string report = fitPalette ? FitSetPalette(set, dither, &choice) : "";
     std::vector<uint8_t> mapBytes;
     if (!MakeWorldMap(mapSource, &mapBytes) || !MakeDirectory(dir)) {
         return 1;
@@ -193,5 +257,8 @@ int main(int argc, char** argv) {
     }
     const bool ok =
         WriteTablesFile(dir) && WriteFileBytes(mapPath, mapBytes) && WritePictures(dir, choice);
+    if (ok && !report.empty()) {
+        std::printf("%s: %s: %s", ToolName().c_str(), dir.c_str(), report.c_str());
+    }
     return ok ? 0 : 1;
 }

@@ -14,9 +14,11 @@
 
 // Pictures of the user's own in place of the built-in ones (raywalk-assets
 // --texture and --title): palette indices, row-major; empty: the built-in one.
+// A palette of its own (--fit-palette): 768 bytes; empty: the built-in one.
 struct PictureChoice {
     std::array<std::vector<uint8_t>, kWallTextures + 1> textures; // entries 1..16, 64 x 64
     std::vector<uint8_t> title;                                   // 320 x 200
+    std::vector<uint8_t> palette;
 };
 
 // tables.dat (tables.cpp).

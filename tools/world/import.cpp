@@ -7,9 +7,61 @@
 
 namespace {
 
+// Only + - * / and sqrt below, which IEEE rounds exactly: every machine, the
+// page's WebAssembly included, gets the same bits (pow and cbrt differ in the
+// last place between C libraries, and a last place can tip a nearest colour).
+
+// x^(1/k) for 0 < x < 2^1000 by Newton's method, from the power of two at or
+// above the root and within a factor of two of it: from above, each step comes
+// down, and twelve settle in double precision.
+double Root(double x, int k) {
+    int exponent = 0;
+    for (double scaled = x; scaled >= 2.0; scaled /= 2.0) {
+        ++exponent;
+    }
+    for (double scaled = x; scaled < 1.0; scaled *= 2.0) {
+        --exponent;
+    }
+    // x < 2^(exponent + 1), so the root is below 2^(floor(exponent / k) + 1).
+    int e = (exponent >= 0 ? exponent / k : -((-exponent + k - 1) / k)) + 1;
+    double y = 1.0;
+    for (; e > 0; --e) {
+        y *= 2.0;
+    }
+    for (; e < 0; ++e) {
+        y /= 2.0;
+    }
+    for (int step = 0; step < 12; ++step) {
+        double power = 1.0;
+        for (int i = 1; i < k; ++i) {
+            power *= y;
+        }
+        y = ((k - 1) * y + x / power) / k;
+    }
+    return y;
+}
+
+// The sRGB decoding curve for the 256 levels: ((c + 0.055) / 1.055)^2.4, as
+// the fifth root of the twelfth power.
+struct LinearTable {
+    double level[256];
+    LinearTable() {
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            if (c <= 0.04045) {
+                level[v] = c / 12.92;
+                continue;
+            }
+            const double x = (c + 0.055) / 1.055;
+            const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+            level[v] = Root(x8 * x4, 5);
+        }
+    }
+};
+
 double Linear(uint8_t v) {
-    const double c = v / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    static const LinearTable table;
+    return table.level[v];
 }
 
 // The 8 x 8 Bayer matrix: thresholds 0..63 spread evenly over every 2 x 2,
@@ -29,11 +81,15 @@ constexpr double kDitherSpread = 24.0;
 
 } // namespace
 
+double CubeRoot(double x) {
+    return x > 0.0 ? Root(x, 3) : (x < 0.0 ? -Root(-x, 3) : 0.0);
+}
+
 Oklab ToOklab(const uint8_t rgb[3]) {
     const double r = Linear(rgb[0]), g = Linear(rgb[1]), b = Linear(rgb[2]);
-    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+    const double l = CubeRoot(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+    const double m = CubeRoot(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+    const double s = CubeRoot(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
     return Oklab{0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
                  1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
                  0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};

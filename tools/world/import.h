@@ -17,7 +17,10 @@ struct Oklab {
     double l, a, b;
 };
 
-// An 8-bit sRGB colour in OKLab.
+// The cube root of x (|x| < 2^1000), the same to the bit on every machine:
+// + - * / only, where the C libraries' cbrt differ in the last place.
+double CubeRoot(double x);
+// An 8-bit sRGB colour in OKLab, the same to the bit on every machine.
 Oklab ToOklab(const uint8_t rgb[3]);
 // The 8-bit colour of palette entry `index` of a 768-byte 6-bit palette.
 void PaletteRgb(const uint8_t* palette768, int index, uint8_t rgb[3]);

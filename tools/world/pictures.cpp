@@ -7,7 +7,7 @@
 #include "world/files.h"
 
 bool WritePictures(const std::string& dir, const PictureChoice& choice) {
-    const std::vector<uint8_t> palette = MakePalette();
+    const std::vector<uint8_t> palette = choice.palette.empty() ? MakePalette() : choice.palette;
     if (!WriteFileBytes(dir + "/palette.pal", palette)) {
         return false;
     }
