@@ -532,6 +532,7 @@ TEST(AssetTool, CommandLine) {
         {{"/tmp/x", "--texture", "17=a.png"}, 2, "", "raywalk-assets: --texture: takes N=FILE.png"},
         {{"/tmp/x", "--texture", "a.png"}, 2, "", "raywalk-assets: --texture: takes N=FILE.png"},
         {{"/tmp/x", "--export", "/tmp/y", "--force"}, 2, "", "raywalk-assets: "},
+        {{"/tmp/x", "--export", "/tmp/y", "--fit-palette"}, 2, "", "raywalk-assets: "},
     };
     ExpectCommandLines(
         cases, [](const std::vector<std::string>& args) { return Assets(args); }, hint);

@@ -222,12 +222,14 @@ int main(int argc, char** argv) {
         if (!ReadPng(option.file, kTexSide, kTexSide, &set.pictures[k].image)) {
             return 1;
         }
+        set.pictures[k].name += " (" + option.file + ")";
         set.own[k] = true;
     }
     if (!title.empty()) {
         if (!ReadPng(title, kTitleWidth, kTitleHeight, &set.pictures[0].image)) {
             return 1;
         }
+        set.pictures[0].name += " (" + title + ")";
         set.own[0] = true;
     }
     PictureChoice choice;

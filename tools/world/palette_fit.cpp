@@ -16,8 +16,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "world/import.h"
 #include "render/renderer.h"
+#include "world/import.h"
 
 namespace {
 
