@@ -6,8 +6,10 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -97,6 +99,34 @@ Bytes MakePng(const PngKind& kind, int w, int h,
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// `png` with the data of its first chunk of `type` replaced by `data` (the
+// length and CRC made to fit).
+Bytes WithChunk(const Bytes& png, const char* type, const Bytes& data) {
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length =
+            static_cast<size_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], type, 4) == 0) {
+            Bytes chunk = {
+                static_cast<uint8_t>(data.size() >> 24), static_cast<uint8_t>(data.size() >> 16),
+                static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size())};
+            chunk.insert(chunk.end(), type, type + 4);
+            chunk.insert(chunk.end(), data.begin(), data.end());
+            const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                chunk.push_back(static_cast<uint8_t>(crc >> shift));
+            }
+            Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+            out.insert(out.end(), chunk.begin(), chunk.end());
+            out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 12 + length),
+                       png.end());
+            return out;
+        }
+        at += 12 + length;
+    }
+    ADD_FAILURE() << "no " << type << " chunk";
+    return png;
 }
 
 RgbImage Decode(const Bytes& file, int w, int h, std::string* error) {
@@ -210,6 +240,14 @@ TEST(PngReader, ReadsEveryColourTypeAndBitDepth) {
              return i == 0 ? std::array<int, 3>{0, 0, 0} : std::array<int, 3>{i, 255 - i, i * 7};
          },
          table});
+    cases.push_back({"palette, interlaced",
+                     {PNG_COLOR_TYPE_PALETTE, 4, true},
+                     [=](int x, int y, int) { return static_cast<unsigned>(level(x, y, 4)); },
+                     [=](int x, int y) {
+                         const int i = level(x, y, 4);
+                         return std::array<int, 3>{i, 255 - i, (i * 7) % 256};
+                     },
+                     std::vector<uint8_t>(table.begin(), table.begin() + 3 * 16)});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << ", " << c.kind.bitDepth << " bits");
         const Bytes file = MakePng(c.kind, 64, 64, c.sample, c.palette);
@@ -248,8 +286,18 @@ TEST(PngReader, RefusesOtherSizesAndDamagedFiles) {
         {"signature only", Bytes(good.begin(), good.begin() + 8), ""},
         {"cut in the header", Bytes(good.begin(), good.begin() + 20), ""},
         {"cut in the pixels", Bytes(good.begin(), good.begin() + good.size() / 2), ""},
-        {"no end chunk", Bytes(good.begin(), good.end() - 12), ""},
     };
+    // A palette picture whose pixels reach past its palette: entry 9 of 4.
+    std::vector<uint8_t> sixteen(48);
+    for (size_t i = 0; i < sixteen.size(); ++i) {
+        sixteen[i] = static_cast<uint8_t>(i * 5);
+    }
+    const Bytes indexed = MakePng(
+        {PNG_COLOR_TYPE_PALETTE, 8}, 64, 64,
+        [](int x, int y, int) { return x == 5 && y == 3 ? 9u : (x + y) % 4u; }, sixteen);
+    cases.push_back({"a pixel past the palette",
+                     WithChunk(indexed, "PLTE", Bytes(sixteen.begin(), sixteen.begin() + 12)),
+                     "pixel (5, 3) is palette entry 9, but the palette has 4 entries"});
     Bytes badCrc = good;
     badCrc.at(29) ^= 0x55; // the header chunk's CRC
     cases.push_back({"header CRC wrong", badCrc, ""});
@@ -268,6 +316,42 @@ TEST(PngReader, RefusesOtherSizesAndDamagedFiles) {
         EXPECT_FALSE(DecodePng(c.file.data(), c.file.size(), 64, 64, &image, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    }
+}
+
+// Nothing after the last row is read: neither the end chunk nor image data
+// that runs on past the picture, cut short or not.
+TEST(PngReader, ReadsNothingPastThePicture) {
+    const Bytes good = GreyPng(64, 64);
+    // 64 x 4096 pixels of data under a header that says 64 x 64: the first 64
+    // rows the picture, then rows that hardly compress.
+    const Bytes tall = MakePng({PNG_COLOR_TYPE_GRAY, 8}, 64, 4096, [](int x, int y, int) {
+        if (y < 64) {
+            return static_cast<unsigned>((x * 7 + y * 3) % 256);
+        }
+        uint32_t h = static_cast<uint32_t>(y * 64 + x) * 0x9E3779B9u;
+        h ^= h >> 15;
+        h *= 0x85EBCA6Bu;
+        return (h ^ (h >> 13)) & 255u;
+    });
+    Bytes header(tall.begin() + 16, tall.begin() + 29);
+    header[4] = header[5] = header[6] = 0;
+    header[7] = 64;
+    const Bytes runsOn = WithChunk(tall, "IHDR", header);
+    ASSERT_GT(runsOn.size(), 4 * 8192u);
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"no end chunk", Bytes(good.begin(), good.end() - 12)},
+        {"data past the picture", runsOn},
+        {"data past the picture, cut short", Bytes(runsOn.begin(), runsOn.begin() + 4 * 8192)},
+    };
+    std::string error;
+    const RgbImage want = Decode(good, 64, 64, &error);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Decode(c.file, 64, 64, &error).rgb, want.rgb);
     }
 }
 

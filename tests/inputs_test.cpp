@@ -267,6 +267,39 @@ TEST(DataDirectory, NoneFoundSaysWhereItLookedAndHowToMakeOne) {
     EXPECT_TRUE(FilesIn(here.path()).empty());
 }
 
+// Standard output on a full disk: every program says so once, with status 1,
+// whatever it was printing (a report, a summary, a map, its help).
+TEST(StandardOutput, AFailedWriteIsOneMessageAndStatusOne) {
+    ScratchDir data;
+    data.CopyDataSet();
+    const std::string map = data / "world.map";
+    struct Case {
+        std::vector<std::string> argv;
+        std::string input;
+    };
+    std::vector<Case> cases = {
+        {{RAYWALK_REPLAY, "--data", data.path(), "-"}, "1 01 81\n"},
+        {{RAYWALK_REPLAY, "--help"}, ""},
+        {{RAYWALK_REPLAY, "--version"}, ""},
+        {{RAYWALK_MAP, "check", map}, ""},
+        {{RAYWALK_MAP, "text", map}, ""},
+        {{RAYWALK_MAP, "--help"}, ""},
+        {{RAYWALK_ASSETS, "--help"}, ""},
+    };
+    if (std::string(RAYWALK_WINDOW_BIN) != "") {
+        cases.push_back({{RAYWALK_WINDOW_BIN, "--version"}, ""});
+    }
+    for (const Case& c : cases) {
+        const std::string program = fs::path(c.argv[0]).filename().string();
+        SCOPED_TRACE(program + " " + c.argv[1]);
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+        argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+        const RunResult r = RunProgram(argv, data.path(), {}, c.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, program + ": cannot write to standard output: No space left on device\n");
+    }
+}
+
 struct CommandLine {
     std::vector<std::string> argv;
     int status;

@@ -76,11 +76,12 @@ TEST(MapCheck, ListsEveryProblemOfAMapAtOnce) {
         {"several rule problems",
          "several.map",
          world::MapText(several),
-         {":3: cell (30, 2) holds 0x40, which is no wall number (1 to 16 in the low six bits)",
+         // In line order.
+         {":2: cell (1, 1) holds 0x03, but the start cell must be empty",
+          ":3: cell (30, 2) holds 0x40, which is no wall number (1 to 16 in the low six bits)",
           ":8: cell (5, 7) holds 0x11, which is no wall number (1 to 16 in the low six bits)",
           ":11: cell (0, 10) holds 0x00, but every outer cell must be solid",
-          ":64: cell (63, 63) holds 0x00, but every outer cell must be solid",
-          ":2: cell (1, 1) holds 0x03, but the start cell must be empty", ": 5 problems"}},
+          ":64: cell (63, 63) holds 0x00, but every outer cell must be solid", ": 5 problems"}},
         {"a bad token is named where it stands",
          "token.map",
          badToken,
@@ -103,6 +104,12 @@ TEST(MapCheck, ListsEveryProblemOfAMapAtOnce) {
           ":9: cell (4, 3): character '?' is not in the legend",
           ":10: row 4: a map row has 64 cells, this one 50",
           ":12: cell (1, 6): character '!' is not in the legend", ": 5 problems"}},
+        {"a text map saved with a byte order mark",
+         "marked.txt",
+         "\xEF\xBB\xBF" + TextMap(textRows, "legend . 0\nlegend X 5\n"),
+         {":7: cell (4, 3): character '?' is not in the legend",
+          ":8: row 4: a map row has 64 cells, this one 50",
+          ":10: cell (1, 6): character '!' is not in the legend", ": 3 problems"}},
         {"a text map of too few rows",
          "rows.txt",
          TextMap(std::vector<std::string>(boxRows.begin(), boxRows.begin() + 10)),
@@ -199,13 +206,46 @@ TEST(MapText, FeedsBackToTheSameWorldMap) {
     EXPECT_NE(text.out.find(" 1 " + set.pictures[1].name + "\n"), std::string::npos) << text.out;
 }
 
-TEST(MapText, RefusesAMapWithProblems) {
+// A map with problems is written all the same, so that it can be mended in
+// the text form: its problems as comments at the top, '?' for the cells the
+// file does not give, and status 1.
+TEST(MapText, WritesAMapWithProblemsForMending) {
     ScratchDir dir;
-    WriteFile(dir / "bad.map", "1 2 3");
+    world::Cells cells = world::BoxCells();
+    world::SetCell(cells, 5, 7, 0x11);
+    const std::vector<uint8_t> bytes = WorldMapBytes(cells);
+    std::string broken(bytes.begin(), bytes.end());
+    broken.replace(3 * (10 + 5 * 64), 2, "zz"); // cell (10, 5)
+    WriteFile(dir / "bad.map", broken);
     const RunResult r = MapTool({"text", dir / "bad.map"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("too few numbers"), std::string::npos) << r.err;
+    const std::string file = dir / "bad.map";
+    EXPECT_EQ(r.out.rfind("# " + file +
+                              " is not usable: mend its 2 problems, then check it "
+                              "again.\n#   " +
+                              file + ":6: cell (10, 5): bad token 'zz'",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("\n#   " + file + ":8: cell (5, 7) holds 0x11"), std::string::npos);
+    EXPECT_NE(r.out.find("\nlegend N 17 no texture\n"), std::string::npos) << r.out;
+    const std::string row5 = "\nS" + std::string(9, '.') + "?"; // wall 2 is the stone 'S'
+    EXPECT_NE(r.out.find(row5), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(file + " is not usable: written with its 2 problems as comments\n"),
+              std::string::npos)
+        << r.err;
+
+    // Mended in the text form, it makes a data set.
+    std::string text = r.out;
+    text.replace(text.find(row5) + 11, 1, ".");
+    text.replace(text.find("17 no texture"), 13, "2");
+    WriteFile(dir / "mended.txt", text);
+    const RunResult made =
+        RunProgram({RAYWALK_ASSETS, dir / "set", "--map", dir / "mended.txt"}, "/");
+    ASSERT_EQ(made.status, 0) << made.err;
+    world::SetCell(cells, 5, 7, 2);
+    const std::vector<uint8_t> mended = WorldMapBytes(cells);
+    EXPECT_EQ(ReadFile(dir / "set/world.map"), std::string(mended.begin(), mended.end()));
 }
 
 // ------------------------------------------------------------ render
@@ -343,8 +383,12 @@ TEST(MapTool, CommandLine) {
         {{"--help"}, 0, "Checks, draws and converts raywalk maps", ""},
         {{"render", "--help"}, 0, "A top-down picture", ""},
         {{"--version"}, 0, "raywalk-map ", ""},
-        {{}, 2, "", "raywalk-map: "},
-        {{"bogus"}, 2, "", "raywalk-map: "},
+        {{}, 2, "", "raywalk-map: a subcommand is required: check, render or text" + hint},
+        {{"bogus"}, 2, "", "raywalk-map: The following argument was not expected: bogus" + hint},
+        {{"--bogus"},
+         2,
+         "",
+         "raywalk-map: The following argument was not expected: --bogus" + hint},
         {{"check"}, 2, "", "raywalk-map: "},
         {{"check", DataMap(), "--bogus"}, 2, "", "raywalk-map: "},
         {{"render", DataMap(), "/tmp/x.png", "--scale", "x"}, 2, "", "raywalk-map: "},

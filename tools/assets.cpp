@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     app.add_option("DIR", dir, "The data set to write (with --export: the directory for the PNGs)")
         ->type_name("");
     auto* mapOption =
-        app.add_option("--map", mapSource, "The map: a world.map or a text map like data/world.txt")
+        app.add_option("--map", mapSource,
+                       "The map: a world.map, or a text map such as the default world's world.txt")
             ->type_name("FILE");
     auto* textureOption =
         app.add_option("--texture", textureTexts,

@@ -65,21 +65,6 @@ int Check(const std::string& file) {
     return 0;
 }
 
-// Reads the map for render and text; its problems are shown, and with
-// `strict` end the command.
-bool ReadForUse(const std::string& file, bool strict, MapFile* map) {
-    if (!ReadMapFile(file, map)) {
-        return false;
-    }
-    if (strict && !map->errors.empty()) {
-        PrintNotes(*map);
-        std::fprintf(stderr, "%s: %s is not usable: nothing written\n", ToolName().c_str(),
-                     file.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool ParseView(const std::string& text, MapPicture* picture) {
     int x = 0, y = 0, angle = 0;
     char end = 0;
@@ -98,7 +83,7 @@ int Render(const std::string& file, const std::string& out, const std::string& d
            const std::string& trace, const std::string& view, int scale) {
     MapFile map;
     DataSet set;
-    if (!ReadForUse(file, false, &map) || !ReadDataSet(data, &set)) {
+    if (!ReadMapFile(file, &map) || !ReadDataSet(data, &set)) {
         return 1;
     }
     PrintNotes(map, true);
@@ -120,10 +105,13 @@ int Render(const std::string& file, const std::string& out, const std::string& d
 
 // A legend character for each value of the map: '.' for empty cells, and for
 // a wall the first letter of its texture's name not yet taken (lower case for
-// a value with high bits), else any free letter or digit.
+// a value with high bits), else any free letter or digit. A map that is not
+// usable is written all the same, as far as the file gives it, with its
+// problems as comments at the top and '?' for each cell it does not give, so
+// that it can be mended in this form; its status is then 1.
 int Text(const std::string& file, const std::string& data) {
     MapFile map;
-    if (!ReadForUse(file, true, &map)) {
+    if (!ReadMapFile(file, &map)) {
         return 1;
     }
     DataSet set;
@@ -134,19 +122,27 @@ int Text(const std::string& file, const std::string& data) {
         names[static_cast<size_t>(wall)] =
             named ? set.pictures[static_cast<size_t>(wall)].name : "wall " + std::to_string(wall);
     }
+    const auto nameOf = [&](uint8_t value) {
+        const int wall = value & 63;
+        return value == 0                           ? std::string("open floor")
+               : wall >= 1 && wall <= kWallTextures ? names[static_cast<size_t>(wall)]
+                                                    : std::string("no texture");
+    };
+    constexpr char kUnknown = '?';
     std::map<int, char> symbol;
-    std::string taken = ".# ";
-    // 62 letters and digits and 26 marks: more than the 65 values a usable map can hold.
+    std::string taken = std::string(".# ") + kUnknown;
+    // 62 letters and digits and 25 marks: more than the 65 values a usable map can hold.
     const std::string spare = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-                              "+-*=%&@$!?<>^~:;,/|()[]{}_";
-    for (const uint8_t v : map.cells) {
-        if (symbol.count(v) != 0) {
+                              "+-*=%&@$!<>^~:;,/|()[]{}_";
+    for (size_t i = 0; i < map.cells.size(); ++i) {
+        const uint8_t v = map.cells[i];
+        if (!map.known[i] || symbol.count(v) != 0) {
             continue;
         }
         char chosen = '.';
         if (v != 0) {
             std::string wanted;
-            for (const char c : names[static_cast<size_t>(v & 63)]) {
+            for (const char c : nameOf(v)) {
                 if (std::isalpha(static_cast<unsigned char>(c))) {
                     wanted += static_cast<char>(v > 63 ? std::tolower(c) : std::toupper(c));
                 }
@@ -163,34 +159,63 @@ int Text(const std::string& file, const std::string& data) {
         taken += chosen;
         symbol[v] = chosen;
     }
+    const bool usable = map.errors.empty();
+    if (!usable) {
+        std::printf("# %s is not usable: mend its %zu %s, then check it again.\n", file.c_str(),
+                    map.errors.size(), map.errors.size() == 1 ? "problem" : "problems");
+        for (const MapNote& note : map.errors) {
+            std::printf("#   %s\n", FormatMapNote(map, note).c_str());
+        }
+        std::printf("# %c stands for a cell the file does not give.\n", kUnknown);
+    }
     std::printf("# %s as a text map (raywalk-map text): raywalk-assets --map reads it back.\n",
                 file.c_str());
     std::printf("# 64 rows of 64 cells, row 0 (north) first; the player starts in cell (1, 1).\n");
     std::printf("# Legend: the character, the cell value (0 open floor, 1..16 a wall texture),\n");
     std::printf("# the texture's name in %s.\n", named ? data.c_str() : "no data set");
     for (const auto& [value, c] : symbol) {
-        std::printf("legend %c %d %s\n", c, value,
-                    value == 0 ? "open floor" : names[static_cast<size_t>(value & 63)].c_str());
+        std::printf("legend %c %d %s\n", c, value, nameOf(static_cast<uint8_t>(value)).c_str());
     }
     for (int row = 0; row < kMapSide; ++row) {
         std::string line;
         for (int column = 0; column < kMapSide; ++column) {
-            line += symbol[map.cells[static_cast<size_t>(column + row * kMapSide)]];
+            const auto i = static_cast<size_t>(column + row * kMapSide);
+            line += map.known[i] ? symbol[map.cells[i]] : kUnknown;
         }
         std::printf("%s\n", line.c_str());
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (!usable) {
+        PrintNotes(map);
+        std::fprintf(stderr, "%s: %s is not usable: written with its %zu %s as comments\n",
+                     ToolName().c_str(), file.c_str(), map.errors.size(),
+                     map.errors.size() == 1 ? "problem" : "problems");
+        return 1;
+    }
+    return 0; // a failed write is found at exit (CloseStandardOutput)
 }
+
+// The usage line names the subcommand as required, as it is (checked after parsing).
+class MapFormatter : public CLI::Formatter {
+  public:
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        std::string usage = CLI::Formatter::make_usage(app, name);
+        const size_t at = usage.find("[SUBCOMMAND]");
+        return at == std::string::npos ? usage : usage.replace(at, 12, "SUBCOMMAND");
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     SetToolName("raywalk-map");
-    CLI::App app{"Checks, draws and converts raywalk maps: a world.map or a text map like "
-                 "data/world.txt.",
+    CLI::App app{"Checks, draws and converts raywalk maps: a world.map, or a text map such as "
+                 "the default world's world.txt.",
                  "raywalk-map"};
     SetUpCommandLine(app);
-    app.require_subcommand(1);
+    app.formatter(std::make_shared<MapFormatter>());
+    // At most one; none is checked after parsing, so that a mistake such as an
+    // unknown option is named as what it is.
+    app.require_subcommand(0, 1);
     std::string file, out, trace, view;
     // Installed, the textures are the installed data set's: the directory of
     // its tables.dat, else the build's data set.
@@ -243,5 +268,10 @@ int main(int argc, char** argv) {
     if (render->parsed()) {
         return Render(file, out, data, trace, view, scale);
     }
-    return Text(file, data);
+    if (text->parsed()) {
+        return Text(file, data);
+    }
+    std::fprintf(stderr, "raywalk-map: a subcommand is required: check, render or text "
+                         "(see 'raywalk-map --help')\n");
+    return 2;
 }

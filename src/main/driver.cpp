@@ -104,7 +104,9 @@ int RunProgram() {
     std::printf("Frames: %u\n", static_cast<unsigned>(reportFrames));
     std::printf("Frame rate: %6.2f f/s\n", rate);
     const int last = std::printf("\nKeys: +/- to increase/decrease depth of darkness.\n");
-    return (last < 0 || std::fflush(stdout) != 0) ? 1 : 0;
+    // A write that fails only when the buffer is flushed is found where the
+    // programs close standard output at exit, with its reason.
+    return (last < 0 || std::ferror(stdout) != 0) ? 1 : 0;
 }
 
 void ResetDriver() {

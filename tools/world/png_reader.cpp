@@ -1,6 +1,8 @@
-// png_reader.cpp: decoding and encoding PNG with libpng. Every libpng error comes
-// back through the error function, which longjmps to the setjmp of the call;
-// nothing with a destructor is made between the two.
+// png_reader.cpp: decoding and encoding PNG with libpng. Decoding is libpng's
+// progressive reader, fed the file piece by piece until the picture is
+// complete. Every libpng error comes back through the error function, which
+// longjmps to the setjmp of the call; nothing with a destructor is made
+// between the two.
 #include "world/png_reader.h"
 
 #include <png.h>
@@ -12,28 +14,97 @@
 
 namespace {
 
-struct PngSource {
-    const uint8_t* data;
-    size_t size;
-    size_t at;
+// What the progressive reader's callbacks work on: the picture asked for, its
+// rows, and how far the reading got.
+struct PngDecode {
+    int width;
+    int height;
+    bool indexed;    // a palette picture, read as its indices
+    int finalPass;   // the pass whose last row completes the picture
+    bool complete;   // that row has come
+    png_bytep* rows; // height rows of width RGBA pixels
     char message[160];
 };
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
-    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
-    std::snprintf(source->message, sizeof source->message, "%s", message);
+    auto* decode = static_cast<PngDecode*>(png_get_error_ptr(png));
+    std::snprintf(decode->message, sizeof decode->message, "%s", message);
     png_longjmp(png, 1);
 }
 
 void OnWarning(png_structp, png_const_charp) {}
 
-void OnRead(png_structp png, png_bytep out, png_size_t count) {
-    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (count > source->size - source->at) {
-        png_error(png, "the file ends before the picture does");
+// The header is in: the size checked, and the reading set up.
+void OnInfo(png_structp png, png_infop info) {
+    auto* decode = static_cast<PngDecode*>(png_get_progressive_ptr(png));
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (w != static_cast<png_uint_32>(decode->width) ||
+        h != static_cast<png_uint_32>(decode->height)) {
+        std::snprintf(decode->message, sizeof decode->message,
+                      "the picture is %u x %u pixels, not %d x %d", static_cast<unsigned>(w),
+                      static_cast<unsigned>(h), decode->width, decode->height);
+        png_longjmp(png, 1);
     }
-    std::memcpy(out, source->data + source->at, count);
-    source->at += count;
+    // A palette picture is read as its indices, each checked against the
+    // palette, and expanded here; every other kind libpng expands to RGBA.
+    decode->indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    if (decode->indexed) {
+        png_set_packing(png);
+    } else {
+        png_set_expand(png);
+        png_set_scale_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    decode->finalPass = png_set_interlace_handling(png) - 1;
+    png_read_update_info(png, info);
+    const size_t sampleBytes = decode->indexed ? 1 : 4;
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(decode->width) * sampleBytes) {
+        png_error(png, "the picture's samples cannot be read as RGBA");
+    }
+}
+
+// A row of a pass (or none, for a row the pass does not hold): the picture is
+// complete with the last row of the last pass.
+void OnRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
+    auto* decode = static_cast<PngDecode*>(png_get_progressive_ptr(png));
+    if (decode->complete || number >= static_cast<png_uint_32>(decode->height)) {
+        return;
+    }
+    png_progressive_combine_row(png, decode->rows[number], row);
+    decode->complete =
+        pass == decode->finalPass && number == static_cast<png_uint_32>(decode->height) - 1;
+}
+
+// Palette indices to RGBA, each row from the right so that an index is read
+// before its pixel covers it. False (with the message) for an index past the
+// palette.
+bool ExpandIndices(png_structp png, png_infop info, PngDecode* decode) {
+    png_colorp colours = nullptr;
+    int colourCount = 0;
+    png_get_PLTE(png, info, &colours, &colourCount);
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
+    for (int y = 0; y < decode->height; ++y) {
+        png_bytep row = decode->rows[y];
+        for (int x = decode->width - 1; x >= 0; --x) {
+            const int index = row[x];
+            if (index >= colourCount) {
+                std::snprintf(decode->message, sizeof decode->message,
+                              "pixel (%d, %d) is palette entry %d, but the palette has %d entries",
+                              x, y, index, colourCount);
+                return false;
+            }
+            png_bytep out = row + 4 * static_cast<size_t>(x);
+            out[0] = colours[index].red;
+            out[1] = colours[index].green;
+            out[2] = colours[index].blue;
+            out[3] = index < alphaCount ? alphas[index] : 0xFF;
+        }
+    }
+    return true;
 }
 
 void OnWrite(png_structp png, png_bytep data, png_size_t count) {
@@ -43,6 +114,11 @@ void OnWrite(png_structp png, png_bytep data, png_size_t count) {
 
 void OnFlush(png_structp) {}
 
+// The file is handed to libpng in pieces of this size, and no more once the
+// picture is complete: data that runs on past the last row, and the chunks
+// after it, are never read.
+constexpr size_t kPiece = 64u << 10;
+
 } // namespace
 
 bool DecodePng(const uint8_t* data, size_t size, int width, int height, RgbImage* image,
@@ -51,10 +127,13 @@ bool DecodePng(const uint8_t* data, size_t size, int width, int height, RgbImage
         *error = "not a PNG file";
         return false;
     }
-    PngSource source{data, size, 0, "out of memory"};
-    std::vector<uint8_t> rgba;
-    std::vector<png_bytep> rows;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        rows[static_cast<size_t>(y)] = rgba.data() + static_cast<size_t>(y) * width * 4;
+    }
+    PngDecode decode{width, height, false, 0, false, rows.data(), "out of memory"};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decode, OnError, OnWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -63,35 +142,20 @@ bool DecodePng(const uint8_t* data, size_t size, int width, int height, RgbImage
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        *error = source.message;
+        *error = decode.message;
         return false;
     }
-    png_set_read_fn(png, &source, OnRead);
-    png_read_info(png, info);
-    const png_uint_32 w = png_get_image_width(png, info);
-    const png_uint_32 h = png_get_image_height(png, info);
-    if (w != static_cast<png_uint_32>(width) || h != static_cast<png_uint_32>(height)) {
-        std::snprintf(source.message, sizeof source.message,
-                      "the picture is %u x %u pixels, not %d x %d", static_cast<unsigned>(w),
-                      static_cast<unsigned>(h), width, height);
+    png_set_progressive_read_fn(png, &decode, OnInfo, OnRow, nullptr);
+    for (size_t at = 0; at < size && !decode.complete; at += kPiece) {
+        png_process_data(png, info, const_cast<png_bytep>(data + at),
+                         size - at < kPiece ? size - at : kPiece);
+    }
+    if (!decode.complete) {
+        png_error(png, "the file ends before the picture does");
+    }
+    if (decode.indexed && !ExpandIndices(png, info, &decode)) {
         png_longjmp(png, 1);
     }
-    png_set_expand(png);
-    png_set_scale_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
-        png_error(png, "the picture's samples cannot be read as RGBA");
-    }
-    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    rows.resize(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        rows[static_cast<size_t>(y)] = rgba.data() + static_cast<size_t>(y) * width * 4;
-    }
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 
     image->width = width;

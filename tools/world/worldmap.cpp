@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "init/maprules.h"
 #include "platform/platform.h"
@@ -230,6 +232,12 @@ bool ReadMapFile(const std::string& path, MapFile* map) {
         return false;
     }
     map->path = path;
+    // A text map saved with a UTF-8 byte order mark: the mark is no part of
+    // its first line. (The program itself reads no mark in a world.map.)
+    constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.rfind(kByteOrderMark, 0) == 0 && IsTextForm(text.substr(3))) {
+        text.erase(0, 3);
+    }
     map->textForm = IsTextForm(text);
     if (map->textForm) {
         ReadText(text, map);
@@ -249,6 +257,12 @@ bool ReadMapFile(const std::string& path, MapFile* map) {
         Note(map->errors, map->cellLine[i], p.column, p.row,
              std::string("holds ") + value + ", " + MapFaultReason(p.fault));
     }
+    // In the order of the file's lines; notes on the file as a whole last.
+    const auto order = [](const MapNote& n) {
+        return std::make_pair(n.line > 0 ? n.line : INT_MAX, n.column);
+    };
+    std::stable_sort(map->errors.begin(), map->errors.end(),
+                     [&](const MapNote& a, const MapNote& b) { return order(a) < order(b); });
     NoteUnreachable(map);
     return true;
 }
