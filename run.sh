@@ -34,9 +34,11 @@ install_npm() {
     install_missing npm
 }
 
-# The page, after the native build whose data set it embeds.
+# The page, after the native build whose data set it embeds, with the npm
+# packages it bundles (and its tests use) from web/package-lock.json.
 build_web() {
     install_npm
+    (cd web && npm ci --no-audit --no-fund --loglevel=error)
     cmake --preset web >/dev/null
     cmake --build --preset web
 }
@@ -71,7 +73,7 @@ test)
         dpkg-deb --contents raywalk_*.deb | grep ' ./usr/share/raywalk/tables.dat$' >/dev/null)
     # The page in Chromium: scripted and typed walks against raywalk-replay.
     build_web
-    (cd web && npm ci --no-audit --no-fund --loglevel=error && npm test)
+    (cd web && npm test)
     # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
     cmake --preset asan >/dev/null
     cmake --build --preset asan

@@ -4,10 +4,12 @@
 // ?fps= and ?heap=) checked before anything runs. In the page's test mode the
 // key script of ?keys= is typed by pass number as raywalk-replay types it,
 // with ?passes= as its --passes; a malformed script or pass count ends the
-// page's program with status 2, as it ends the tool.
+// page's program with status 2, as it ends the tool. The page's run for a GIF
+// is a run in test mode whose frames go to the GIF writer as well.
 #include <cstdio>
 #include <string>
 
+#include "common/gif_writer.h"
 #include "common/keyscript.h"
 #include "main/driver.h"
 #include "platform/frame_pace.h"
@@ -33,6 +35,28 @@ bool StartTestMode(const std::string& script, const std::string* passesText) {
     return true;
 }
 
+// The page's run for "Save as GIF": the walk of the key script again, every
+// frame shown also a frame of the GIF (at the frame's own size).
+void AddGifFrameAndType(uint64_t frame) {
+    if (std::string error; !GifAddFrame(&error)) {
+        std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
+    }
+    FeedKeyScript(frame);
+}
+
+int RunForGif() {
+    if (std::string error; !GifBegin(nullptr, 1, &error)) {
+        std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
+        return 2;
+    }
+    webFrameHook = AddGifFrameAndType;
+    const int status = RunProgram();
+    if (std::string error; !GifEnd(&error)) {
+        std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
+    }
+    return status;
+}
+
 } // namespace
 
 int main() {
@@ -46,6 +70,9 @@ int main() {
         return 1;
     }
     PlatformInit(capacity);
+    if (WebGifWanted()) {
+        return RunForGif();
+    }
     if (WebKeyScript() != nullptr) {
         webFrameHook = FeedKeyScript;
     }

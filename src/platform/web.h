@@ -16,3 +16,20 @@ const std::string* WebPasses();
 // Called by Vid_Present after ShowScreenBuffer frame FRAME (0: the first) is
 // on the canvas. Null by default.
 extern void (*webFrameHook)(uint64_t frame);
+
+// ---------------------------------------------------------------- the page's GIF
+// The page's GIF encoder (web_gif.cpp, web/gif_encoder.js) under the GIF writer
+// of tools/common: the page runs a walk again, unseen and unpaced, to save it
+// as a GIF ("Save as GIF"); the finished file goes to the page.
+
+// True when this run of the program is the page's run for a GIF.
+bool WebGifWanted();
+// The GIF's screen, `width` x `height`, with `rgb` its colour table (256
+// entries, R, G, B each).
+void WebGifOpen(int width, int height, const uint8_t* rgb);
+// One frame: `width` x `height` palette indices at (left, top), shown for
+// `delay` hundredths of a second; `localRgb` its own colour table, or null.
+void WebGifFrame(int left, int top, int width, int height, int delay, const uint8_t* pixels,
+                 const uint8_t* localRgb);
+// The GIF is complete.
+void WebGifClose();

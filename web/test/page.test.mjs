@@ -257,6 +257,74 @@ describe("typed keys", () => {
   });
 });
 
+// ------------------------------------------------------------ Save as GIF
+
+// Clicks "Save as GIF" on the panel of an ended walk and returns the GIF's
+// file name, its bytes and what the panel says of it.
+async function saveGif(page) {
+  const downloads = support.temporaryDirectory();
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  assert.ok(await page.$eval("#gif", (element) => !element.hidden), "the panel offers a GIF");
+  await page.click("#gif");
+  await page.waitForFunction(() => /^(Saved|The GIF could not)/.test(
+      document.getElementById("gif-status").textContent), { timeout: 60000 });
+  const statusText = await page.$eval("#gif-status", (element) => element.textContent);
+  let names = [];
+  for (let tries = 0; tries < 100; tries++) {
+    names = fs.readdirSync(downloads).filter((name) => name.endsWith(".gif"));
+    if (names.length > 0) break;
+    await pause(100);
+  }
+  assert.equal(names.length, 1, statusText);
+  const bytes = fs.readFileSync(path.join(downloads, names[0]));
+  fs.rmSync(downloads, { recursive: true, force: true });
+  return { name: names[0], bytes, statusText };
+}
+
+// The page's GIF against raywalk-replay's frames and its own GIF of the same
+// walk: every frame's picture, rectangle and delay (the bytes may differ:
+// another encoder, the same frames).
+function assertGifOfWalk(gif, script, passes) {
+  assert.match(gif.name, /^raywalk-\d{8}-\d{6}\.gif$/);
+  const decoded = support.decodeGif(gif.bytes);
+  const native = support.decodeGif(support.replayGif(script, { passes }));
+  assert.equal(decoded.width, 320);
+  assert.equal(decoded.height, 200);
+  assert.equal(decoded.loops, 0, "loops for ever");
+  assert.deepEqual(decoded.frames.map((frame) => frame.hash), support.replay(script, { passes }).frames);
+  assert.deepEqual(decoded.frames, native.frames);
+  assert.match(gif.statusText, new RegExp(`^Saved ${gif.name}: ${decoded.frames.length} frames, \\d+ KiB\\.$`));
+}
+
+describe("Save as GIF", () => {
+  test("a played walk: raywalk-replay's frames, as its --gif has them", async () => {
+    const walk = walks[0];
+    const page = await support.openPage(browser, support.withQuery(server.url, { keys: walk.script }));
+    await support.waitForResult(page);
+    const gif = await saveGif(page);
+    await page.close();
+    assertGifOfWalk(gif, walk.script);
+  });
+
+  test("a walked walk: the frames of the keys its handler got", async () => {
+    const page = await openForTyping();
+    for (const code of ["ArrowUp", "ArrowLeft", "Equal", "ArrowRight"]) await press(page, code);
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    const gif = await saveGif(page);
+    await page.close();
+    assertGifOfWalk(gif, run.keys);
+  });
+
+  test("is not offered after a start-up failure", async () => {
+    const run = await support.openPage(browser, support.withQuery(server.url, { heap: "100" }));
+    await support.waitForResult(run);
+    assert.ok(await run.$eval("#gif", (element) => element.hidden));
+    await run.close();
+  });
+});
+
 describe("the page around the program", () => {
   test("walks again after the end, hearing each key once", async () => {
     const page = await openForTyping();

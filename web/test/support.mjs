@@ -8,6 +8,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import zlib from "node:zlib";
+import omggif from "omggif";
 import puppeteer from "puppeteer-core";
 import { pagePath } from "../serve.mjs";
 
@@ -151,6 +152,37 @@ export function replay(script, { passes, env } = {}) {
       .map((name) => sha256(pngRows(path.join(pngDir, name))));
   fs.rmSync(pngDir, { recursive: true, force: true });
   return { status: run.status, stdout: run.stdout, stderr: run.stderr, frames };
+}
+
+// raywalk-replay --gif on the native data set: the GIF's bytes.
+export function replayGif(script, { passes } = {}) {
+  const dir = temporaryDirectory();
+  const file = path.join(dir, "walk.gif");
+  const args = ["--data", dataDir, "--gif", file];
+  if (passes !== undefined) args.push("--passes", String(passes));
+  const run = spawnSync(replayPath, args, { input: script });
+  if (run.status !== 0) throw new Error(`raywalk-replay --gif: status ${run.status}: ${run.stderr}`);
+  const bytes = fs.readFileSync(file);
+  fs.rmSync(dir, { recursive: true, force: true });
+  return bytes;
+}
+
+// A GIF decoded (omggif's reader) and laid frame over frame as a viewer shows
+// it: its size, loop count and, for every frame, its rectangle, delay and
+// disposal with the SHA-256 of the whole picture's RGB rows after it.
+export function decodeGif(bytes) {
+  const reader = new omggif.GifReader(new Uint8Array(bytes));
+  const rgba = new Uint8Array(reader.width * reader.height * 4);
+  const frames = [];
+  for (let i = 0; i < reader.numFrames(); i++) {
+    const info = reader.frameInfo(i);
+    reader.decodeAndBlitFrameRGBA(i, rgba);
+    const rgb = new Uint8Array(reader.width * reader.height * 3);
+    for (let p = 0, q = 0; p < rgba.length; p += 4, q += 3) rgb.set(rgba.subarray(p, p + 3), q);
+    frames.push({ rect: [info.x, info.y, info.width, info.height], delay: info.delay,
+                  disposal: info.disposal, hash: sha256(rgb) });
+  }
+  return { width: reader.width, height: reader.height, loops: reader.loopCount(), frames };
 }
 
 // The frame rate of the closing report is measured on the clock: the one line
