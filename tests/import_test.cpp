@@ -617,6 +617,10 @@ TEST(AssetTool, CommandLine) {
         {{"/tmp/x", "--texture", "a.png"}, 2, "", "raywalk-assets: --texture: takes N=FILE.png"},
         {{"/tmp/x", "--export", "/tmp/y", "--force"}, 2, "", "raywalk-assets: "},
         {{"/tmp/x", "--export", "/tmp/y", "--fit-palette"}, 2, "", "raywalk-assets: "},
+        // An empty value (an unset variable) is a mistake, never the option left out.
+        {{"/tmp/x", "--export", ""}, 2, "", "raywalk-assets: --export: empty value"},
+        {{"/tmp/x", "--title", ""}, 2, "", "raywalk-assets: --title: empty value"},
+        {{"/tmp/x", "--map", ""}, 2, "", "raywalk-assets: --map: empty value"},
     };
     ExpectCommandLines(
         cases, [](const std::vector<std::string>& args) { return Assets(args); }, hint);

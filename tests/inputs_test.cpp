@@ -337,6 +337,11 @@ std::vector<CommandLine> CommandLineCases() {
         {{RAYWALK_REPLAY, "--passes", "1", "--passes", "2"}, 0, "Memory:", "", true},
         {{RAYWALK_REPLAY, "--passes", "0x10"}, 2, "", usage + "raywalk-replay: --passes"},
         {{RAYWALK_REPLAY, "--trace", ""}, 2, "", usage + "raywalk-replay: --trace"},
+        {{RAYWALK_REPLAY, "--passes", "4294967296"},
+         2,
+         "",
+         usage + "raywalk-replay: --passes: '4294967296' is not a number of passes (0 to "
+                 "4294967295)"},
         {{RAYWALK_REPLAY, "--data", "nowhere"},
          2,
          "",
@@ -351,6 +356,10 @@ std::vector<CommandLine> CommandLineCases() {
         {{RAYWALK_WINDOW_BIN, "--bogus"}, 2, "", "raywalk: "},
         {{RAYWALK_WINDOW_BIN, "foo"}, 2, "", "raywalk: "},
         {{RAYWALK_WINDOW_BIN, "--data"}, 2, "", "raywalk: --data"},
+        // An empty path (an unset variable) is a mistake, never the option left out.
+        {{RAYWALK_WINDOW_BIN, "--record", ""}, 2, "", "raywalk: --record: empty value"},
+        {{RAYWALK_WINDOW_BIN, "--play", ""}, 2, "", "raywalk: --play: empty value"},
+        {{RAYWALK_WINDOW_BIN, "--data", ""}, 2, "", "raywalk: --data: empty value"},
         {{RAYWALK_WINDOW_BIN, "--data=nowhere"},
          1,
          "",

@@ -396,6 +396,12 @@ TEST(MapTool, CommandLine) {
         {{"render", DataMap(), "/tmp/x.png", "--view", "1,2"}, 2, "", "raywalk-map: "},
         {{"render", DataMap(), "/tmp/x.png", "--view", "96,96,1920"}, 2, "", "raywalk-map: "},
         {{"render", DataMap(), "/tmp/x.png", "--trace"}, 2, "", "raywalk-map: "},
+        // An empty value (an unset variable) is a mistake, never the option left out.
+        {{"check", ""}, 2, "", "raywalk-map: FILE: empty value"},
+        {{"render", DataMap(), ""}, 2, "", "raywalk-map: OUT.png: empty value"},
+        {{"render", DataMap(), "/tmp/x.png", "--trace", ""}, 2, "", "raywalk-map: --trace: empty"},
+        {{"render", DataMap(), "/tmp/x.png", "--data", ""}, 2, "", "raywalk-map: --data: empty"},
+        {{"text", DataMap(), "--data", ""}, 2, "", "raywalk-map: --data: empty value"},
         {{"check", "/nowhere.map"},
          1,
          "",

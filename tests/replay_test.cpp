@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"+1 48\n", 1}, BadScript{"2 48\n1 c8\n", 2},
                       BadScript{"# c\n\n0 48 # fine\n   \n3 4g\n", 5},
                       BadScript{"0 48\n18446744073709551616 c8\n", 2}, BadScript{"0 48 0x\n", 1},
+                      // Past the largest pass number, 2^32 - 1, up to where 2^64 - 1 wrapped.
+                      BadScript{"0 48\n4294967296 c8\n", 2},
+                      BadScript{"0 48\n18446744073709551615 c8\n", 2},
                       BadScript{"0 48\n\t\n0 4b,cb\n", 3}),
     [](const auto& p) { return ValueName(p.param.script); });
 
@@ -251,16 +254,16 @@ TEST_P(RunEnd, WritesOneFrameMoreThanItCounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replay, RunEnd,
-    ::testing::Values(Ending{"empty script", "", {}, 0},
-                      Ending{"comments only", "# nothing\n\n", {}, 0},
-                      Ending{"empty script, --passes", "", {"--passes", "4"}, 4},
-                      Ending{"one past the last pass", "0 4b\n5 cb\n", {}, 6},
-                      Ending{"Esc released in the script", "0 4b\n3 01 81\n9 cb\n", {}, 3},
-                      Ending{"release after a later byte", "2 81 1e\n4 01 81\n", {}, 4},
-                      Ending{"--passes cuts the script", "0 4b\n10 01 81\n", {"--passes", "3"}, 3},
-                      Ending{
-                          "--passes after the bytes of its pass", "2 4b\n", {"--passes", "2"}, 2},
-                      Ending{"--passes 0", "0 4b\n", {"--passes", "0"}, 0}),
+    ::testing::Values(
+        Ending{"empty script", "", {}, 0}, Ending{"comments only", "# nothing\n\n", {}, 0},
+        Ending{"empty script, --passes", "", {"--passes", "4"}, 4},
+        Ending{"one past the last pass", "0 4b\n5 cb\n", {}, 6},
+        Ending{"Esc released in the script", "0 4b\n3 01 81\n9 cb\n", {}, 3},
+        Ending{"release after a later byte", "2 81 1e\n4 01 81\n", {}, 4},
+        Ending{"--passes cuts the script", "0 4b\n10 01 81\n", {"--passes", "3"}, 3},
+        Ending{"--passes after the bytes of its pass", "2 4b\n", {"--passes", "2"}, 2},
+        Ending{"--passes 0", "0 4b\n", {"--passes", "0"}, 0},
+        Ending{"the largest pass number", "0 4b\n4294967295 cb\n", {"--passes", "2"}, 2}),
     NamedByWhat());
 
 // The example of the key script's documentation: hold Up, then Left, tap Esc.

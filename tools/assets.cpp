@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
     auto* mapOption =
         app.add_option("--map", mapSource,
                        "The map: a world.map, or a text map such as the default world's world.txt")
-            ->type_name("FILE");
+            ->type_name("FILE")
+            ->check(kNonEmpty);
     auto* textureOption =
         app.add_option("--texture", textureTexts,
                        "Wall texture N (1..16) from a 64 x 64 PNG; may be given for each N")
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
                 return ParseTexture(text, &option);
             });
     auto* titleOption = app.add_option("--title", title, "The title picture from a 320 x 200 PNG")
-                            ->type_name("FILE.png");
+                            ->type_name("FILE.png")
+                            ->check(kNonEmpty);
     auto* ditherOption = app.add_flag(
         "--dither", dither, "Ordered dithering of the pictures given (default: nearest colour)");
     auto* fitOption = app.add_flag(
@@ -194,6 +196,7 @@ int main(int argc, char** argv) {
     app.add_option("--export", exportFrom,
                    "Write every picture of the data set DATA as PNG into DIR, and nothing else")
         ->type_name("DATA")
+        ->check(kNonEmpty)
         ->excludes(mapOption, textureOption, titleOption, ditherOption, fitOption, forceOption);
     const int parsed = ParseCommandLine(app, argc, argv);
     if (parsed >= 0) {

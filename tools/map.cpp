@@ -4,7 +4,9 @@
 //   raywalk-map render FILE OUT.png [--data DIR] [--trace FILE] [--view X,Y,ANGLE] [--scale N]
 //   raywalk-map text FILE [--data DIR]     the text form on standard output
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "common/cli.h"
 #include "common/data_dir.h"
 #include "init/maprules.h"
+#include "common/output_path.h"
 #include "world/dataset.h"
 #include "world/files.h"
 #include "world/mapview.h"
@@ -79,6 +82,25 @@ bool ParseView(const std::string& text, MapPicture* picture) {
     return true;
 }
 
+// The picture to OUT by the rule of output_path.h, opened once every input
+// has been read (OUT may name one of them).
+bool WritePicture(const std::string& out, const std::vector<uint8_t>& png) {
+    Output output;
+    std::string why;
+    if (!OpenOutput(out, OutputUse::kReplace, &output, &why)) {
+        std::fprintf(stderr, "%s: %s\n", ToolName().c_str(), CannotWrite(out, why).c_str());
+        return false;
+    }
+    if (!WriteOutput(output, png.data(), png.size()) || !CloseOutput(&output)) {
+        const int error = errno;
+        AbandonOutput(&output);
+        std::fprintf(stderr, "%s: %s\n", ToolName().c_str(),
+                     CannotWrite(out, std::strerror(error)).c_str());
+        return false;
+    }
+    return true;
+}
+
 int Render(const std::string& file, const std::string& out, const std::string& data,
            const std::string& trace, const std::string& view, int scale) {
     MapFile map;
@@ -100,7 +122,7 @@ int Render(const std::string& file, const std::string& out, const std::string& d
         }
     }
     const std::vector<uint8_t> png = EncodePng(DrawMap(map.cells, map.known, set, picture));
-    return !png.empty() && WriteFileBytes(out, png) ? 0 : 1;
+    return !png.empty() && WritePicture(out, png) ? 0 : 1;
 }
 
 // A legend character for each value of the map: '.' for empty cells, and for
@@ -225,16 +247,21 @@ int main(int argc, char** argv) {
 
     CLI::App* check = app.add_subcommand(
         "check", "Every problem of the map at once (status 1), or a summary (status 0)");
-    check->add_option("FILE", file, "The map")->required()->type_name("");
+    check->add_option("FILE", file, "The map")->required()->type_name("")->check(kNonEmpty);
 
     CLI::App* render = app.add_subcommand("render", "A top-down picture of the map as PNG");
-    render->add_option("FILE", file, "The map")->required()->type_name("");
-    render->add_option("OUT.png", out, "The picture to write (PNG)")->required()->type_name("");
+    render->add_option("FILE", file, "The map")->required()->type_name("")->check(kNonEmpty);
+    render->add_option("OUT.png", out, "The picture to write (PNG; -: standard output)")
+        ->required()
+        ->type_name("")
+        ->check(kNonEmpty);
     render->add_option("--data", data, "The data set whose textures the walls show")
         ->capture_default_str()
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(kNonEmpty);
     render->add_option("--trace", trace, "Draw the path of a raywalk-replay --trace file")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(kNonEmpty);
     render
         ->add_option("--view", view,
                      "Draw the 320 rays of the view from X,Y (world units) facing ANGLE (0..1919)")
@@ -253,10 +280,11 @@ int main(int argc, char** argv) {
 
     CLI::App* text =
         app.add_subcommand("text", "The map in the text form on standard output, with a legend");
-    text->add_option("FILE", file, "The map")->required()->type_name("");
+    text->add_option("FILE", file, "The map")->required()->type_name("")->check(kNonEmpty);
     text->add_option("--data", data, "The data set whose texture names the legend uses")
         ->capture_default_str()
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(kNonEmpty);
 
     const int parsed = ParseCommandLine(app, argc, argv);
     if (parsed >= 0) {

@@ -27,8 +27,9 @@ bool StartTestMode(const std::string& script, const std::string* passesText) {
     }
     uint64_t endPass = KeyScriptEndPass();
     if (passesText != nullptr && !ParsePassNumber(*passesText, &endPass)) {
-        std::fprintf(stderr, "raywalk: ?passes=: '%s' is not a number of passes\n",
-                     PrintableText(passesText->c_str()).c_str());
+        std::fprintf(stderr, "raywalk: ?passes=: '%s' is not a number of passes (0 to %llu)\n",
+                     PrintableText(*passesText).c_str(),
+                     static_cast<unsigned long long>(kMaxPassNumber));
         return false;
     }
     StartKeyScript(endPass);

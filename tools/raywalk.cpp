@@ -18,8 +18,12 @@
 
 namespace {
 
+// Each frame's lines go to the recording; a recording that stops says so at
+// once, and the walk goes on.
 void OnRecordedFrame(uint64_t) {
-    FlushRecordingEachSecond();
+    if (std::string failure; !WriteRecordedLines(&failure)) {
+        WindowNotice(failure);
+    }
 }
 
 // What made the recording, as its opening comment.
@@ -143,15 +147,18 @@ int main(int argc, char** argv) {
         ", 0 as fast as possible); RAYWALK_HEAP, the far heap in bytes (default " +
         std::to_string(kFarHeapDefault) + ").");
     std::string dataDir;
-    app.add_option("--data", dataDir, kDataOptionHelp)->type_name("DIR");
+    app.add_option("--data", dataDir, kDataOptionHelp)->type_name("DIR")->check(kNonEmpty);
     std::string recordPath;
     std::string playPath;
     CLI::Option* record =
         app.add_option("--record", recordPath,
-                       "Record the walk in FILE, a key script (never written over)")
-            ->type_name("FILE");
-    app.add_option("--play", playPath, "Play the key script FILE in the window")
+                       "Record the walk in FILE, a key script (never written over; -: standard "
+                       "output, the report then on standard error)")
+            ->type_name("FILE")
+            ->check(kNonEmpty);
+    app.add_option("--play", playPath, "Play the key script FILE in the window (-: standard input)")
         ->type_name("FILE")
+        ->check(kNonEmpty)
         ->excludes(record);
     CommandLineSettings given;
     for (int i = 0; i < kSettingCount; ++i) {
@@ -226,7 +233,9 @@ int main(int argc, char** argv) {
         windowPlayback = true;
     }
     if (!recordPath.empty()) {
-        WriteRecordingHeader(RecordingHeader());
+        if (std::string failure; !WriteRecordingHeader(RecordingHeader(), &failure)) {
+            WindowNotice(failure);
+        }
         windowFrameHook = OnRecordedFrame;
         windowByteHook = RecordByte;
         std::atexit(AbandonRecording); // a start-up failure leaves no empty recording

@@ -13,7 +13,6 @@
 // A failed write ends the run at once. Exit status 2 is the tool's own
 // (bad options, a malformed script, an output it cannot write); every other
 // status is the program's.
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cinttypes>
@@ -22,12 +21,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <tuple>
 
 #include "common/cli.h"
 #include "common/data_dir.h"
 #include "common/gif_writer.h"
 #include "common/keyscript.h"
+#include "common/output_path.h"
 #include "main/driver.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -49,12 +48,10 @@ struct Options {
 // What the hooks work from while the program runs.
 uint64_t shownFrames = 0;
 uint64_t tracedPasses = 0;
-FILE* framesFile = nullptr;
-FILE* traceFile = nullptr;
-FILE* gifFile = nullptr;
-std::string framesPath;
-std::string tracePath;
-std::string gifPath;
+Output framesOut;
+Output traceOut;
+Output gifOut;
+FILE* gifFile = nullptr; // the GIF encoder's stream on gifOut's descriptor
 std::string pngDir;
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -74,15 +71,14 @@ class ReplayFormatter : public CLI::Formatter {
     }
 };
 
-// Every value must be non-empty; --passes a decimal number, digits only.
-const CLI::Validator kNonEmpty(
-    [](const std::string& value) { return value.empty() ? std::string("empty value") : ""; }, "",
-    "NONEMPTY");
+// Every value must be non-empty (kNonEmpty); --passes a decimal number, digits only.
 const CLI::Validator kPassCount(
     [](const std::string& value) {
         uint64_t passes = 0;
-        return ParsePassNumber(value, &passes) ? std::string()
-                                               : "'" + value + "' is not a number of passes";
+        return ParsePassNumber(value, &passes)
+                   ? std::string()
+                   : "'" + PrintableText(value) + "' is not a number of passes (0 to " +
+                         std::to_string(kMaxPassNumber) + ")";
     },
     "", "PASSES");
 const CLI::Validator kGifScale(
@@ -111,7 +107,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
         ->check(kPassCount);
     app.add_option("--frames", options->frames,
                    "Write every frame shown (the first included) to FILE as 64000 palette "
-                   "indices each")
+                   "indices each (-: standard output, the report then on standard error)")
         ->type_name("FILE")
         ->check(kNonEmpty);
     app.add_option("--png", options->png,
@@ -122,7 +118,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
     CLI::Option* gif =
         app.add_option("--gif", options->gif,
                        "Write every frame shown to FILE as an animated GIF at 35 frames a second, "
-                       "each frame the rectangle that changed")
+                       "each frame the rectangle that changed (-: standard output)")
             ->type_name("FILE")
             ->check(kNonEmpty);
     app.add_option("--gif-scale", options->gifScale,
@@ -133,7 +129,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
         ->check(kGifScale)
         ->needs(gif);
     app.add_option("--trace", options->trace,
-                   "Write one line per pass to FILE: PASS SCAN X Y ANGLE DARKNESS CEILING FLOOR")
+                   "Write one line per pass to FILE (-: standard output): PASS SCAN X Y ANGLE "
+                   "DARKNESS CEILING FLOOR")
         ->type_name("FILE")
         ->check(kNonEmpty);
     app.add_option("SCRIPT", options->script, "The key script (standard input when absent or -)")
@@ -150,41 +147,34 @@ int ParseOptions(int argc, char** argv, Options* options) {
     return status;
 }
 
-// Opens an output for writing. Only a regular file is removed after a failed write.
-FILE* OpenOutput(const std::string& path, bool* regular) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        Fail("cannot write '" + PrintableText(path.c_str()) + "': " + std::strerror(errno));
+// Opens an output by the rule of output_path.h.
+void Open(const std::string& path, Output* output) {
+    if (std::string why; !OpenOutput(path, OutputUse::kReplace, output, &why)) {
+        Fail(CannotWrite(path, why));
     }
-    struct stat status {};
-    *regular = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
-    return file;
 }
 
-bool framesRegular = false;
-bool traceRegular = false;
-bool gifRegular = false;
-
 // A failed write ends the run at once with status 2 and one message (none
-// here when WriteFramePng has given it: `path` empty) giving `reason`, or
+// here when WriteFramePng has given it: `output` null) giving `reason`, or
 // errno's when there is none. The frames, trace and GIF files, cut short, are
 // removed; the PNGs written before are whole and stay.
-[[noreturn]] void OutputFailed(const std::string& path, std::string reason = "") {
+[[noreturn]] void OutputFailed(const Output* output, std::string reason = "") {
     if (reason.empty()) {
         reason = std::strerror(errno);
     }
     GifReset();
-    for (auto [file, name, regular] : {std::tuple{framesFile, framesPath, framesRegular},
-                                       std::tuple{traceFile, tracePath, traceRegular},
-                                       std::tuple{gifFile, gifPath, gifRegular}}) {
-        if (file != nullptr && regular) {
-            std::remove(name.c_str());
-        }
+    if (gifFile != nullptr) {
+        std::fclose(gifFile); // and gif's descriptor with it
+        gifFile = nullptr;
+        gifOut.fd = -1;
     }
-    if (path.empty()) {
+    for (Output* each : {&framesOut, &traceOut, &gifOut}) {
+        AbandonOutput(each);
+    }
+    if (output == nullptr) {
         std::exit(2);
     }
-    Fail("cannot write '" + PrintableText(path.c_str()) + "': " + reason);
+    Fail(CannotWrite(output->name, reason));
 }
 
 // The PNG directory made if missing, its frame-*.png from an earlier run removed.
@@ -215,19 +205,18 @@ void PreparePngDirectory(const std::string& dir) {
 // gives for the test that follows it.
 void OnFrame() {
     const uint64_t frame = shownFrames++;
-    if (framesFile != nullptr &&
-        std::fwrite(vgaFrame, 1, kScreenBytes, framesFile) != kScreenBytes) {
-        OutputFailed(framesPath);
+    if (framesOut.fd >= 0 && !WriteOutput(framesOut, vgaFrame, kScreenBytes)) {
+        OutputFailed(&framesOut);
     }
     if (!pngDir.empty()) {
         char name[40];
         std::snprintf(name, sizeof name, "/frame-%05" PRIu64 ".png", frame);
         if (!WriteFramePng((pngDir + name).c_str())) {
-            OutputFailed(""); // WriteFramePng said why and removed the partial PNG
+            OutputFailed(nullptr); // WriteFramePng said why and removed the partial PNG
         }
     }
     if (std::string error; gifFile != nullptr && !GifAddFrame(&error)) {
-        OutputFailed(gifPath, error);
+        OutputFailed(&gifOut, error);
     }
     FeedKeyScript(frame);
 }
@@ -235,12 +224,17 @@ void OnFrame() {
 // After each pass's command, before its frame is cast.
 void OnPass(uint8_t dispatchedScan) {
     const uint64_t pass = tracedPasses++;
-    if (traceFile != nullptr &&
-        std::fprintf(traceFile, "%" PRIu64 " %02x %d %d %d %d %u %u\n", pass,
-                     static_cast<unsigned>(dispatchedScan), playerX, playerY, playerAngle, darkness,
-                     static_cast<unsigned>(ceilingColour),
-                     static_cast<unsigned>(floorColour)) < 0) {
-        OutputFailed(tracePath);
+    if (traceOut.fd < 0) {
+        return;
+    }
+    // Written at once, line by line: a failure ends the run at its pass.
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "%" PRIu64 " %02x %d %d %d %d %u %u\n",
+                                     pass, static_cast<unsigned>(dispatchedScan), playerX, playerY,
+                                     playerAngle, darkness, static_cast<unsigned>(ceilingColour),
+                                     static_cast<unsigned>(floorColour));
+    if (!WriteOutput(traceOut, line, static_cast<size_t>(length))) {
+        OutputFailed(&traceOut);
     }
 }
 
@@ -266,23 +260,24 @@ int main(int argc, char** argv) {
     if (const int status = UseDataDirectory(options.data, 2); status != 0) {
         return status;
     }
-    framesPath = options.frames;
-    tracePath = options.trace;
     pngDir = options.png;
     if (!pngDir.empty()) {
         PreparePngDirectory(pngDir);
     }
-    if (!framesPath.empty()) {
-        framesFile = OpenOutput(framesPath, &framesRegular);
+    if (!options.frames.empty()) {
+        Open(options.frames, &framesOut);
     }
-    if (!tracePath.empty()) {
-        traceFile = OpenOutput(tracePath, &traceRegular);
+    if (!options.trace.empty()) {
+        Open(options.trace, &traceOut);
     }
-    gifPath = options.gif;
-    if (std::string error; !gifPath.empty()) {
-        gifFile = OpenOutput(gifPath, &gifRegular);
+    if (std::string error; !options.gif.empty()) {
+        Open(options.gif, &gifOut);
+        gifFile = fdopen(gifOut.fd, "wb");
+        if (gifFile == nullptr) {
+            OutputFailed(&gifOut);
+        }
         if (!GifBegin(gifFile, options.gifScale, &error)) {
-            OutputFailed(gifPath, error);
+            OutputFailed(&gifOut, error);
         }
     }
 
@@ -291,17 +286,21 @@ int main(int argc, char** argv) {
     headlessPassHook = OnPass;
     const int status = RunProgram();
 
-    if (framesFile != nullptr && std::fclose(framesFile) != 0) {
-        OutputFailed(framesPath);
-    }
-    if (traceFile != nullptr && std::fclose(traceFile) != 0) {
-        OutputFailed(tracePath);
+    for (Output* output : {&framesOut, &traceOut}) {
+        if (!CloseOutput(output)) {
+            OutputFailed(output);
+        }
     }
     if (std::string error; gifFile != nullptr && !GifEnd(&error)) {
-        OutputFailed(gifPath, error);
+        OutputFailed(&gifOut, error);
     }
-    if (gifFile != nullptr && std::fclose(gifFile) != 0) {
-        OutputFailed(gifPath);
+    if (gifFile != nullptr) {
+        const bool closed = std::fclose(gifFile) == 0;
+        gifFile = nullptr;
+        gifOut.fd = -1;
+        if (!closed) {
+            OutputFailed(&gifOut);
+        }
     }
     return status;
 }

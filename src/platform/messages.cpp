@@ -2,22 +2,23 @@
 // program's name and names made printable.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
 const char* programName = "raywalk";
 
-std::string PrintableText(const char* text) {
+std::string PrintableText(std::string_view text) {
     std::string printable;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        const auto next = static_cast<unsigned char>(p[1]);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
         const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
         if (c < 0x20 || c == 0x7F || c1) {
             char escaped[9];
             if (c1) {
                 std::snprintf(escaped, sizeof escaped, "\\x%02x\\x%02x", c, next);
-                ++p;
+                ++i;
             } else {
                 std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
             }

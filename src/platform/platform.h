@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // ---------------------------------------------------------------- far heap
 // Blocks of 1..64000 bytes, zero-filled. A request for 0 bytes, for more than
@@ -97,9 +98,10 @@ std::string Sys_DataFilePath(const char* name);
 // The name the platform's own messages begin with: "raywalk" unless the
 // program running is another (raywalk-replay sets its own).
 extern const char* programName;
-// `text` for a message: control characters (C0, DEL and the C1 range in
-// UTF-8) as \xNN, so that a name from a file cannot reach a terminal raw.
-std::string PrintableText(const char* text);
+// `text` for a message: control characters (C0, NUL included, DEL and the C1
+// range in UTF-8) as \xNN, so that a name from a file cannot reach a
+// terminal raw.
+std::string PrintableText(std::string_view text);
 
 // ---------------------------------------------------------------- clock
 // Ticks of 1/18.2 s since PlatformInit, from a monotonic clock, with fractions.

@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,8 +50,39 @@ bool fullscreen = false;
 bool closePending = false;
 
 int nextScreenshot = 1;
-bool titleNotice = false; // the title names a screenshot until titleUntil
+bool titleNotice = false; // the title shows noticeTitle until titleUntil
+std::string noticeTitle;
 Clock::time_point titleUntil;
+
+// A closed terminal (SIGHUP) quits like the close button, as SIGINT and
+// SIGTERM do through SDL.
+volatile sig_atomic_t hangUp = 0;
+
+void OnHangUp(int) {
+    hangUp = 1;
+}
+
+void CatchHangUp() {
+    struct sigaction action {};
+    if (sigaction(SIGHUP, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) {
+        return; // ignored on purpose (nohup), or someone else's
+    }
+    action = {};
+    action.sa_handler = OnHangUp;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+// TEXT in the window's title for a few seconds (from when the window opens,
+// if it is not open yet).
+void TitleNotice(const std::string& text) {
+    noticeTitle = "raywalk: " + text;
+    titleNotice = true;
+    titleUntil = Clock::now() + kTitleNotice;
+    if (window != nullptr) {
+        SDL_SetWindowTitle(window, noticeTitle.c_str());
+    }
+}
 
 // ---------------------------------------------------------------- keys
 
@@ -200,7 +232,7 @@ void OpenWindow() {
     const int y = windowSettings.placed ? windowSettings.y : SDL_WINDOWPOS_CENTERED;
     fullscreen = windowSettings.fullscreen;
     window =
-        SDL_CreateWindow("raywalk", x, y, width, height,
+        SDL_CreateWindow(titleNotice ? noticeTitle.c_str() : "raywalk", x, y, width, height,
                          SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (window == nullptr) {
         CannotOpenWindow();
@@ -269,9 +301,7 @@ void Screenshot() {
         char directory[PATH_MAX];
         std::fprintf(stderr, "raywalk: screenshot %s/%s\n",
                      getcwd(directory, sizeof directory) != nullptr ? directory : ".", name);
-        SDL_SetWindowTitle(window, (std::string("raywalk: screenshot ") + name).c_str());
-        titleNotice = true;
-        titleUntil = Clock::now() + kTitleNotice;
+        TitleNotice(std::string("screenshot ") + name);
         return;
     }
     std::fprintf(stderr, "raywalk: no free screenshot name left (raywalk-9999.png exists)\n");
@@ -564,6 +594,10 @@ void PumpEvents() {
             }
         }
     } while (count == 256);
+    if (hangUp != 0) {
+        hangUp = 0;
+        RequestClose();
+    }
     if (closePending && KeyboardInstalled()) {
         closePending = false;
         KeySendClose();
@@ -600,6 +634,11 @@ void (*windowFrameHook)(uint64_t frame) = nullptr;
 void (*windowByteHook)(uint64_t pass, uint8_t byte) = nullptr;
 bool windowPlayback = false;
 
+void WindowNotice(const std::string& text) {
+    std::fprintf(stderr, "raywalk: %s\n", text.c_str());
+    TitleNotice(text);
+}
+
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
     KeyDeliveryReset();
@@ -611,6 +650,9 @@ void PlatformInit(uint32_t heapCapacity) {
     framesShown = 0;
     screenshotPending = false;
     nextScreenshot = 1;
+    titleNotice = false;
+    hangUp = 0;
+    CatchHangUp();
     for (Pad& pad : pads) {
         std::memset(pad.held, 0, sizeof pad.held);
     }

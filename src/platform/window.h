@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // What raywalk --play and --record hook in; PlatformInit clears all three.
 // Called after each frame is shown, with its number (0: the first frame),
@@ -31,6 +32,10 @@ extern WindowSettings windowSettings;
 // Whether the window was open at some time (so its settings are worth keeping).
 extern bool windowWasOpen;
 
+// Shows TEXT on standard error ("raywalk: TEXT") and for a few seconds in the
+// window's title, as a screenshot is told. Called by raywalk when its
+// recording stops.
+void WindowNotice(const std::string& text);
 // While true, the live keys and controllers type nothing: Esc, the window's
-// close, Ctrl+C and SIGTERM end the run; Alt+Enter and F12 still work.
+// close, Ctrl+C, SIGTERM and SIGHUP end the run; Alt+Enter and F12 still work.
 extern bool windowPlayback;

@@ -1,12 +1,15 @@
 // program_test.cpp: the window program's own settings, exits and signals, and
 // --play and --record, run as a program on SDL's dummy video driver.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/keyscript.h"
 #include "init/tables.h"
 #include "platform/platform.h"
 #include "report.h"
@@ -214,7 +217,7 @@ TEST_F(WindowProgram, RecordNeverWritesOverAFileAndNeedsOneItCanWrite) {
     } cases[] = {
         {"mine.keys", "raywalk: 'mine.keys' exists"},
         {"no/such/dir/walk.keys", "raywalk: cannot write the recording 'no/such/dir/walk.keys'"},
-        {".", "raywalk: '.' exists"},
+        {".", "raywalk: cannot write the recording '.': Is a directory"},
     };
     for (const auto& c : cases) {
         const RunResult r = Start({}, {"--record", c.path});
@@ -247,8 +250,59 @@ TEST_P(RecordingEndedBy, ASignalReplaysToTheSameReport) {
     EXPECT_EQ(ParseClosingReport(replayed.out).frames, live.frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signal, RecordingEndedBy, ::testing::Values("TERM", "INT"),
+// A closed terminal (SIGHUP) too.
+INSTANTIATE_TEST_SUITE_P(Signal, RecordingEndedBy, ::testing::Values("TERM", "INT", "HUP"),
                          [](const auto& p) { return ValueName(p.param); });
+
+// A recording that cannot be written says so at once and at the end, and the walk goes on.
+TEST_F(WindowProgram, ARecordingThatFailsSaysSoAtOnceAndTheWalkGoesOn) {
+    const RunResult r = RunFor(2, {}, {"--record", "/dev/full"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ParseClosingReport(r.out).ok) << r.out;
+    EXPECT_EQ(r.err, "raywalk: recording stopped: cannot write '/dev/full': No space left on "
+                     "device\n"
+                     "raywalk: recording stopped: cannot write '/dev/full': No space left on "
+                     "device; '/dev/full' holds no pass of the walk\n");
+}
+
+// On a full disk: the line that does not fit whole is cut back, so that the
+// file plays as far as it goes and never plays a byte that was not typed.
+TEST(Recording, ALineThatCannotBeWrittenWholeIsCutBackAndTheRecordingStops) {
+    ScratchDir dir;
+    const std::string path = dir / "walk.keys";
+    std::string error;
+    ASSERT_TRUE(OpenRecording(path, &error)) << error;
+    std::string failure;
+    ASSERT_TRUE(WriteRecordingHeader("made by a test", &failure)) << failure;
+    const std::string header = "# made by a test\n";
+    RecordByte(0, 0x48);
+    EXPECT_TRUE(WriteRecordedLines(&failure)) << failure;
+    {
+        // Four bytes more than the file has: a full disk as a file sees it.
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit limit = old;
+        limit.rlim_cur = header.size() + 5 + 4;
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        RecordByte(7, 0x4b);
+        RecordByte(7, 0x4d);
+        const bool written = WriteRecordedLines(&failure);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(failure, "recording stopped: cannot write '" + path + "': File too large");
+    RecordByte(9, 0x01);
+    RecordByte(9, 0x81);
+    EXPECT_TRUE(WriteRecordedLines(&failure)) << "told once";
+    EXPECT_FALSE(FinishRecording(&error));
+    EXPECT_EQ(error, failure + "; '" + path +
+                         "' holds the first 7 passes of the walk (raywalk-replay --passes 7 "
+                         "plays them all)");
+    EXPECT_EQ(ReadFile(path), header + "0 48\n");
+    ResetKeyScript();
+}
 
 TEST_F(WindowProgram, AStartUpFailureLeavesNoRecording) {
     std::filesystem::remove(data / "world.map");

@@ -64,6 +64,12 @@ inline void SetUpCommandLine(CLI::App& app) {
     app.option_defaults()->always_capture_default(false);
 }
 
+// For an option or operand that names something: an empty value (an unset
+// shell variable) is a mistake, never the option left out.
+inline const CLI::Validator kNonEmpty(
+    [](const std::string& value) { return value.empty() ? std::string("empty value") : ""; }, "",
+    "NONEMPTY");
+
 // Parses the command line. Returns -1 when the program should go on, else the
 // exit status (0 after --help or --version, 2 after a mistake). A program
 // whose callers look for its usage line on a mistake passes it as `usage`:

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "keyboard/keyboard.h"
+#include "common/output_path.h"
 #include "platform/platform.h"
 
 namespace {
@@ -112,7 +112,8 @@ struct Parser {
         }
         uint64_t pass = 0;
         if (!ParsePassNumber(word, &pass)) {
-            return Fail(Quoted(word) + " is not a pass number (a decimal number >= 0)");
+            return Fail(Quoted(word) + " is not a pass number (a decimal number from 0 to " +
+                        std::to_string(kMaxPassNumber) + ")");
         }
         if (!passes.empty() && pass < passes.back()) {
             return Fail("pass " + std::to_string(pass) + " comes after pass " +
@@ -185,27 +186,59 @@ bool Finish(Parser& parser, bool ok, std::string* error) {
 
 // ---------------------------------------------------------------- recording
 
-FILE* recording = nullptr;
-std::string recordingPath;
-bool recordingFailed = false;
-int recordingErrno = 0;
+// The file holds whole lines only: `line` is the open one (its pass's bytes
+// so far), written once its pass is over.
+Output recording;
+bool recordingStopped = false;
+bool stopTold = false;  // WriteRecordedLines has said so
+std::string stopReason; // why it stopped
+uint64_t stoppedAt = 0; // the first pass the file does not hold
+std::string line;
 bool lineOpen = false;
 uint64_t recordedPass = 0;
 uint64_t recordedBytes = 0;
-std::chrono::steady_clock::time_point lastFlush;
+uint64_t wholeBytes = 0; // the file's length: its whole lines
 
-void Written(int result) {
-    if (result < 0 && !recordingFailed) {
-        recordingFailed = true;
-        recordingErrno = errno;
-    }
+bool Recording() {
+    return recording.fd >= 0 && !recordingStopped;
 }
 
-void CloseRecording() {
-    if (recording != nullptr && std::fclose(recording) != 0) {
-        Written(-1);
+// Writes TEXT, whole lines, at the end of the file. A write that fails cuts
+// the file back to the end of the last whole line and stops the recording
+// before PASS; the program goes on unrecorded.
+bool WriteLines(const std::string& text, uint64_t pass) {
+    size_t written = 0;
+    if (WriteOutput(recording, text.data(), text.size(), &written)) {
+        wholeBytes += text.size();
+        return true;
     }
-    recording = nullptr;
+    stopReason = std::strerror(errno);
+    const size_t whole = written == 0 ? std::string::npos : text.rfind('\n', written - 1);
+    if (whole != std::string::npos) {
+        wholeBytes += whole + 1;
+    }
+    if (recording.regular) {
+        [[maybe_unused]] const int cut = ftruncate(recording.fd, static_cast<off_t>(wholeBytes));
+    }
+    recordingStopped = true;
+    stoppedAt = pass;
+    return false;
+}
+
+// The open line, ended and written.
+bool EndRecordedLine() {
+    if (!lineOpen) {
+        return true;
+    }
+    lineOpen = false;
+    line += '\n';
+    const bool ok = WriteLines(line, recordedPass);
+    line.clear();
+    return ok;
+}
+
+std::string StopMessage() {
+    return "recording stopped: " + CannotWrite(recording.name, stopReason);
 }
 
 } // namespace
@@ -268,32 +301,20 @@ void FeedKeyScript(uint64_t frame) {
 }
 
 bool OpenRecording(const std::string& path, std::string* error) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error =
-            errno == EEXIST
-                ? QuotedName(path) + " exists: a recording never writes over a file"
-                : "cannot write the recording " + QuotedName(path) + ": " + std::strerror(errno);
+    ResetRecording();
+    std::string why;
+    if (!OpenOutput(path, OutputUse::kKeepExisting, &recording, &why)) {
+        *error = errno == EEXIST
+                     ? QuotedName(path) + " exists: a recording never writes over a file"
+                     : "cannot write the recording " + QuotedName(path) + ": " + why;
         return false;
     }
-    recording = fdopen(fd, "w");
-    if (recording == nullptr) {
-        *error = "cannot write the recording " + QuotedName(path) + ": " + std::strerror(errno);
-        close(fd);
-        unlink(path.c_str());
-        return false;
-    }
-    recordingPath = path;
-    recordingFailed = false;
-    lineOpen = false;
-    recordedBytes = 0;
-    lastFlush = std::chrono::steady_clock::now();
     return true;
 }
 
-void WriteRecordingHeader(const std::string& header) {
-    if (recording == nullptr) {
-        return;
+bool WriteRecordingHeader(const std::string& header, std::string* failure) {
+    if (!Recording()) {
+        return true;
     }
     std::string text = "# ";
     for (size_t i = 0; i < header.size(); ++i) {
@@ -307,79 +328,115 @@ void WriteRecordingHeader(const std::string& header) {
     if (text.back() != '\n') {
         text += '\n';
     }
-    Written(std::fputs(text.c_str(), recording));
-    Written(std::fflush(recording));
-}
-
-void RecordByte(uint64_t pass, uint8_t byte) {
-    if (recording == nullptr) {
-        return;
-    }
-    if (lineOpen && pass == recordedPass) {
-        Written(std::fprintf(recording, " %02x", static_cast<unsigned>(byte)));
-    } else {
-        Written(std::fprintf(recording, "%s%" PRIu64 " %02x", lineOpen ? "\n" : "", pass,
-                             static_cast<unsigned>(byte)));
-    }
-    lineOpen = true;
-    recordedPass = pass;
-    ++recordedBytes;
-}
-
-void FlushRecordingEachSecond() {
-    if (recording == nullptr) {
-        return;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastFlush >= std::chrono::seconds(1)) {
-        Written(std::fflush(recording));
-        lastFlush = now;
-    }
-}
-
-bool FinishRecording(std::string* error) {
-    if (recording == nullptr) {
-        return true;
-    }
-    if (lineOpen) {
-        Written(std::fputc('\n', recording));
-        lineOpen = false;
-    }
-    CloseRecording();
-    if (recordingFailed) {
-        *error =
-            "cannot write the recording '" + recordingPath + "': " + std::strerror(recordingErrno);
+    if (!WriteLines(text, 0)) {
+        *failure = StopMessage();
+        stopTold = true;
         return false;
     }
     return true;
 }
 
+void RecordByte(uint64_t pass, uint8_t byte) {
+    if (!Recording()) {
+        return;
+    }
+    if (lineOpen && pass != recordedPass && !EndRecordedLine()) {
+        return; // told at the next frame
+    }
+    if (pass > kMaxPassNumber) {
+        recordingStopped = true;
+        stoppedAt = pass;
+        stopReason = "the walk is longer than a key script can hold";
+        return;
+    }
+    char text[32];
+    if (lineOpen) {
+        std::snprintf(text, sizeof text, " %02x", static_cast<unsigned>(byte));
+    } else {
+        std::snprintf(text, sizeof text, "%" PRIu64 " %02x", pass, static_cast<unsigned>(byte));
+    }
+    line += text;
+    lineOpen = true;
+    recordedPass = pass;
+    ++recordedBytes;
+}
+
+bool WriteRecordedLines(std::string* failure) {
+    if (recording.fd < 0 || stopTold) {
+        return true;
+    }
+    if (!recordingStopped) {
+        EndRecordedLine();
+    }
+    if (!recordingStopped) {
+        return true;
+    }
+    *failure = StopMessage();
+    stopTold = true;
+    return false;
+}
+
+bool FinishRecording(std::string* error) {
+    if (recording.fd < 0) {
+        return true;
+    }
+    if (!recordingStopped) {
+        EndRecordedLine();
+    }
+    const std::string why = recordingStopped ? StopMessage() + "; " : "";
+    const bool closed = CloseOutput(&recording);
+    if (!recordingStopped && closed) {
+        return true;
+    }
+    if (!recordingStopped) {
+        *error = "cannot write the recording " + QuotedName(recording.name) + ": " +
+                 std::strerror(errno);
+        return false;
+    }
+    const std::string passes = std::to_string(stoppedAt);
+    *error = why + QuotedName(recording.name) +
+             (stoppedAt == 0
+                  ? " holds no pass of the walk"
+                  : " holds the first " + passes + (stoppedAt == 1 ? " pass" : " passes") +
+                        " of the walk (raywalk-replay --passes " + passes + " plays them all)");
+    return false;
+}
+
 void AbandonRecording() {
-    if (recording == nullptr) {
+    if (recording.fd < 0) {
         return;
     }
     if (recordedBytes == 0) {
-        CloseRecording();
-        unlink(recordingPath.c_str());
+        AbandonOutput(&recording);
         return;
     }
     std::string ignored;
     FinishRecording(&ignored);
 }
 
+void ResetRecording() {
+    if (recording.fd >= 0) {
+        CloseOutput(&recording);
+    }
+    recording = Output{};
+    recordingStopped = false;
+    stopTold = false;
+    stopReason.clear();
+    stoppedAt = 0;
+    line.clear();
+    lineOpen = false;
+    recordedPass = 0;
+    recordedBytes = 0;
+    wholeBytes = 0;
+}
+
 void ResetKeyScript() {
     ClearScript();
-    if (recording != nullptr) {
-        std::fclose(recording);
-        recording = nullptr;
-    }
-    recordingFailed = false;
-    lineOpen = false;
-    recordedBytes = 0;
+    ResetRecording();
 }
 
 bool ParsePassNumber(std::string_view text, uint64_t* value) {
-    if (text.empty() || text.size() > 20) {
+    if (text.empty()) {
         return false;
     }
     uint64_t result = 0;
@@ -387,11 +444,10 @@ bool ParsePassNumber(std::string_view text, uint64_t* value) {
         if (c < '0' || c > '9') {
             return false;
         }
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (result > (UINT64_MAX - digit) / 10) {
+        result = result * 10 + static_cast<uint64_t>(c - '0');
+        if (result > kMaxPassNumber) {
             return false;
         }
-        result = result * 10 + digit;
     }
     *value = result;
     return true;

@@ -22,7 +22,11 @@ inline constexpr size_t kKeyScriptMaxBytes = 16u << 20;
 
 // ---------------------------------------------------------------- reading and typing
 
-// A pass number: decimal digits only, at most 2^64 - 1. Also raywalk-replay's --passes.
+// The largest pass number: a run is counted in 32-bit frames.
+inline constexpr uint64_t kMaxPassNumber = 4294967295u;
+
+// A pass number: decimal digits only, at most kMaxPassNumber. Also
+// raywalk-replay's --passes and the page's ?passes=.
 bool ParsePassNumber(std::string_view text, uint64_t* value);
 
 // Reads the script NAME ("-": standard input) as the one to play. On failure
@@ -47,24 +51,33 @@ void FeedKeyScript(uint64_t frame);
 
 // ---------------------------------------------------------------- recording
 
-// Claims PATH for a recording: created new, never written over. Returns false
-// with *error when it exists or cannot be made. Called by raywalk --record
-// before anything runs.
+// Claims PATH for a recording by the rule of output_path.h (a FIFO, a device
+// or "-", standard output, written through): a regular file is made new,
+// never written over. Returns false with *error when it exists or cannot be
+// made. Called by raywalk --record before anything runs.
 bool OpenRecording(const std::string& path, std::string* error);
 // Writes HEADER's lines as the recording's opening comment (control
-// characters shown as '?'). Called once, just before the program runs.
-void WriteRecordingHeader(const std::string& header);
-// Appends BYTE as typed before the test of pass PASS (passes never go back).
+// characters shown as '?'). Called once, just before the program runs; false
+// as WriteRecordedLines.
+bool WriteRecordingHeader(const std::string& header, std::string* failure);
+// Adds BYTE as typed before the test of pass PASS (passes never go back).
 void RecordByte(uint64_t pass, uint8_t byte);
-// Flushes the file when a second has passed since the last flush, so that a
-// session that is killed leaves a usable script. Called after every frame.
-void FlushRecordingEachSecond();
-// Ends the last line and closes the file. Returns false with *error when a
-// write failed at any point of the recording.
+// Called after every frame: writes the lines of the passes so far, each
+// whole, so that the file always plays as far as it goes, a killed session's
+// too. A line that cannot be written whole is cut back to the end of the
+// last whole line and the recording stops; the walk goes on unrecorded.
+// Returns false once, then, with *failure: "recording stopped: cannot write
+// 'PATH': REASON".
+bool WriteRecordedLines(std::string* failure);
+// Writes the last line and closes the file. Returns false with *error when
+// the recording stopped, or a write failed: why, and how many passes the file
+// holds.
 bool FinishRecording(std::string* error);
 // For a program that ends before its loop ran (a start-up failure): closes the
 // recording and removes the file if no byte was recorded, else finishes it.
 void AbandonRecording();
+// No recording. Called by ResetKeyScript and OpenRecording.
+void ResetRecording();
 
 // Nothing read, nothing recording. Called by tests.
 void ResetKeyScript();
