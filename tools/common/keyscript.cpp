@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "keyboard/keyboard.h"
 #include "common/output_path.h"
+#include "keyboard/keyboard.h"
 #include "platform/platform.h"
 
 namespace {
@@ -393,12 +393,12 @@ bool FinishRecording(std::string* error) {
                  std::strerror(errno);
         return false;
     }
-    const std::string passes = std::to_string(stoppedAt);
-    *error = why + QuotedName(recording.name) +
-             (stoppedAt == 0
-                  ? " holds no pass of the walk"
-                  : " holds the first " + passes + (stoppedAt == 1 ? " pass" : " passes") +
-                        " of the walk (raywalk-replay --passes " + passes + " plays them all)");
+    const std::string held = std::to_string(stoppedAt);
+    *error =
+        why + QuotedName(recording.name) +
+        (stoppedAt == 0 ? " holds no pass of the walk"
+                        : " holds the first " + held + (stoppedAt == 1 ? " pass" : " passes") +
+                              " of the walk (raywalk-replay --passes " + held + " plays them all)");
     return false;
 }
 

@@ -70,7 +70,16 @@ const failures = [
   { name: "a NUL in the key script", query: { keys: "0 e0 48\n1\u0000 01\n" }, status: 2,
     stderr: "raywalk: key script '?keys=' line 2: a NUL byte: a key script is text\n" },
   { name: "a malformed ?passes=", query: { keys: "", passes: "-1" }, status: 2,
-    stderr: "raywalk: ?passes=: '-1' is not a number of passes\n" },
+    stderr: "raywalk: ?passes=: '-1' is not a number of passes (0 to 4294967295)\n" },
+  // 2^64 - 1 once wrapped the end of the run to 0: past 2^32 - 1 is no pass number.
+  { name: "?passes= past the largest pass number",
+    query: { keys: "", passes: "18446744073709551615" }, status: 2,
+    stderr: "raywalk: ?passes=: '18446744073709551615' is not a number of passes " +
+            "(0 to 4294967295)\n" },
+  { name: "a pass of the key script past the largest", query: { keys: "0 48\n4294967296 c8\n" },
+    status: 2,
+    stderr: "raywalk: key script '?keys=' line 2: '4294967296' is not a pass number (a decimal " +
+            "number from 0 to 4294967295)\n" },
 ];
 
 function assertShown(run, status, message) {
