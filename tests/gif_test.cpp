@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/gif_writer.h"
+#include "platform/platform.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +221,46 @@ TEST(GifScale, RepeatsEachRowSixTimesAtFiveAndSpreadsTheRestEvenly) {
                 << "scale " << scale << " row " << y << ": " << rows << " rows";
         }
     }
+}
+
+// The program sets its palette once, before its first frame; the writer still
+// follows the DAC: a frame after a change of colours is whole, with the new
+// colours as its own table, and the next frame that keeps them is again only
+// what changed.
+TEST(GifWriter, AChangeOfColoursIsAWholeFrameWithItsOwnColourTable) {
+    ScratchDir out;
+    const std::string path = out / "colours.gif";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::string error;
+    std::memset(vgaFrame, 7, sizeof vgaFrame);
+    for (int i = 0; i < 768; ++i) {
+        vgaDac[i] = static_cast<uint8_t>(i % 64);
+    }
+    ASSERT_TRUE(GifBegin(file, 1, &error)) << error;
+    ASSERT_TRUE(GifAddFrame(&error)) << error;
+    vgaDac[3 * 7] = 63; // index 7's red: every pixel changes colour, no index does
+    ASSERT_TRUE(GifAddFrame(&error)) << error;
+    vgaFrame[320 * 150 + 40] = 9;
+    ASSERT_TRUE(GifAddFrame(&error)) << error;
+    ASSERT_TRUE(GifEnd(&error)) << error;
+    ASSERT_EQ(std::fclose(file), 0);
+
+    const Gif gif = DecodeGif(path);
+    ASSERT_TRUE(gif.ok);
+    ASSERT_EQ(gif.frames.size(), 3u);
+    const auto rect = [](const GifFrame& frame) {
+        return std::vector<int>{frame.left, frame.top, frame.width, frame.height};
+    };
+    EXPECT_FALSE(gif.frames[0].local);
+    EXPECT_EQ(gif.frames[0].rgb[0], DacTo8Bit(7 * 3 % 64));
+    EXPECT_TRUE(gif.frames[1].local);
+    EXPECT_EQ(rect(gif.frames[1]), std::vector<int>({0, 0, 320, 200}));
+    EXPECT_EQ(gif.frames[1].rgb[0], 255);
+    EXPECT_TRUE(gif.frames[2].local);
+    EXPECT_EQ(rect(gif.frames[2]), std::vector<int>({40, 150, 1, 1}));
+    EXPECT_EQ(gif.frames[2].rgb[0], 255);
+    PlatformInit(kFarHeapDefault);
 }
 
 TEST(GifOfNoFrames, IsAnEmptyFileAsTheFramesFileIsWhenStartUpFails) {
