@@ -10,6 +10,7 @@
 
 #include "art/art.h"
 #include "common/dataset_hash.h"
+#include "palette_fit_fixtures.h"
 #include "render/renderer.h"
 #include "support.h"
 #include "world/dataset.h"
@@ -23,82 +24,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // ------------------------------------------------------------ fixtures
-
-constexpr uint8_t kQuadrants[4][3] = {{200, 40, 40}, {40, 160, 60}, {50, 80, 200}, {230, 220, 200}};
-
-// 64 x 64 of four flat quadrants: red, green (top), blue, cream (bottom).
-RgbImage Quadrants() {
-    RgbImage image{64, 64, {}};
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            const uint8_t* c = kQuadrants[(y / 32) * 2 + x / 32];
-            image.rgb.insert(image.rgb.end(), c, c + 3);
-        }
-    }
-    return image;
-}
-
-// Like a photograph: a sky from blue to a warm haze, a hillside whose green
-// turns brown towards the right, a sun, and two saturated patches (magenta,
-// blue), drawn on a 64 x 64 grid scaled to `width` x `height`.
-RgbImage Photograph(int width, int height) {
-    RgbImage image{width, height, {}};
-    for (int py = 0; py < height; ++py) {
-        for (int px = 0; px < width; ++px) {
-            const double x = px * 64.0 / width, y = py * 64.0 / height;
-            double r, g, b;
-            if (y < 24) {
-                const double t = y / 23.0;
-                r = 70 + 150 * t;
-                g = 120 + 60 * t;
-                b = 220 - 40 * t;
-            } else {
-                const double t = (y - 24) / 39.0;
-                r = 60 + 40 * t + x;
-                g = 120 - 50 * t;
-                b = 40;
-            }
-            if ((x - 48) * (x - 48) + (y - 12) * (y - 12) < 40) {
-                r = 255, g = 210, b = 40;
-            }
-            if (x > 6 && x < 18 && y > 36 && y < 50) {
-                r = 220, g = 30, b = 120;
-            }
-            if (x > 24 && x < 34 && y > 44 && y < 58) {
-                r = 20, g = 60, b = 230;
-            }
-            for (const double v : {r, g, b}) {
-                image.rgb.push_back(static_cast<uint8_t>(std::lround(std::min(255.0, v))));
-            }
-        }
-    }
-    return image;
-}
-
-RgbImage InPalette(const Bytes& pixels, int width, int height, const Bytes& palette) {
-    RgbImage image{width, height, {}};
-    for (const uint8_t index : pixels) {
-        uint8_t rgb[3];
-        PaletteRgb(palette.data(), index, rgb);
-        image.rgb.insert(image.rgb.end(), rgb, rgb + 3);
-    }
-    return image;
-}
-
-// The built-in title and textures as they look in the built-in palette.
-std::vector<FitPicture> BuiltInPictures(bool title) {
-    const Bytes palette = MakePalette();
-    std::vector<FitPicture> pictures;
-    if (title) {
-        pictures.push_back(
-            {"title", InPalette(MakeTitle(), kTitleWidth, kTitleHeight, palette), false});
-    }
-    for (int wall = 1; wall <= kWallTextures; ++wall) {
-        pictures.push_back(
-            {TextureName(wall), InPalette(MakeTexture(wall), kTexSide, kTexSide, palette), true});
-    }
-    return pictures;
-}
 
 Bytes Convert(const FitPicture& picture, const Bytes& palette) {
     return ImportPicture(picture.image, palette.data(),
@@ -319,20 +244,15 @@ TEST(PaletteFit, RampsDarkenTowardsBlackInTheirHueAndKeepTheirRoles) {
 // ------------------------------------------------------------ the same bytes
 
 // The fitting uses no library function whose last bits differ between
-// machines: these digests are the same natively and in the page's WebAssembly.
+// machines: these digests are the same natively and in the page's WebAssembly
+// (web/palette_fit_check.cpp).
 TEST(PaletteFit, TheSameBytesEveryTimeAndEverywhere) {
-    std::vector<FitPicture> set = BuiltInPictures(true);
-    set[1] = {"quad", Quadrants(), true};
-    set[2] = {"photo", Photograph(64, 64), true};
-    const Bytes once = FitPalette(set, MakePalette().data());
-    EXPECT_EQ(FitPalette(set, MakePalette().data()), once);
-    EXPECT_EQ(Hex(once), "410bcc56dc34e815c51186d79e6c6e617ec38a61fe7148477abf694305afce7d");
-    Bytes pixels;
-    for (const FitPicture& picture : set) {
-        const Bytes converted = Convert(picture, once);
-        pixels.insert(pixels.end(), converted.begin(), converted.end());
-    }
-    EXPECT_EQ(Hex(pixels), "87e76fc4bd828a7255be2ea9ed14bbf8eecd59d317a38f5a8962ba6dc58573ed");
+    const FitDigests once = PinnedFitDigests();
+    EXPECT_EQ(once.palette, kPinnedPaletteDigest);
+    EXPECT_EQ(once.pixels, kPinnedPixelsDigest);
+    const FitDigests again = PinnedFitDigests();
+    EXPECT_EQ(again.palette, once.palette);
+    EXPECT_EQ(again.pixels, once.pixels);
     ScratchDir work;
     WritePng(work / "quad.png", Quadrants());
     for (const char* dir : {"a", "b"}) {
