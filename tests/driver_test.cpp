@@ -49,12 +49,12 @@ class MainLoop : public ::testing::Test {
         StartUp();
         PlaceAtStart();
         self = this;
-        headlessPresentHook = OnFrame;
+        frameShownHook = OnFrame;
         headlessPassHook = OnPass;
     }
 
     void TearDown() override {
-        headlessPresentHook = nullptr;
+        frameShownHook = nullptr;
         headlessPassHook = nullptr;
         self = nullptr;
         if (!shutDown_) {
@@ -98,8 +98,7 @@ class MainLoop : public ::testing::Test {
             }
         }
     }
-    static void OnFrame() {
-        const uint64_t frame = self->frames_++;
+    static void OnFrame(uint64_t frame) {
         if (frame >= kFrameLimit) {
             ADD_FAILURE() << "the loop did not end; Esc released to stop it";
             Kbd_Deliver(0x81);
@@ -118,7 +117,6 @@ class MainLoop : public ::testing::Test {
     std::filesystem::path home_;
     std::map<uint64_t, std::vector<uint8_t>> afterFrame_;
     std::map<uint64_t, std::vector<uint8_t>> duringPass_;
-    uint64_t frames_ = 0;
     bool shutDown_ = false;
 };
 MainLoop* MainLoop::self = nullptr;

@@ -17,7 +17,6 @@
 #include "keyboard/keyboard.h"
 #include "main/driver.h"
 #include "pictures/bitmaps.h"
-#include "platform/headless.h"
 #include "platform/platform.h"
 #include "raycast/casters.h"
 #include "raycast/frame.h"
@@ -374,9 +373,9 @@ TEST_F(RendererTest, DrawColumnsClearsDrawsAndShows) {
     std::memset(ScreenBuffer, 77, kScreenBytes);
     static int presented;
     presented = 0;
-    headlessPresentHook = [] { ++presented; };
+    frameShownHook = [](uint64_t) { ++presented; };
     DrawColumns();
-    headlessPresentHook = nullptr;
+    frameShownHook = nullptr;
     EXPECT_EQ(presented, 1);
     EXPECT_EQ(std::memcmp(vgaFrame, ScreenBuffer, kScreenBytes), 0);
     EXPECT_EQ(vgaFrame[320 * 10 + 5], 204);
@@ -402,7 +401,7 @@ struct WalkCheck {
 WalkCheck walk;
 constexpr uint32_t kWalkPasses = 10000;
 
-void CheckFrameAndType() {
+void CheckFrameAndType(uint64_t) {
     static uint8_t fast[kScreenBytes];
     std::memcpy(fast, VideoMemory, kScreenBytes);
     ClearScreenBuffer();
@@ -441,11 +440,11 @@ TEST(RendererWalk, FastDrawerMatchesThePlainOneOnEveryFrameOfALongWalk) {
     PlatformInit(kFarHeapDefault);
     ResetAll();
     walk = WalkCheck{};
-    headlessPresentHook = CheckFrameAndType;
+    frameShownHook = CheckFrameAndType;
     testing::internal::CaptureStdout();
     const int status = RunProgram();
     testing::internal::GetCapturedStdout();
-    headlessPresentHook = nullptr;
+    frameShownHook = nullptr;
     ResetAll();
     FarHeapReset(kFarHeapDefault);
     ASSERT_EQ(chdir(home.c_str()), 0);

@@ -21,7 +21,7 @@ namespace {
 std::vector<uint8_t> delivered;
 
 void Handler() {}
-void Record(uint8_t byte) {
+void Record(uint64_t, uint8_t byte) {
     delivered.push_back(byte);
 }
 
@@ -33,9 +33,8 @@ struct Press {
 
 std::vector<uint8_t> Deliver(const std::vector<Press>& presses) {
     PlatformInit(kFarHeapDefault);
-    KeyDeliveryReset(); // the headless backend has no live keys of its own
     Kbd_SetVector(Handler);
-    keyDeliveryRecord = Record;
+    keyByteHook = Record;
     delivered.clear();
     for (const Press& press : presses) {
         KeyStartFrame();

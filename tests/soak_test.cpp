@@ -288,7 +288,6 @@ struct SoakState {
     const std::vector<KeyEvent>* events = nullptr;
     const std::vector<uint8_t>* cells = nullptr;
     size_t nextEvent = 0;
-    uint32_t frames = 0; // frames shown, the first one included
     uint32_t passes = 0;
     uint32_t heapFree = 0;
     uint32_t heapBlocks = 0;
@@ -301,8 +300,8 @@ SoakState soak;
 
 // After each frame: check the far heap, then type the bytes of the pass whose
 // test comes next (the first frame precedes pass 0).
-void SoakPresent() {
-    if (soak.frames == 0) {
+void SoakPresent(uint64_t frame) {
+    if (frame == 0) {
         soak.heapFree = FarCoreLeft();
         soak.heapBlocks = FarLiveBlocks();
         allocations.store(0);
@@ -310,7 +309,7 @@ void SoakPresent() {
     } else if (FarCoreLeft() != soak.heapFree || FarLiveBlocks() != soak.heapBlocks) {
         ++soak.heapMoved;
     }
-    const uint32_t pass = soak.frames;
+    const uint64_t pass = frame;
     const auto& events = *soak.events;
     while (soak.nextEvent < events.size() && events[soak.nextEvent].pass == pass) {
         for (uint8_t b : events[soak.nextEvent].bytes) {
@@ -322,7 +321,6 @@ void SoakPresent() {
         countAllocations.store(false);
         Kbd_Deliver(0x81);
     }
-    ++soak.frames;
 }
 
 void SoakPass(uint8_t) {
@@ -349,14 +347,14 @@ TEST(Soak, MainLoopAllocatesNothing) {
     soak = SoakState{};
     soak.events = &events;
     soak.cells = &cells;
-    headlessPresentHook = SoakPresent;
+    frameShownHook = SoakPresent;
     headlessPassHook = SoakPass;
     testing::internal::CaptureStdout();
     const int status = RunProgram();
     const std::string report = testing::internal::GetCapturedStdout();
     countAllocations.store(false);
     const uint16_t frames = frameCount;
-    headlessPresentHook = nullptr;
+    frameShownHook = nullptr;
     headlessPassHook = nullptr;
     ResetAll();
     FarHeapReset(kFarHeapDefault);

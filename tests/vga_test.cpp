@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/headless.h"
 #include "platform/platform.h"
 #include "vga/vga.h"
 #include "view/view.h"
@@ -20,7 +19,7 @@ class ScreenTest : public ::testing::Test {
         presents = 0;
     }
     void TearDown() override {
-        headlessPresentHook = nullptr;
+        frameShownHook = nullptr;
         ResetScreen();
         ResetView();
         PlatformInit(kFarHeapDefault);
@@ -82,7 +81,7 @@ TEST_F(ScreenTest, ShowScreenBufferCopiesTheWholeFrameAndPresentsItOnce) {
     for (uint32_t i = 0; i < kScreenBytes; ++i) {
         ScreenBuffer[i] = static_cast<uint8_t>(i * 7 + i / 320);
     }
-    headlessPresentHook = [] {
+    frameShownHook = [](uint64_t) {
         ++presents;
         EXPECT_EQ(std::memcmp(vgaFrame, ScreenBuffer, kScreenBytes), 0)
             << "the frame is complete when it is shown";

@@ -50,12 +50,22 @@ int RunForGif() {
         std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
         return 2;
     }
-    webFrameHook = AddGifFrameAndType;
+    frameShownHook = AddGifFrameAndType;
     const int status = RunProgram();
     if (std::string error; !GifEnd(&error)) {
         std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
     }
     return status;
+}
+
+// Every frame shown is hashed; in test mode the script types after it.
+void OnFrame(uint64_t) {
+    WebHashFrame();
+}
+
+void OnTestFrame(uint64_t frame) {
+    WebHashFrame();
+    FeedKeyScript(frame);
 }
 
 } // namespace
@@ -71,11 +81,10 @@ int main() {
         return 1;
     }
     PlatformInit(capacity);
+    keyByteHook = WebRecordByte;
     if (WebGifWanted()) {
         return RunForGif();
     }
-    if (WebKeyScript() != nullptr) {
-        webFrameHook = FeedKeyScript;
-    }
+    frameShownHook = WebKeyScript() != nullptr ? OnTestFrame : OnFrame;
     return RunProgram();
 }

@@ -229,15 +229,15 @@ int main(int argc, char** argv) {
     PlatformInit(capacity);
     if (!playPath.empty()) {
         StartKeyScript(KeyScriptEndPass());
-        windowFrameHook = FeedKeyScript;
+        frameShownHook = FeedKeyScript;
         windowPlayback = true;
     }
     if (!recordPath.empty()) {
         if (std::string failure; !WriteRecordingHeader(RecordingHeader(), &failure)) {
             WindowNotice(failure);
         }
-        windowFrameHook = OnRecordedFrame;
-        windowByteHook = RecordByte;
+        frameShownHook = OnRecordedFrame;
+        keyByteHook = RecordByte;
         std::atexit(AbandonRecording); // a start-up failure leaves no empty recording
     }
     const int status = RunProgram();

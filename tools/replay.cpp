@@ -46,7 +46,6 @@ struct Options {
 };
 
 // What the hooks work from while the program runs.
-uint64_t shownFrames = 0;
 uint64_t tracedPasses = 0;
 Output framesOut;
 Output traceOut;
@@ -203,8 +202,7 @@ void PreparePngDirectory(const std::string& dir) {
 
 // After every ShowScreenBuffer: record the frame, then type what the script
 // gives for the test that follows it.
-void OnFrame() {
-    const uint64_t frame = shownFrames++;
+void OnFrame(uint64_t frame) {
     if (framesOut.fd >= 0 && !WriteOutput(framesOut, vgaFrame, kScreenBytes)) {
         OutputFailed(&framesOut);
     }
@@ -282,7 +280,7 @@ int main(int argc, char** argv) {
     }
 
     PlatformInit(capacity);
-    headlessPresentHook = OnFrame;
+    frameShownHook = OnFrame;
     headlessPassHook = OnPass;
     const int status = RunProgram();
 

@@ -8,8 +8,7 @@
 
 #include "platform/key_bindings.h"
 #include "platform/platform.h"
-
-void (*keyDeliveryRecord)(uint8_t byte) = nullptr;
+#include "platform/platform_internal.h"
 
 namespace {
 
@@ -52,8 +51,8 @@ void DeliverNow(const KeyGroup& group) {
     const bool installed = KeyboardInstalled();
     for (size_t i = 0; i < group.count; ++i) {
         Kbd_Deliver(group.bytes[i]);
-        if (installed && keyDeliveryRecord != nullptr) {
-            keyDeliveryRecord(group.bytes[i]);
+        if (installed && keyByteHook != nullptr) {
+            keyByteHook(FramesShown(), group.bytes[i]);
         }
     }
 }
@@ -104,7 +103,6 @@ void SetHeldRow(size_t row, bool down) {
 
 void KeyDeliveryReset() {
     systemVector = Kbd_GetVector();
-    keyDeliveryRecord = nullptr;
     queueFirst = 0;
     queueLength = 0;
     madeThisFrame.fill(0);

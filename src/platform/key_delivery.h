@@ -16,12 +16,8 @@
 
 #include "platform/keys.h"
 
-// Called with each byte delivered to the program's own handler (not to the
-// system's, before the program installs one). Set by the backend.
-extern void (*keyDeliveryRecord)(uint8_t byte);
-
-// Empty queue, nothing held, no hook; the handler now on vector 09h is the
-// system's. Called by each backend's PlatformInit after PlatformCommonInit.
+// Empty queue, nothing held; the handler now on vector 09h is the system's.
+// Called by PlatformCommonInit once the vector is reset.
 void KeyDeliveryReset();
 // Whether the program's own keyboard handler is on vector 09h.
 bool KeyboardInstalled();

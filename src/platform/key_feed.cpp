@@ -1,19 +1,32 @@
 // key_feed.cpp: the keyboard controller's port (60h) and interrupt vector
-// 09h (platform.h): how each byte reaches the installed handler. The live
-// keys' timing is key_delivery.cpp's.
+// 09h (platform.h), how each byte reaches the installed handler, and the two
+// hooks the programs watch and type by: the frames shown, counted here for
+// every backend, and the live keys' bytes. The live keys' timing is
+// key_delivery.cpp's.
+#include "platform/key_delivery.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
 volatile uint8_t keyboardPort;
+void (*frameShownHook)(uint64_t frame) = nullptr;
+void (*keyByteHook)(uint64_t pass, uint8_t byte) = nullptr;
 
 namespace {
 void SystemKeyboardHandler() {} // the system's own handler: the byte goes nowhere we read
 InterruptHandler keyboardVector = SystemKeyboardHandler;
+uint64_t framesShown = 0;
+// While the frame hook runs in the frame of the quitting Esc release: what it
+// types is not heard.
+bool hookTypingMuted = false;
 } // namespace
 
 void KeyFeedReset() {
     keyboardPort = 0;
     keyboardVector = SystemKeyboardHandler;
+    frameShownHook = nullptr;
+    keyByteHook = nullptr;
+    framesShown = 0;
+    hookTypingMuted = false;
 }
 
 InterruptHandler Kbd_GetVector() {
@@ -24,6 +37,29 @@ void Kbd_SetVector(InterruptHandler handler) {
 }
 
 void Kbd_Deliver(uint8_t byte) {
+    if (hookTypingMuted) {
+        return;
+    }
     keyboardPort = byte;
     keyboardVector();
+}
+
+// The frame hook's one rule. The Esc release that ends the loop reaches the
+// program at a retrace wait, before the frame is shown, and the loop's test
+// after the frame acts on the last byte its handler got: a key script typed
+// from the hook (raywalk --play) would otherwise put its bytes after the
+// release, and the loop would walk on. The hook is still called, so that
+// every frame is counted, written and hashed alike in every backend.
+void FrameShown() {
+    const uint64_t frame = framesShown++;
+    if (frameShownHook == nullptr) {
+        return;
+    }
+    hookTypingMuted = KeyQuitThisFrame();
+    frameShownHook(frame);
+    hookTypingMuted = false;
+}
+
+uint64_t FramesShown() {
+    return framesShown;
 }

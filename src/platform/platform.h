@@ -160,12 +160,32 @@ extern volatile uint8_t keyboardPort;
 InterruptHandler Kbd_GetVector();
 void Kbd_SetVector(InterruptHandler handler);
 // Raises the keyboard interrupt with one byte: the backends call it for each
-// key byte, tests to type. The system's own handler discards the byte.
+// key byte, key scripts and tests to type. The system's own handler discards
+// the byte (and so does the frame hook's typing in the frame of the quitting
+// Esc release: see frameShownHook).
 void Kbd_Deliver(uint8_t byte);
+
+// ---------------------------------------------------------------- hooks
+// What the programs and the tests watch the machine by, the same on every
+// backend. Each may be null; PlatformInit clears both.
+
+// Called after each frame ShowScreenBuffer shows, with its number (0: the
+// first frame): raywalk-replay writes its outputs there and types its key
+// script, the window plays and records, the page hashes its frames and types
+// its test script. In the frame in which the live keys' Esc release arrived
+// (the release that ends the loop), what the hook types does not reach the
+// program: the release stays the last byte the loop's test sees.
+extern void (*frameShownHook)(uint64_t frame);
+// Called with each byte the live keys (the window's, the page's) deliver to
+// the program's own keyboard handler, and the pass before whose test it
+// arrives: the number of frames shown by then (0 up to the first frame). The
+// window's --record and the page's record of the keys write it down.
+extern void (*keyByteHook)(uint64_t pass, uint8_t byte);
 
 // ---------------------------------------------------------------- life cycle
 // Puts the machine in its power-on state: far heap with the given capacity,
-// frame and DAC cleared, keyboard vector at the system handler, clock started.
+// frame and DAC cleared, keyboard vector at the system handler, no key
+// queued or held, no frame shown and no hook, clock started.
 // Called by each executable's main and by tests.
 void PlatformInit(uint32_t heapCapacity);
 // Called by RunLoop after each pass's command, before its frame is cast: the

@@ -1,6 +1,6 @@
 // platform_headless.cpp: the machine without a window.
 //
-// Frames go nowhere but vgaFrame and the present hook; delays take no time;
+// Frames go nowhere but vgaFrame and the frame hook; delays take no time;
 // keys come from whoever calls Kbd_Deliver. Used by raywalk-replay, the tests
 // and the benchmarks.
 #include <cstring>
@@ -9,13 +9,11 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
-void (*headlessPresentHook)() = nullptr;
 void (*headlessPassHook)(uint8_t dispatchedScan) = nullptr;
 uint64_t headlessDelayedMs = 0;
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
-    headlessPresentHook = nullptr;
     headlessPassHook = nullptr;
     headlessDelayedMs = 0;
 }
@@ -34,9 +32,7 @@ void Vid_SetDac(const uint8_t* palette) {
 void Vid_WaitRetrace() {}
 
 void Vid_Present() {
-    if (headlessPresentHook != nullptr) {
-        headlessPresentHook();
-    }
+    FrameShown();
 }
 
 void Sys_PassDone(uint8_t dispatchedScan) {

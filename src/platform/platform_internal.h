@@ -11,6 +11,11 @@ void PlatformCommonInit(uint32_t heapCapacity);
 void ClockReset();
 void FrameMemoryReset();
 void KeyFeedReset();
+// Frame counting and the frame hook (key_feed.cpp): a backend's Vid_Present
+// calls FrameShown once the frame is shown; FramesShown is the number shown
+// since PlatformInit.
+void FrameShown();
+uint64_t FramesShown();
 // The assertion stop's two lines, written straight to standard error (no
 // buffering). Called by Sys_AssertStop of either build.
 void WriteAssertionReport(const char* expression, const char* file, int line);

@@ -86,8 +86,6 @@ void TitleNotice(const std::string& text) {
 
 // ---------------------------------------------------------------- keys
 
-uint64_t framesShown = 0; // Vid_Present calls since PlatformInit
-
 // The key table's row of each SDL scancode: RAYWALK_KEYS lists the keys in the
 // order of kKeyTable, so the n-th scancode listed is row n.
 const KeyEntry* FindKey(SDL_Scancode key) {
@@ -100,12 +98,6 @@ const KeyEntry* FindKey(SDL_Scancode key) {
         return table;
     }();
     return key >= 0 && key < SDL_NUM_SCANCODES ? lookup[key] : nullptr;
-}
-
-void RecordByte(uint8_t byte) {
-    if (windowByteHook != nullptr) {
-        windowByteHook(framesShown, byte);
-    }
 }
 
 // ---------------------------------------------------------------- display
@@ -312,7 +304,7 @@ void Screenshot() {
 bool screenshotPending = false;
 
 void RequestScreenshot() {
-    if (framesShown == 0) {
+    if (FramesShown() == 0) {
         screenshotPending = true;
     } else {
         Screenshot();
@@ -630,8 +622,6 @@ void SleepUntil(Clock::time_point until) {
 
 WindowSettings windowSettings;
 bool windowWasOpen = false;
-void (*windowFrameHook)(uint64_t frame) = nullptr;
-void (*windowByteHook)(uint64_t pass, uint8_t byte) = nullptr;
 bool windowPlayback = false;
 
 void WindowNotice(const std::string& text) {
@@ -641,13 +631,8 @@ void WindowNotice(const std::string& text) {
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
-    KeyDeliveryReset();
-    keyDeliveryRecord = RecordByte;
     closePending = false;
-    windowFrameHook = nullptr;
-    windowByteHook = nullptr;
     windowPlayback = false;
-    framesShown = 0;
     screenshotPending = false;
     nextScreenshot = 1;
     titleNotice = false;
@@ -703,14 +688,11 @@ void Vid_Present() {
     if (window != nullptr) {
         ShowFrame();
     }
-    const uint64_t frame = framesShown++;
     if (screenshotPending) {
         screenshotPending = false;
         Screenshot();
     }
-    if (windowFrameHook != nullptr && !KeyQuitThisFrame()) {
-        windowFrameHook(frame);
-    }
+    FrameShown();
 }
 
 void Sys_PassDone(uint8_t) {}

@@ -36,8 +36,9 @@
 
 // clang-format off
 EM_JS(void, PageSetMode, (int graphics), { Module.raywalkPage.setMode(graphics !== 0); });
-EM_JS(void, PageShow, (const uint8_t* rgba, int size, int counted),
-      { Module.raywalkPage.show(HEAPU8.subarray(rgba, rgba + size), counted !== 0); });
+EM_JS(void, PageShow, (const uint8_t* rgba, int size),
+      { Module.raywalkPage.show(HEAPU8.subarray(rgba, rgba + size)); });
+EM_JS(void, PageHashFrame, (), { Module.raywalkPage.hashFrame(); });
 EM_JS(void, PageToggleFullscreen, (), { Module.raywalkPage.toggleFullscreen(); });
 EM_JS(void, PageScreenshot, (), { Module.raywalkPage.screenshot(); });
 EM_JS(void, PageRecord, (double pass, int byte), { Module.raywalkPage.record(pass, byte); });
@@ -60,13 +61,10 @@ bool paceGiven = false; // RAYWALK_FPS (?fps=) set: test mode keeps to the clock
 bool graphics = false;
 uint8_t rgba[kScreenBytes * 4];
 
-uint64_t shownFrames = 0; // ShowScreenBuffer frames so far
-
 // ---------------------------------------------------------------- display
 
-// vgaFrame through the DAC into RGBA, then onto the canvas; `counted` for a
-// ShowScreenBuffer frame (the page hashes those), not for the title's stay.
-void ShowFrame(bool counted) {
+// vgaFrame through the DAC into RGBA, then onto the canvas.
+void ShowFrame() {
     uint8_t colours[256][3];
     for (int i = 0; i < 256; ++i) {
         for (int c = 0; c < 3; ++c) {
@@ -80,15 +78,10 @@ void ShowFrame(bool counted) {
         rgba[4 * i + 2] = colour[2];
         rgba[4 * i + 3] = 255;
     }
-    PageShow(rgba, static_cast<int>(sizeof rgba), counted ? 1 : 0);
+    PageShow(rgba, static_cast<int>(sizeof rgba));
 }
 
 // ---------------------------------------------------------------- keys
-
-void RecordByte(uint8_t byte) {
-    // Seen by the test before pass `shownFrames`: raywalk-replay feeds it there.
-    PageRecord(static_cast<double>(shownFrames), byte);
-}
 
 // A key comes to the queue, and what the frame may take of it to the program.
 void Press(const KeyEntry* entry, bool down) {
@@ -165,13 +158,9 @@ void Sleep(double ms) {
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
-    KeyDeliveryReset();
-    keyDeliveryRecord = RecordByte;
-    shownFrames = 0;
     graphics = false;
     paceGiven = std::getenv("RAYWALK_FPS") != nullptr;
     testMode = WebKeyScript() != nullptr;
-    webFrameHook = nullptr;
     if (!testMode) {
         ListenToKeys();
     }
@@ -200,11 +189,17 @@ const std::string* WebPasses() {
     return text ? &*text : nullptr;
 }
 
-void (*webFrameHook)(uint64_t frame) = nullptr;
+void WebHashFrame() {
+    PageHashFrame();
+}
+
+void WebRecordByte(uint64_t pass, uint8_t byte) {
+    PageRecord(static_cast<double>(pass), byte);
+}
 
 void Sys_Delay(uint32_t ms) {
     if (graphics) {
-        ShowFrame(false); // what the program put in VideoMemory (the title picture) stays in view
+        ShowFrame(); // what the program put in VideoMemory (the title picture) stays in view
     }
     Sleep(ms);
 }
@@ -213,7 +208,7 @@ void Vid_SetMode13h() {
     std::memset(vgaFrame, 0, sizeof vgaFrame);
     graphics = true;
     PageSetMode(1);
-    ShowFrame(false);
+    ShowFrame();
 }
 
 void Vid_SetTextMode() {
@@ -235,11 +230,8 @@ void Vid_WaitRetrace() {
 }
 
 void Vid_Present() {
-    ShowFrame(true);
-    if (webFrameHook != nullptr) {
-        webFrameHook(shownFrames);
-    }
-    ++shownFrames;
+    ShowFrame();
+    FrameShown();
 }
 
 void Sys_PassDone(uint8_t) {}

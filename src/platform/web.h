@@ -1,5 +1,6 @@
-// web.h: hooks of the browser backend (platform_web.cpp), for the page's
-// program (tools/page.cpp).
+// web.h: what the browser backend (platform_web.cpp) offers the page's
+// program (tools/page.cpp) beyond the platform: its test settings and its
+// record of the walk.
 //
 // The page's test mode is its address's ?keys=SCRIPT (with &passes=N): the
 // document's keys are then ignored, and whoever drives the machine types the
@@ -13,9 +14,12 @@
 // where the address has none. Valid until the program ends.
 const std::string* WebKeyScript();
 const std::string* WebPasses();
-// Called by Vid_Present after ShowScreenBuffer frame FRAME (0: the first) is
-// on the canvas. Null by default.
-extern void (*webFrameHook)(uint64_t frame);
+// The page's record of the walk, for the page's program to call from the
+// platform's hooks (platform.h): the frame now on the canvas read back and
+// hashed (the page's list of frame hashes), and a byte the program's handler
+// got, seen by the test before pass PASS (the page's key script of the walk).
+void WebHashFrame();
+void WebRecordByte(uint64_t pass, uint8_t byte);
 
 // ---------------------------------------------------------------- the page's GIF
 // The page's GIF encoder (web_gif.cpp, web/gif_encoder.js) under the GIF writer

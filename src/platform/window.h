@@ -1,16 +1,10 @@
-// window.h: settings and hooks of the SDL2 backend (the raywalk window).
+// window.h: the settings of the SDL2 backend (the raywalk window). Its
+// --play and --record watch and type by the platform's hooks (platform.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// What raywalk --play and --record hook in; PlatformInit clears all three.
-// Called after each frame is shown, with its number (0: the first frame),
-// except for the frame in which the Esc release that ends the loop arrived.
-extern void (*windowFrameHook)(uint64_t frame);
-// Called with each byte the window delivers to the program's own keyboard
-// handler, and the pass before whose test it arrives (0 up to the first frame).
-extern void (*windowByteHook)(uint64_t pass, uint8_t byte);
 // The window as a person set it up: its size and place when it opens, whether
 // fullscreen, whether each frame pixel is shown as a whole block of 5k x 6k
 // screen pixels (the largest k that fits; the plain 4:3 stretch where none

@@ -186,7 +186,7 @@ TEST_F(WindowInput, LosingFocusReleasesTheHeldKeysButNotEsc) {
 }
 
 TEST_F(WindowInput, EachByteIsRecordedWithThePassBeforeWhoseTestItArrives) {
-    windowByteHook = Record;
+    keyByteHook = Record;
     Key(SDL_SCANCODE_DOWN, true);
     Frame(); // frame 0 was shown: these bytes arrive before the test of pass 1
     Key(SDL_SCANCODE_DOWN, false);
