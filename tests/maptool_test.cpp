@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
 
 #include "init/maprules.h"
 #include "pictures/bitmaps.h"
+#include "raycast/frame.h"
+#include "render/projection.h"
 #include "world/dataset.h"
 #include "world/import.h"
 #include "world/mapview.h"
@@ -377,13 +382,139 @@ TEST(MapView, RaysEndOnTheCellsTheirColumnsHit) {
     world::UnloadWorld();
 }
 
+// raywalk-map frame is the program's own frame: the view a walk reaches, at
+// the darkness of its presses of +, is the replay's frame of that pass.
+TEST(MapFrame, IsTheFrameTheProgramShows) {
+    struct Case {
+        const char* what;
+        std::string script; // the walk; its last frame is compared
+        std::string view;
+        const char* presses;
+    };
+    const std::vector<Case> cases = {
+        {"the start", "0 01 81\n", "96,96,0", "0"},
+        {"three presses of +", "0 4e\n1 ce\n2 4e\n3 ce\n4 4e\n5 ce\n6 01 81\n", "96,96,0", "3"},
+        {"turned right twice", "0 e0 4d\n2 e0 cd\n2 01 81\n", "96,96,64", "0"},
+        {"every press of +", "0 4e\n20 ce\n20 01 81\n", "96,96,0", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const RunResult replay = RunReplay(RAYWALK_DATA_DIR, c.script, {"--png", dir / "png"});
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        std::string last;
+        for (int i = 0;; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%05d.png", i);
+            const std::string path = dir / "png" + name;
+            if (FILE* f = std::fopen(path.c_str(), "rb")) {
+                std::fclose(f);
+                last = path;
+            } else {
+                break;
+            }
+        }
+        const RunResult frame = MapTool({"frame", DataMap(), dir / "view.png", "--view", c.view,
+                                         "--darkness", c.presses, "--data", RAYWALK_DATA_DIR});
+        ASSERT_EQ(frame.status, 0) << frame.err;
+        RgbImage shown, replayed;
+        ASSERT_TRUE(ReadPng(dir / "view.png", 320, 200, &shown));
+        ASSERT_TRUE(ReadPng(last, 320, 200, &replayed));
+        EXPECT_TRUE(shown.rgb == replayed.rgb) << "not the frame of " << last;
+    }
+}
+
+// The column table as text: the engine's own entries, five fields first.
+TEST(MapColumns, ListTheFrameCastersTable) {
+    const RunResult r =
+        MapTool({"columns", DataMap(), "--view", "1000,2000,700", "--data", RAYWALK_DATA_DIR});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line.rfind("# ", 0), 0u);
+    // The same view cast in this process, through the frame caster itself.
+    MapFile map;
+    ASSERT_TRUE(ReadMapFile(DataMap(), &map));
+    static ColumnCast casts[kColumns];
+    ASSERT_TRUE(CastViewColumns(map.cells, RAYWALK_DATA_DIR, 1000, 2000, 700, casts));
+    int count = 0;
+    for (; std::getline(lines, line); ++count) {
+        std::istringstream fields(line);
+        int column = -1, wall = -1, texColumn = -1, distIndex = -1, height = -1, angle = -1;
+        std::string lineSet;
+        fields >> column >> wall >> texColumn >> distIndex >> height >> angle >> lineSet;
+        ASSERT_EQ(column, count) << line;
+        const ColumnEntry& entry = columns[count];
+        EXPECT_EQ(wall, entry.wall) << line;
+        EXPECT_EQ(texColumn, entry.texColumn) << line;
+        EXPECT_EQ(distIndex, entry.distIndex) << line;
+        EXPECT_EQ(height, wallHeight[entry.distIndex]) << line;
+        EXPECT_EQ(angle, casts[count].angle) << line;
+        EXPECT_EQ(lineSet, casts[count].hit.lines == kXLineWall   ? "x"
+                           : casts[count].hit.lines == kYLineWall ? "y"
+                                                                  : "-")
+            << line;
+    }
+    EXPECT_EQ(count, 320);
+    world::UnloadWorld();
+}
+
+// A column's step-through: the x-lines in the order the caster crosses them,
+// then the y-lines, each a line further on, the winning walk ending on its hit.
+TEST(MapColumns, AColumnWalksItsLinesInTheCastersOrder) {
+    MapFile map;
+    ASSERT_TRUE(ReadMapFile(DataMap(), &map));
+    static ColumnCast casts[kColumns];
+    ASSERT_TRUE(CastViewColumns(map.cells, RAYWALK_DATA_DIR, 1000, 2000, 700, casts));
+    for (const int column : {0, 77, 160, 319}) {
+        SCOPED_TRACE(column);
+        const RunResult r = MapTool({"columns", DataMap(), "--view", "1000,2000,700", "--column",
+                                     std::to_string(column), "--data", RAYWALK_DATA_DIR});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream lines(r.out);
+        std::map<std::string, std::vector<std::pair<int, int>>> walks; // caster: (line, byte)
+        std::string order;
+        for (std::string line; std::getline(lines, line);) {
+            if (line[0] == '#') {
+                continue;
+            }
+            std::istringstream fields(line);
+            std::string caster, crossing;
+            int at = 0, index = 0, byte = 0;
+            fields >> caster >> at >> crossing >> index >> byte;
+            if (order.empty() || order.back() != caster[0]) {
+                order += caster[0];
+            }
+            walks[caster].emplace_back(at, byte);
+        }
+        EXPECT_TRUE(order == "xy" || order == "x" || order == "y") << order;
+        for (const auto& [caster, walk] : walks) {
+            for (size_t i = 1; i < walk.size(); ++i) {
+                EXPECT_EQ(std::abs(walk[i].first - walk[i - 1].first), 64) << caster;
+                EXPECT_EQ(walk[i - 1].second, 0) << caster << ": the walk went on past a wall";
+            }
+        }
+        const ColumnCast& cast = casts[column];
+        ASSERT_NE(cast.hit.lines, kNoWall);
+        const auto& won = walks[cast.hit.lines == kXLineWall ? "x" : "y"];
+        ASSERT_FALSE(won.empty());
+        EXPECT_EQ(won.back().second, cast.hit.wall);
+        EXPECT_EQ(won.back().first, (cast.hit.lines == kXLineWall ? cast.hitX : cast.hitY) >> 16);
+    }
+    world::UnloadWorld();
+}
+
 TEST(MapTool, CommandLine) {
     const std::string hint = " (see 'raywalk-map --help')\n";
     const std::vector<CommandLineCase> cases = {
         {{"--help"}, 0, "Checks, draws and converts raywalk maps", ""},
         {{"render", "--help"}, 0, "A top-down picture", ""},
         {{"--version"}, 0, "raywalk-map ", ""},
-        {{}, 2, "", "raywalk-map: a subcommand is required: check, render or text" + hint},
+        {{},
+         2,
+         "",
+         "raywalk-map: a subcommand is required: check, render, text, frame or columns" + hint},
         {{"bogus"}, 2, "", "raywalk-map: The following argument was not expected: bogus" + hint},
         {{"--bogus"},
          2,
@@ -402,6 +533,13 @@ TEST(MapTool, CommandLine) {
         {{"render", DataMap(), "/tmp/x.png", "--trace", ""}, 2, "", "raywalk-map: --trace: empty"},
         {{"render", DataMap(), "/tmp/x.png", "--data", ""}, 2, "", "raywalk-map: --data: empty"},
         {{"text", DataMap(), "--data", ""}, 2, "", "raywalk-map: --data: empty value"},
+        {{"frame", DataMap(), "/tmp/x.png"}, 2, "", "raywalk-map: "},
+        {{"frame", DataMap(), "/tmp/x.png", "--view", "96,96,0", "--darkness", "8"},
+         2,
+         "",
+         "raywalk-map: "},
+        {{"columns", DataMap(), "--view", "96,96,0", "--column", "320"}, 2, "", "raywalk-map: "},
+        {{"columns", DataMap()}, 2, "", "raywalk-map: "},
         {{"check", "/nowhere.map"},
          1,
          "",

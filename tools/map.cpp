@@ -3,6 +3,11 @@
 //   raywalk-map check FILE                 every problem at once
 //   raywalk-map render FILE OUT.png [--data DIR] [--trace FILE] [--view X,Y,ANGLE] [--scale N]
 //   raywalk-map text FILE [--data DIR]     the text form on standard output
+//   raywalk-map frame FILE OUT.png --view X,Y,ANGLE [--darkness N] [--data DIR]
+//                                          the program's own frame of that view
+//   raywalk-map columns FILE --view X,Y,ANGLE [--column N] [--data DIR]
+//                                          the frame caster's column table, or one
+//                                          column's walk line by line
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,8 +18,11 @@
 
 #include "common/cli.h"
 #include "common/data_dir.h"
-#include "init/maprules.h"
 #include "common/output_path.h"
+#include "init/maprules.h"
+#include "platform/platform.h"
+#include "raycast/frame.h"
+#include "render/projection.h"
 #include "world/dataset.h"
 #include "world/files.h"
 #include "world/mapview.h"
@@ -101,6 +109,15 @@ bool WritePicture(const std::string& out, const std::vector<uint8_t>& png) {
     return true;
 }
 
+// CLI11's check of a --view value: "" or what is wrong.
+std::string CheckView(const std::string& value) {
+    MapPicture picture;
+    return ParseView(value, &picture) ? std::string()
+                                      : "--view takes X,Y,ANGLE with X and Y 0..4095 and ANGLE "
+                                        "0..1919, not '" +
+                                            value + "'";
+}
+
 int Render(const std::string& file, const std::string& out, const std::string& data,
            const std::string& trace, const std::string& view, int scale) {
     MapFile map;
@@ -123,6 +140,113 @@ int Render(const std::string& file, const std::string& out, const std::string& d
     }
     const std::vector<uint8_t> png = EncodePng(DrawMap(map.cells, map.known, set, picture));
     return !png.empty() && WritePicture(out, png) ? 0 : 1;
+}
+
+int Frame(const std::string& file, const std::string& out, const std::string& data,
+          const std::string& view, int presses) {
+    MapFile map;
+    if (!ReadMapFile(file, &map)) {
+        return 1;
+    }
+    PrintNotes(map, true);
+    MapPicture picture;
+    ParseView(view, &picture);
+    if (!DrawView(map.cells, data, picture.viewX, picture.viewY, picture.viewAngle, presses)) {
+        return 1;
+    }
+    RgbImage frame{kScreenWidth, kScreenHeight, std::vector<uint8_t>(kScreenBytes * 3)};
+    for (uint32_t i = 0; i < kScreenBytes; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            frame.rgb[3 * i + static_cast<uint32_t>(c)] = DacTo8Bit(vgaDac[3 * vgaFrame[i] + c]);
+        }
+    }
+    return WritePicture(out, EncodePng(frame)) ? 0 : 1;
+}
+
+// A 16.16 value in world units, exactly: at most 16 binary places are at most
+// 16 decimal ones, shown without trailing zeros.
+std::string Fixed(int32_t value) {
+    const int64_t v = value;
+    const uint64_t magnitude = static_cast<uint64_t>(v < 0 ? -v : v);
+    std::string text = (v < 0 ? "-" : "") + std::to_string(magnitude >> 16);
+    uint64_t fraction = magnitude & 0xFFFF;
+    if (fraction != 0) {
+        text += '.';
+        while (fraction != 0) {
+            fraction *= 10;
+            text += static_cast<char>('0' + (fraction >> 16));
+            fraction &= 0xFFFF;
+        }
+    }
+    return text;
+}
+
+const char* LinesName(WallLines lines) {
+    return lines == kXLineWall ? "x" : lines == kYLineWall ? "y" : "-";
+}
+
+// One column's casting, as the casters walk it: every x-line crossed, then
+// every y-line (the frame caster casts in that order), each with the cell
+// whose segment it read and what it found; then which hit won.
+int ColumnWalk(const MapPicture& view, const ColumnCast& cast, int column) {
+    const int16_t x = view.viewX, y = view.viewY, angle = cast.angle;
+    std::printf("# column %d of the view from %d,%d facing %d: ray angle %d (%.4f degrees)\n",
+                column, x, y, view.viewAngle, angle, angle * 360.0 / kFullTurn);
+    // INDEX is the byte of xzWalls (x-lines: 64 * row + line / 64) or yzWalls
+    // (y-lines: line + column) the caster read; BYTE what it found there.
+    std::printf("# CASTER LINE CROSSING INDEX BYTE\n");
+    static CasterWalk walk;
+    const auto print = [](const char* caster, const CasterWalk& steps) {
+        for (int i = 0; i < steps.count; ++i) {
+            const LineCrossing& c = steps.crossings[i];
+            std::printf("%s %d %s %d %d\n", caster, c.line, Fixed(c.cross).c_str(), c.index,
+                        c.byte);
+        }
+    };
+    if (angle != kQuarterTurn && angle != kThreeQuarterTurn) {
+        TraceXLines(x, y, angle, &walk);
+        print("x", walk);
+    }
+    if (angle != 0 && angle != kHalfTurn) {
+        TraceYLines(x, y, angle, &walk);
+        print("y", walk);
+    }
+    std::printf("# hit: %s at %s,%s length %d distance %u\n", LinesName(cast.hit.lines),
+                Fixed(cast.hitX).c_str(), Fixed(cast.hitY).c_str(), cast.hit.length,
+                static_cast<unsigned>(cast.corrected));
+    return 0; // a failed write is found at exit (CloseStandardOutput)
+}
+
+// One line per column: COLUMN WALL TEXCOLUMN DISTINDEX HEIGHT, then the ray's
+// angle, the line set that won (x, y or - for none), the hit point and the
+// distance index before it was held to 10..2047.
+int Columns(const std::string& file, const std::string& data, const std::string& view, int column) {
+    MapFile map;
+    if (!ReadMapFile(file, &map)) {
+        return 1;
+    }
+    PrintNotes(map, true);
+    MapPicture picture;
+    ParseView(view, &picture);
+    static ColumnCast casts[kColumns];
+    if (!CastViewColumns(map.cells, data, picture.viewX, picture.viewY, picture.viewAngle, casts)) {
+        return 1;
+    }
+    if (column >= 0) {
+        return ColumnWalk(picture, casts[column], column);
+    }
+    std::printf("# %s seen from %d,%d facing %d: COLUMN WALL TEXCOLUMN DISTINDEX HEIGHT ANGLE "
+                "LINES HITX HITY DISTANCE\n",
+                file.c_str(), picture.viewX, picture.viewY, picture.viewAngle);
+    for (int i = 0; i < kColumns; ++i) {
+        const ColumnEntry& entry = columns[i];
+        const ColumnCast& cast = casts[i];
+        std::printf("%d %d %d %d %d %d %s %s %s %u\n", i, entry.wall, entry.texColumn,
+                    entry.distIndex, wallHeight[entry.distIndex], cast.angle,
+                    LinesName(cast.hit.lines), Fixed(cast.hitX).c_str(), Fixed(cast.hitY).c_str(),
+                    static_cast<unsigned>(cast.corrected));
+    }
+    return 0; // a failed write is found at exit (CloseStandardOutput)
 }
 
 // A legend character for each value of the map: '.' for empty cells, and for
@@ -266,13 +390,7 @@ int main(int argc, char** argv) {
         ->add_option("--view", view,
                      "Draw the 320 rays of the view from X,Y (world units) facing ANGLE (0..1919)")
         ->type_name("X,Y,ANGLE")
-        ->check([](const std::string& text) {
-            MapPicture picture;
-            return ParseView(text, &picture) ? std::string()
-                                             : "--view takes X,Y,ANGLE with X and Y 0..4095 "
-                                               "and ANGLE 0..1919, not '" +
-                                                   text + "'";
-        });
+        ->check(CheckView);
     render->add_option("--scale", scale, "Pixels a cell, 1..64")
         ->capture_default_str()
         ->check(CLI::Range(1, 64).description(""))
@@ -286,6 +404,39 @@ int main(int argc, char** argv) {
         ->type_name("DIR")
         ->check(kNonEmpty);
 
+    const auto viewOption = [&view, &data](CLI::App* command, const char* what) {
+        command->add_option("--view", view, what)
+            ->required()
+            ->type_name("X,Y,ANGLE")
+            ->check(CheckView);
+        command->add_option("--data", data, "The data set whose tables (and pictures) it uses")
+            ->capture_default_str()
+            ->type_name("DIR");
+    };
+    int presses = 0;
+    CLI::App* frame = app.add_subcommand(
+        "frame", "The program's own frame of a view of the map, 320 x 200, as PNG");
+    frame->add_option("FILE", file, "The map")->required()->type_name("");
+    frame->add_option("OUT.png", out, "The picture to write (PNG)")->required()->type_name("");
+    viewOption(frame, "The view: from X,Y (world units) facing ANGLE (0..1919)");
+    frame
+        ->add_option("--darkness", presses,
+                     "The darkness after N presses of + from the start, 0..7 (the ceiling and "
+                     "floor colours with it)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 7).description(""))
+        ->type_name("N");
+    int column = -1;
+    CLI::App* columnsCommand = app.add_subcommand(
+        "columns", "The frame caster's column table of a view, one line a screen column");
+    columnsCommand->add_option("FILE", file, "The map")->required()->type_name("");
+    viewOption(columnsCommand, "The view: from X,Y (world units) facing ANGLE (0..1919)");
+    columnsCommand
+        ->add_option("--column", column,
+                     "Only screen column N (0..319), as the casters walk it, line by line")
+        ->check(CLI::Range(0, kColumns - 1).description(""))
+        ->type_name("N");
+
     const int parsed = ParseCommandLine(app, argc, argv);
     if (parsed >= 0) {
         return parsed;
@@ -296,10 +447,16 @@ int main(int argc, char** argv) {
     if (render->parsed()) {
         return Render(file, out, data, trace, view, scale);
     }
+    if (frame->parsed()) {
+        return Frame(file, out, data, view, presses);
+    }
+    if (columnsCommand->parsed()) {
+        return Columns(file, data, view, column);
+    }
     if (text->parsed()) {
         return Text(file, data);
     }
-    std::fprintf(stderr, "raywalk-map: a subcommand is required: check, render or text "
-                         "(see 'raywalk-map --help')\n");
+    std::fprintf(stderr, "raywalk-map: a subcommand is required: check, render, text, frame or "
+                         "columns (see 'raywalk-map --help')\n");
     return 2;
 }

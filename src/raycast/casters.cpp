@@ -40,12 +40,16 @@ int32_t FirstCrossing(int32_t slope, int16_t line, int16_t origin, int16_t along
     return static_cast<int32_t>(product + start);
 }
 
-} // namespace
+// Each walk is written once, for a visitor that is told every line it
+// crosses: the frame's casters pass one that does nothing, which the compiler
+// removes, and the step-through of a column (TraceXLines, TraceYLines) one
+// that keeps each crossing.
+struct NoVisit {
+    void operator()(int16_t, int32_t, int32_t, uint8_t) const {}
+};
 
-// The casters' loops are the hot path of every frame: each caster starts on a
-// cache line, so that its speed does not shift with what the linker places
-// before it.
-[[gnu::aligned(64)]] uint8_t CastXLines(int16_t x, int16_t y, int16_t angle) {
+template <typename Visit>
+inline uint8_t WalkXLines(int16_t x, int16_t y, int16_t angle, const Visit& visit) {
     int16_t line = static_cast<int16_t>(x & kLineMask);
     int16_t lineStep;
     int32_t crossStep;
@@ -60,7 +64,9 @@ int32_t FirstCrossing(int32_t slope, int16_t line, int16_t origin, int16_t along
     int32_t crossY = FirstCrossing(tanTable[angle], line, x, y);
     while (line >= 0 && line <= kMapEdge && crossY >= 0 && crossY <= kMapEdgeFixed) {
         const int32_t rowIndex = (crossY >> 16) & kLineMask;
-        const uint8_t b = xzWalls[rowIndex + (line >> 6)];
+        const int32_t index = rowIndex + (line >> 6);
+        const uint8_t b = xzWalls[index];
+        visit(line, crossY, index, b);
         if (b != 0) {
             xLineHitX = line;
             xLineHitY = crossY;
@@ -72,7 +78,8 @@ int32_t FirstCrossing(int32_t slope, int16_t line, int16_t origin, int16_t along
     return 0;
 }
 
-[[gnu::aligned(64)]] uint8_t CastYLines(int16_t x, int16_t y, int16_t angle) {
+template <typename Visit>
+inline uint8_t WalkYLines(int16_t x, int16_t y, int16_t angle, const Visit& visit) {
     int16_t line = static_cast<int16_t>(y & kLineMask);
     int16_t lineStep;
     int32_t crossStep;
@@ -88,6 +95,7 @@ int32_t FirstCrossing(int32_t slope, int16_t line, int16_t origin, int16_t along
     while (crossX >= 0 && crossX <= kMapEdgeFixed && line >= 0 && line <= kMapEdge) {
         const int32_t index = (line & kLineMask) + (crossX >> 22);
         const uint8_t b = yzWalls[index];
+        visit(line, crossX, index, b);
         if (b != 0) {
             yLineHitX = crossX;
             yLineHitY = line;
@@ -97,6 +105,39 @@ int32_t FirstCrossing(int32_t slope, int16_t line, int16_t origin, int16_t along
         line = Add16(line, lineStep);
     }
     return 0;
+}
+
+// Keeps each crossing of a walk in a CasterWalk.
+struct KeepCrossings {
+    CasterWalk* walk;
+    void operator()(int16_t line, int32_t cross, int32_t index, uint8_t b) const {
+        if (walk->count < kMaxCrossings) {
+            walk->crossings[walk->count++] = LineCrossing{line, cross, index, b};
+        }
+    }
+};
+
+} // namespace
+
+// The casters' loops are the hot path of every frame: each caster starts on a
+// cache line, so that its speed does not shift with what the linker places
+// before it.
+[[gnu::aligned(64)]] uint8_t CastXLines(int16_t x, int16_t y, int16_t angle) {
+    return WalkXLines(x, y, angle, NoVisit{});
+}
+
+[[gnu::aligned(64)]] uint8_t CastYLines(int16_t x, int16_t y, int16_t angle) {
+    return WalkYLines(x, y, angle, NoVisit{});
+}
+
+uint8_t TraceXLines(int16_t x, int16_t y, int16_t angle, CasterWalk* walk) {
+    walk->count = 0;
+    return WalkXLines(x, y, angle, KeepCrossings{walk});
+}
+
+uint8_t TraceYLines(int16_t x, int16_t y, int16_t angle, CasterWalk* walk) {
+    walk->count = 0;
+    return WalkYLines(x, y, angle, KeepCrossings{walk});
 }
 
 void ResetCasters() {

@@ -24,6 +24,27 @@ uint8_t CastYLines(int16_t x, int16_t y, int16_t angle);
 // Hit record back to zero. Called by tests.
 void ResetCasters();
 
+// One line a caster's walk crossed, in the order it crossed them: the line (a
+// multiple of 64), the 16.16 crossing along it, the grid index read and the
+// byte found there (0 for an open segment; the walk's last crossing holds the
+// hit, unless the ray left the map).
+struct LineCrossing {
+    int16_t line;
+    int32_t cross;
+    int32_t index;
+    uint8_t byte;
+};
+// A walk crosses at most 65 lines.
+inline constexpr int kMaxCrossings = 65;
+struct CasterWalk {
+    LineCrossing crossings[kMaxCrossings];
+    int count;
+};
+// CastXLines and CastYLines, the very same walks, with every line crossed kept
+// in *walk: for showing how a column was cast. Same result and hit record.
+uint8_t TraceXLines(int16_t x, int16_t y, int16_t angle, CasterWalk* walk);
+uint8_t TraceYLines(int16_t x, int16_t y, int16_t angle, CasterWalk* walk);
+
 // The length of a ray that has no hit yet: the largest signed 32-bit value.
 inline constexpr int32_t kNoHit = 0x7FFFFFFF;
 

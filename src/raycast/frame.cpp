@@ -9,9 +9,16 @@
 namespace {
 constexpr int16_t kHalfScreen = kColumns / 2;
 constexpr int16_t kTexelMask = 63;
-} // namespace
 
-void CastColumns() {
+// The column loop is written once, for a visitor told what each column's ray
+// found: the frame passes one that does nothing, which the compiler removes;
+// CastColumnsNoting one that keeps it.
+struct NoNote {
+    void operator()(int, int16_t, const NearerHit&, uint32_t) const {}
+};
+
+template <typename Note>
+inline void CastColumnsWith(const Note& note) {
     int16_t angle = static_cast<int16_t>(playerAngle - kHalfScreen);
     if (angle < 0) {
         angle = static_cast<int16_t>(angle + kFullTurn);
@@ -37,21 +44,50 @@ void CastColumns() {
                     texColumn = static_cast<int16_t>(kTexelMask - texColumn);
                 }
             }
-            uint32_t d = CorrectedDistance(hit.length, viewCorrection[i]);
+            const uint32_t corrected = CorrectedDistance(hit.length, viewCorrection[i]);
             const uint32_t nearest = kNearestDistance, farthest = kFarthestDistance;
-            d = d < nearest ? nearest : d > farthest ? farthest : d;
+            const uint32_t d = corrected < nearest    ? nearest
+                               : corrected > farthest ? farthest
+                                                      : corrected;
             entry.wall = static_cast<int16_t>(hit.wall & 63);
             entry.texColumn = texColumn;
             entry.distIndex = static_cast<int16_t>(d);
+            note(i, angle, hit, corrected);
         } else {
             // A ray that leaves the map: ceiling and floor only.
             entry = ColumnEntry{0, 0, kFarthestDistance};
+            note(i, angle, hit, 0);
         }
         angle = static_cast<int16_t>(angle + 1);
         if (angle == kFullTurn) {
             angle = 0;
         }
     }
+}
+
+} // namespace
+
+void CastColumns() {
+    CastColumnsWith(NoNote{});
+}
+
+void CastColumnsNoting(ColumnCast casts[kColumns]) {
+    CastColumnsWith([casts](int i, int16_t angle, const NearerHit& hit, uint32_t corrected) {
+        ColumnCast& cast = casts[i];
+        cast.angle = angle;
+        cast.hit = hit;
+        cast.corrected = corrected;
+        // The crossing chosen, in 16.16 world units.
+        cast.hitX = hit.lines == kXLineWall
+                        ? static_cast<int32_t>(static_cast<uint32_t>(xLineHitX) << 16)
+                        : yLineHitX;
+        cast.hitY = hit.lines == kXLineWall
+                        ? xLineHitY
+                        : static_cast<int32_t>(static_cast<uint32_t>(yLineHitY) << 16);
+        if (hit.lines == kNoWall) {
+            cast.hitX = cast.hitY = 0;
+        }
+    });
 }
 
 void CastFrame() {

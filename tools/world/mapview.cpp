@@ -12,15 +12,19 @@
 #include "init/maprules.h"
 #include "init/tables.h"
 #include "main/driver.h"
+#include "pictures/bitmaps.h"
 #include "platform/platform.h"
 #include "raycast/casters.h"
 #include "raycast/frame.h"
+#include "render/projection.h"
+#include "vga/vga.h"
 #include "world/files.h"
 #include "world/import.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr uint8_t kKeypadPlusMake = 0x4E; // keypad +, a step of the darkness
 constexpr size_t kTraceLimit = 64u << 20;
 
 struct Canvas {
@@ -63,8 +67,13 @@ struct Canvas {
 
 } // namespace
 
-bool CastView(const std::vector<uint8_t>& cells, const std::string& dataDir, int16_t x, int16_t y,
-              int16_t angle, std::vector<ViewRay>* rays) {
+namespace {
+
+// The engine's tables from `dataDir` and `cells` as its map and wall grids,
+// the player at (x, y) facing `angle`: what the frame caster reads. False
+// (with a message) when the tables cannot be read.
+bool LoadView(const std::vector<uint8_t>& cells, const std::string& dataDir, int16_t x, int16_t y,
+              int16_t angle) {
     FarHeapReset(kFarHeapDefault);
     ResetTables();
     ResetMap();
@@ -83,8 +92,8 @@ bool CastView(const std::vector<uint8_t>& cells, const std::string& dataDir, int
         std::fclose(probe);
         loaded = size >= static_cast<long>(kTablesFileBytes) && LoadTables() == 1;
     }
-    Sys_SetDataDirectory(nullptr);
     if (!loaded) {
+        Sys_SetDataDirectory(nullptr);
         std::fprintf(stderr, "%s: cannot read '%s/%s'\n", ToolName().c_str(),
                      PrintableText(dataDir.c_str()).c_str(), kTablesFile);
         return false;
@@ -96,6 +105,17 @@ bool CastView(const std::vector<uint8_t>& cells, const std::string& dataDir, int
     playerY = y;
     playerAngle = angle;
     SetDirection(angle);
+    return true;
+}
+
+} // namespace
+
+bool CastView(const std::vector<uint8_t>& cells, const std::string& dataDir, int16_t x, int16_t y,
+              int16_t angle, std::vector<ViewRay>* rays) {
+    if (!LoadView(cells, dataDir, x, y, angle)) {
+        return false;
+    }
+    Sys_SetDataDirectory(nullptr);
     CastColumns();
     // A distance index is the distance along the view times Kd * Kv / 2^34;
     // Kd is the x-line distance factor of angle 0, Kv cos(off) the column's
@@ -110,6 +130,37 @@ bool CastView(const std::vector<uint8_t>& cells, const std::string& dataDir, int
         rays->push_back(ViewRay{entry.wall, entry.distIndex, x + distance * std::cos(theta),
                                 y + distance * std::sin(theta)});
     }
+    return true;
+}
+
+bool CastViewColumns(const std::vector<uint8_t>& cells, const std::string& dataDir, int16_t x,
+                     int16_t y, int16_t angle, ColumnCast casts[kColumns]) {
+    if (!LoadView(cells, dataDir, x, y, angle)) {
+        return false;
+    }
+    Sys_SetDataDirectory(nullptr);
+    BuildProjection(); // the slices' heights
+    CastColumnsNoting(casts);
+    return true;
+}
+
+bool DrawView(const std::vector<uint8_t>& cells, const std::string& dataDir, int16_t x, int16_t y,
+              int16_t angle, int presses) {
+    PlatformInit(kFarHeapDefault);
+    ResetView(); // the darkness and colours of the start; LoadView places the player
+    if (!LoadView(cells, dataDir, x, y, angle)) {
+        return false;
+    }
+    // The rest of the program's start-up, as StartUp runs it: a data set that
+    // cannot be loaded ends the program with its message and status 1.
+    BuildProjection();
+    InitScreen();
+    LoadBitmaps(kBitmapsFile);
+    Sys_SetDataDirectory(nullptr);
+    for (int i = 0; i < presses; ++i) {
+        DispatchCommand(kKeypadPlusMake);
+    }
+    CastFrame();
     return true;
 }
 

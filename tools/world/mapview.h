@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "raycast/frame.h"
 #include "world/dataset.h"
 #include "world/png_reader.h"
 
@@ -27,6 +28,18 @@ struct TracePoint {
 // view correction. False (with a message) when the tables cannot be read.
 bool CastView(const std::vector<uint8_t>& cells, const std::string& dataDir, int16_t x, int16_t y,
               int16_t angle, std::vector<ViewRay>* rays);
+// Casts the same frame and notes what the frame caster found for each column
+// (raycast/frame.h), for raywalk-map columns.
+bool CastViewColumns(const std::vector<uint8_t>& cells, const std::string& dataDir, int16_t x,
+                     int16_t y, int16_t angle, ColumnCast casts[kColumns]);
+// The engine's own frame of that view on `cells`, with every table, picture
+// and the palette of the data set in `dataDir`, at the darkness of `presses`
+// presses of keypad + from the start (with the ceiling and floor colours they
+// give): in vgaFrame through vgaDac, as the program would show it. False
+// (with a message) when the tables cannot be read; a picture that cannot be
+// loaded ends the program with its message and status 1, as at start-up.
+bool DrawView(const std::vector<uint8_t>& cells, const std::string& dataDir, int16_t x, int16_t y,
+              int16_t angle, int presses);
 // Reads a raywalk-replay --trace file: the X and Y of every line.
 bool ReadTrace(const std::string& path, std::vector<TracePoint>* points);
 
