@@ -58,7 +58,8 @@ int RunForGif() {
     return status;
 }
 
-// Every frame shown is hashed; in test mode the script types after it.
+// Where the page asks for them (WebHashesFrames), every frame shown is
+// hashed; in test mode the script types after it.
 void OnFrame(uint64_t) {
     WebHashFrame();
 }
@@ -85,6 +86,10 @@ int main() {
     if (WebGifWanted()) {
         return RunForGif();
     }
-    frameShownHook = WebKeyScript() != nullptr ? OnTestFrame : OnFrame;
+    if (WebKeyScript() != nullptr) {
+        frameShownHook = WebHashesFrames() ? OnTestFrame : FeedKeyScript;
+    } else if (WebHashesFrames()) {
+        frameShownHook = OnFrame;
+    }
     return RunProgram();
 }

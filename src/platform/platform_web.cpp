@@ -1,12 +1,21 @@
 // platform_web.cpp: the machine in a web page (emscripten).
 //
-// Mode 13h is the page's 320 x 200 canvas, drawn through the DAC with
-// putImageData; text mode gives the canvas's place to the page's console
-// panel, which shows what the program prints. Keys come from the document
-// (html5.h) through the one key table, so they send the same set-1 bytes as
-// the window, at the same times (key_delivery.h). The program's blocking loop
-// sleeps with emscripten_sleep (ASYNCIFY): the browser delivers keys and
-// paints while it sleeps.
+// Mode 13h is the page's 320 x 200 canvas. The DAC is kept as a table of 256
+// RGBA words, rebuilt when it is loaded; a frame is expanded through it into
+// `canvasPixels`, which the canvas reads in place (an ImageData over this
+// module's memory, which never grows). Text mode gives the canvas's place to
+// the page's console panel, which shows what the program prints. Keys come
+// from the document (html5.h) through the one key table, so they send the
+// same set-1 bytes as the window, at the same times (key_delivery.h).
+//
+// The program's blocking loop gives the browser its turn (keys, painting) in
+// PageYield (ASYNCIFY): paced, at every frame's retrace wait, for as long as
+// the frame pace says; unpaced (RAYWALK_FPS=0, or test mode without ?fps=),
+// once every kSliceMs of running, so that the browser's minimum timer delay
+// does not set the frame rate. A frame is expanded only when it is to reach
+// the canvas: at a yield (the latest frame shown), or at every frame when the
+// page hashes frames. A hidden page does not give the turn back until it is
+// shown again: the walk pauses where it is.
 //
 // The page (web/shell.html) owns everything the browser does: the canvas,
 // fullscreen, downloads, the console panel, the frame hashes. This file calls
@@ -36,9 +45,22 @@
 
 // clang-format off
 EM_JS(void, PageSetMode, (int graphics), { Module.raywalkPage.setMode(graphics !== 0); });
-EM_JS(void, PageShow, (const uint8_t* rgba, int size),
-      { Module.raywalkPage.show(HEAPU8.subarray(rgba, rgba + size)); });
-EM_JS(void, PageHashFrame, (), { Module.raywalkPage.hashFrame(); });
+// Whether the page hashes every frame shown (?keys= or ?hashes=1).
+EM_JS(int, PageHashesFrames, (), { return Module.raywalkPage.hashes ? 1 : 0; });
+// Where the canvas's pixels are (kScreenBytes RGBA words in this module's memory).
+EM_JS(void, PageSetScreen, (const uint32_t* pixels),
+      { Module.raywalkPage.setScreen(HEAPU8, pixels); });
+// The pixels onto the canvas now, read back and hashed: frame number FRAMES - 1.
+EM_JS(void, PageHashFrame, (double frames), { Module.raywalkPage.hashFrame(frames); });
+// The browser's turn: after MS milliseconds (0: at once, after what is waiting),
+// and not while the page is hidden. DRAW: the pixels hold a frame for the canvas.
+// An asynchronous import (ASYNCIFY_IMPORTS); the program goes on as a user
+// callback, so that its return from main ends the run (onExit).
+EM_JS(void, PageYield, (double ms, int draw, double frames), {
+    return Asyncify.handleSleep((wakeUp) => {
+        Module.raywalkPage.yield(ms, draw !== 0, frames).then(() => callUserCallback(wakeUp));
+    });
+});
 EM_JS(void, PageToggleFullscreen, (), { Module.raywalkPage.toggleFullscreen(); });
 EM_JS(void, PageScreenshot, (), { Module.raywalkPage.screenshot(); });
 EM_JS(void, PageRecord, (double pass, int byte), { Module.raywalkPage.record(pass, byte); });
@@ -59,26 +81,31 @@ namespace {
 bool testMode = false;  // the page has a key script: the document's keys are not heard
 bool paceGiven = false; // RAYWALK_FPS (?fps=) set: test mode keeps to the clock too
 bool graphics = false;
-uint8_t rgba[kScreenBytes * 4];
 
 // ---------------------------------------------------------------- display
 
-// vgaFrame through the DAC into RGBA, then onto the canvas.
-void ShowFrame() {
-    uint8_t colours[256][3];
+// The DAC as the canvas stores a pixel: R, G, B, 255 in memory order.
+uint32_t dacColours[256];
+uint32_t canvasPixels[kScreenBytes];
+bool framePending = false; // vgaFrame holds a picture canvasPixels has not got yet
+bool drawPending = false;  // canvasPixels holds a picture the canvas has not got yet
+
+void BuildDacColours() {
     for (int i = 0; i < 256; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            colours[i][c] = DacTo8Bit(vgaDac[3 * i + c]);
-        }
+        const uint8_t* entry = &vgaDac[3 * i];
+        dacColours[i] = static_cast<uint32_t>(DacTo8Bit(entry[0])) |
+                        static_cast<uint32_t>(DacTo8Bit(entry[1])) << 8 |
+                        static_cast<uint32_t>(DacTo8Bit(entry[2])) << 16 | 0xFF000000u;
     }
+}
+
+// vgaFrame through the DAC into canvasPixels.
+void Expand() {
     for (uint32_t i = 0; i < kScreenBytes; ++i) {
-        const uint8_t* colour = colours[vgaFrame[i]];
-        rgba[4 * i] = colour[0];
-        rgba[4 * i + 1] = colour[1];
-        rgba[4 * i + 2] = colour[2];
-        rgba[4 * i + 3] = 255;
+        canvasPixels[i] = dacColours[vgaFrame[i]];
     }
-    PageShow(rgba, static_cast<int>(sizeof rgba));
+    framePending = false;
+    drawPending = true;
 }
 
 // ---------------------------------------------------------------- keys
@@ -94,6 +121,16 @@ void Press(const KeyEntry* entry, bool down) {
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
     KeyReleaseAll(true);
     KeyDeliverQueued();
+    return EM_FALSE;
+}
+
+// Hidden, the page hears no releases either (and the walk pauses at its next
+// turn of the browser, PageYield).
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (event->hidden) {
+        KeyReleaseAll(true);
+        KeyDeliverQueued();
+    }
     return EM_FALSE;
 }
 
@@ -137,19 +174,35 @@ void ListenToKeys() {
     emscripten_set_keydown_callback(document, nullptr, EM_FALSE, OnKey);
     emscripten_set_keyup_callback(document, nullptr, EM_FALSE, OnKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
 }
 
 // ---------------------------------------------------------------- clock
 
+// Unpaced, the program runs this long between two turns of the browser.
+constexpr auto kSliceMs = std::chrono::milliseconds(8);
+PaceClock::time_point sliceStart;
+
 bool Unpaced() {
-    return testMode && !paceGiven;
+    return testMode ? !paceGiven : FramePaceRate() == 0;
 }
 
-// Sleeps `ms` (0: only lets the browser run its events), unless nothing may wait.
-void Sleep(double ms) {
-    if (!Unpaced()) {
-        emscripten_sleep(ms > 0.0 ? static_cast<unsigned>(ms + 0.5) : 0u);
+// Gives the browser its turn, for `ms` (0: only lets it run its events);
+// unpaced, only once the slice is up. The latest picture goes with it.
+void Pause(double ms) {
+    if (Unpaced()) {
+        if (PaceClock::now() - sliceStart < kSliceMs) {
+            return;
+        }
+        ms = 0.0;
     }
+    if (graphics && framePending) {
+        Expand();
+    }
+    const bool draw = graphics && drawPending;
+    drawPending = false;
+    PageYield(ms, draw ? 1 : 0, static_cast<double>(FramesShown()));
+    sliceStart = PaceClock::now();
 }
 
 } // namespace
@@ -159,8 +212,13 @@ void Sleep(double ms) {
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
     graphics = false;
+    framePending = false;
+    drawPending = false;
+    BuildDacColours();
+    sliceStart = PaceClock::now();
     paceGiven = std::getenv("RAYWALK_FPS") != nullptr;
     testMode = WebKeyScript() != nullptr;
+    PageSetScreen(canvasPixels);
     if (!testMode) {
         ListenToKeys();
     }
@@ -189,8 +247,15 @@ const std::string* WebPasses() {
     return text ? &*text : nullptr;
 }
 
+bool WebHashesFrames() {
+    return PageHashesFrames() != 0;
+}
+
+// The frame just shown onto the canvas at once, then read back and hashed.
 void WebHashFrame() {
-    PageHashFrame();
+    Expand();
+    drawPending = false;
+    PageHashFrame(static_cast<double>(FramesShown()));
 }
 
 void WebRecordByte(uint64_t pass, uint8_t byte) {
@@ -199,16 +264,16 @@ void WebRecordByte(uint64_t pass, uint8_t byte) {
 
 void Sys_Delay(uint32_t ms) {
     if (graphics) {
-        ShowFrame(); // what the program put in VideoMemory (the title picture) stays in view
+        framePending = true; // what the program put in VideoMemory (the title picture) stays in view
     }
-    Sleep(ms);
+    Pause(ms);
 }
 
 void Vid_SetMode13h() {
     std::memset(vgaFrame, 0, sizeof vgaFrame);
     graphics = true;
+    framePending = true;
     PageSetMode(1);
-    ShowFrame();
 }
 
 void Vid_SetTextMode() {
@@ -217,20 +282,26 @@ void Vid_SetTextMode() {
     PageSetMode(0);
 }
 
+// A frame shown with the old colours keeps them: it is expanded before they change.
 void Vid_SetDac(const uint8_t* palette) {
+    if (graphics && framePending) {
+        Expand();
+    }
     std::memcpy(vgaDac, palette, sizeof vgaDac);
+    BuildDacColours();
 }
 
-// The frame pace's wait (frame_pace.h), as in the window. Every frame lets
-// the browser run (keys, painting) at least once.
+// The frame pace's wait (FramePaceWait), as in the window.
 void Vid_WaitRetrace() {
     KeyStartFrame();
     KeyDeliverQueued();
-    Sleep(std::chrono::duration<double, std::milli>(FramePaceWait(PaceClock::now())).count());
+    Pause(std::chrono::duration<double, std::milli>(FramePaceWait(PaceClock::now())).count());
 }
 
+// The frame reaches the canvas at the next turn of the browser (or at once
+// when the frame hook hashes it).
 void Vid_Present() {
-    ShowFrame();
+    framePending = true;
     FrameShown();
 }
 

@@ -14,10 +14,13 @@
 // where the address has none. Valid until the program ends.
 const std::string* WebKeyScript();
 const std::string* WebPasses();
+// Whether the page hashes every frame (?keys= unless ?hashes=0, or ?hashes=1).
+bool WebHashesFrames();
 // The page's record of the walk, for the page's program to call from the
-// platform's hooks (platform.h): the frame now on the canvas read back and
-// hashed (the page's list of frame hashes), and a byte the program's handler
-// got, seen by the test before pass PASS (the page's key script of the walk).
+// platform's hooks (platform.h): the frame just shown put on the canvas at
+// once, read back and hashed (the page's list of frame hashes), and a byte the
+// program's handler got, seen by the test before pass PASS (the page's key
+// script of the walk).
 void WebHashFrame();
 void WebRecordByte(uint64_t pass, uint8_t byte);
 

@@ -55,6 +55,30 @@ describe("scripted walks give raywalk-replay's frames, status and report", () =>
   });
 });
 
+describe("frame hashes only when asked", () => {
+  // A live walk (ended by Esc) and a scripted one with ?hashes=0: every frame
+  // shown, none hashed.
+  test("a live walk has none", async () => {
+    const page = await openForTyping();
+    await press(page, "ArrowUp");
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+    assert.equal(run.result.status, 0);
+    assert.match(run.result.stdout, /^Memory: \d+k\nFrames: [1-9]\d*\n/);
+    assert.deepEqual(run.result.frames, []);
+  });
+
+  test("a scripted walk with ?hashes=0 has none, and the same report", async () => {
+    const walk = walks[0];
+    const { result } = await support.runPage(
+        browser, support.withQuery(server.url, { keys: walk.script, hashes: "0" }));
+    assert.equal(result.status, 0);
+    assert.equal(support.withoutRate(result.stdout), support.withoutRate(support.replay(walk.script).stdout));
+    assert.deepEqual(result.frames, []);
+  });
+});
+
 // Start-up failures: the program's own message on the console panel, its status.
 const failures = [
   { name: "a malformed ?heap=", query: { heap: "64k" }, status: 1,
@@ -122,7 +146,7 @@ describe("start-up failures show their messages and statuses", () => {
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Opens the page for typing, past the title picture (the program's handler is
-// on once frames come).
+// on once frames come). Frames are hashed only with hashes: "1".
 async function openForTyping(query = {}) {
   const page = await support.openPage(browser, support.withQuery(server.url, query));
   await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
@@ -155,7 +179,7 @@ function scriptBytes(keys) {
 
 describe("typed keys", () => {
   test("reach the program in set-1 order, and replayed natively give the same frames", async () => {
-    const page = await openForTyping();
+    const page = await openForTyping({ hashes: "1" });
     const before = await brightness(page);
     await press(page, "Equal");
     const lighter = await brightness(page);
@@ -336,7 +360,7 @@ describe("Save as GIF", () => {
 
 describe("the page around the program", () => {
   test("walks again after the end, hearing each key once", async () => {
-    const page = await openForTyping();
+    const page = await openForTyping({ hashes: "1" });
     await press(page, "Escape");
     const first = await support.waitForResult(page);
     assert.equal(first.result.status, 0);
@@ -365,7 +389,7 @@ describe("the page around the program", () => {
   });
 
   test("F12 downloads the canvas's pixels as raywalk-0001.png", async () => {
-    const page = await openForTyping();
+    const page = await openForTyping({ hashes: "1" });
     const downloads = support.temporaryDirectory();
     const session = await page.createCDPSession();
     await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
@@ -378,6 +402,30 @@ describe("the page around the program", () => {
     // The canvas held a frame of the walk: its hash is among the frames'.
     assert.ok(run.result.frames.includes(support.sha256(support.pngRows(file))));
     fs.rmSync(downloads, { recursive: true, force: true });
+  });
+
+  test("a hidden page pauses, its held keys released, and goes on where it was", async () => {
+    const page = await openForTyping({ hashes: "1" });
+    await page.keyboard.down("ArrowUp");
+    await pause(120);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden, { timeout: 5000 });
+    await pause(100);
+    const hidden = await page.evaluate(() => window.raywalkFrames);
+    await pause(500);
+    assert.equal(await page.evaluate(() => window.raywalkFrames), hidden,
+                 "no frame while hidden");
+    await page.bringToFront();
+    await other.close();
+    await page.waitForFunction((count) => window.raywalkFrames > count, { timeout: 5000 }, hidden);
+    await page.keyboard.up("ArrowUp");
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    await page.close();
+    // Up released as the page was hidden; its own release later sends nothing.
+    assert.deepEqual(scriptBytes(run.keys), ["e0", "48", "e0", "c8", "01", "81"]);
+    assert.deepEqual(run.result.frames, support.replay(run.keys).frames);
   });
 
   test("a page opened without the focus waits for a click", async () => {

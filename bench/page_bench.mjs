@@ -1,0 +1,308 @@
+// page_bench.mjs: what the page costs in Chromium, beside raywalk-replay on the
+// same walk, in one run. Run by hand (it takes about 12 minutes with the
+// default heap soak), after the Release build and the page:
+//
+//   node bench/page_bench.mjs [--native DIR] [--heap-minutes M] [--only NAMES]
+//
+//   --native DIR      the native build whose raywalk-replay and data set are
+//                     measured (default build-release: a Release build)
+//   --heap-minutes M  how long the heap soak walks at ?fps=0 (default 10)
+//   --only NAMES      some of: walk,live,paced,heap,load,size (comma-separated)
+//
+// The page is RAYWALK_PAGE or build-web/raywalk.html, served by web/serve.mjs.
+// Figures:
+//   walk   the same 20 000-pass key script, unpaced: raywalk-replay and the
+//          page without and with frame hashes (?hashes=0 and 1), each the best
+//          of three runs; frames a second from each one's closing report, and
+//          the page's frame time as a multiple of the native one
+//   live   the page at ?fps=0 with no script for 10 s: frames a second
+//   paced  the page at its default 35 f/s for 20 s: the page's main-thread
+//          share (DevTools' task time), all of Chromium's processor time (every
+//          process of the browser, from /proc), and the spread of the frame
+//          times (the canvas's putImageData calls)
+//   heap   the retained JavaScript heap (after a collection) 10 s into a walk
+//          at ?fps=0 and after M minutes
+//   load   navigation to the title picture on the canvas, from 127.0.0.1 and
+//          over DevTools' "Fast 3G" link
+//   size   the page's bytes and gzip'd bytes (zlib's default level)
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import zlib from "node:zlib";
+import * as support from "../web/test/support.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const { values: options } = parseArgs({
+  options: {
+    native: { type: "string", default: path.join(root, "build-release") },
+    "heap-minutes": { type: "string", default: "10" },
+    only: { type: "string", default: "walk,live,paced,heap,load,size" },
+  },
+});
+const wanted = new Set(options.only.split(","));
+const heapMinutes = Number(options["heap-minutes"]);
+const replayPath = path.join(options.native, "raywalk-replay");
+const dataDir = path.join(options.native, "data");
+if (!fs.existsSync(replayPath) || !fs.existsSync(support.pagePath)) {
+  console.error(`page_bench.mjs: needs ${replayPath} and ${support.pagePath}: build both first`);
+  process.exit(2);
+}
+
+const kPasses = 20000;
+// DevTools' "Fast 3G": 1.6 Mbit/s down, 0.75 up, each at 90 %, and its latency.
+const kFast3g = { download: (1.6e6 / 8) * 0.9, upload: (0.75e6 / 8) * 0.9, latency: 150 * 3.75 };
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Up held for the whole walk; a quarter turn to the right every 200 passes and a
+// darkness step every 1000, so that the view keeps changing.
+function walkScript() {
+  const lines = ["0 e0 48"];
+  for (let pass = 100; pass < kPasses; pass += 200) {
+    lines.push(`${pass} e0 4d`, `${pass + 16} e0 cd`);
+    if (pass % 1000 === 100) lines.push(`${pass + 50} ${pass % 2000 === 100 ? "4e" : "4a"}`);
+    if (pass % 1000 === 100) lines.push(`${pass + 51} ${pass % 2000 === 100 ? "ce" : "ca"}`);
+  }
+  return lines.join("\n") + "\n";
+}
+
+function reportRate(stdout) {
+  const match = /^Frame rate: +([\d.]+) f\/s$/m.exec(stdout);
+  if (!match) throw new Error(`no frame rate in the report: ${stdout}`);
+  return Number(match[1]);
+}
+
+// Every process of the browser (its own and its descendants): user + system ticks.
+function processTicks(rootPid) {
+  const children = new Map();
+  const ticks = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const parent = Number(fields[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+      ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let total = 0;
+  const stack = [rootPid];
+  while (stack.length > 0) {
+    const pid = stack.pop();
+    total += ticks.get(pid) || 0;
+    stack.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+const clockTicks = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout) || 100;
+
+// Before the page's own script: the time of every putImageData, and of the
+// first one with a picture that is not all black (the title).
+function watchCanvas() {
+  window.benchPuts = [];
+  window.benchTitleAt = null;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    const now = performance.now();
+    window.benchPuts.push(now);
+    if (window.benchTitleAt === null) {
+      const data = image.data;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] | data[i + 1] | data[i + 2]) {
+          window.benchTitleAt = now;
+          break;
+        }
+      }
+    }
+    return put.call(this, image, ...rest);
+  };
+}
+
+async function withBrowser(body) {
+  const browser = await support.launchBrowser();
+  try {
+    return await body(browser);
+  } finally {
+    await browser.close();
+  }
+}
+
+async function openWatched(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(watchCanvas);
+  await page.goto(url);
+  if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+  return page;
+}
+
+async function taskSeconds(session) {
+  const { metrics } = await session.send("Performance.getMetrics");
+  return metrics.find((metric) => metric.name === "TaskDuration").value;
+}
+
+async function retainedHeap(session) {
+  await session.send("HeapProfiler.collectGarbage");
+  return (await session.send("Runtime.getHeapUsage")).usedSize;
+}
+
+const figures = {};
+const server = await support.servePage();
+
+try {
+  if (wanted.has("walk")) {
+    const script = walkScript();
+    const rates = [];
+    for (let run = 0; run < 3; run++) {
+      const native = spawnSync(replayPath, ["--data", dataDir, "--passes", String(kPasses)],
+                               { input: script, encoding: "utf8" });
+      if (native.status !== 0) throw new Error(`raywalk-replay: ${native.stderr}`);
+      rates.push(reportRate(native.stdout));
+    }
+    const nativeRate = Math.max(...rates);
+    figures.walk = { native: nativeRate };
+    await withBrowser(async (browser) => {
+      for (const [name, hashes] of [["page, no hashes", "0"], ["page, hashed", "1"]]) {
+        const url = support.withQuery(server.url, { keys: script, passes: String(kPasses), hashes });
+        let best = null;
+        for (let run = 0; run < 3; run++) {
+          const page = await openWatched(browser, url);
+          const { result } = await support.waitForResult(page, 600000);
+          await page.close();
+          if (result.status !== 0) throw new Error(`${name}: ${result.stderr}`);
+          const rate = reportRate(result.stdout);
+          if (!best || rate > best.rate) {
+            best = { rate, ratio: nativeRate / rate, hashes: result.frames.length };
+          }
+        }
+        figures.walk[name] = best;
+      }
+    });
+  }
+
+  if (wanted.has("live")) {
+    await withBrowser(async (browser) => {
+      const page = await openWatched(browser, support.withQuery(server.url, { fps: "0" }));
+      await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 20000 });
+      await pause(10000);
+      await page.keyboard.press("Escape");
+      const { result } = await support.waitForResult(page);
+      figures.live = { rate: reportRate(result.stdout),
+                       ratio: figures.walk ? figures.walk.native / reportRate(result.stdout) : null };
+    });
+  }
+
+  if (wanted.has("paced")) {
+    await withBrowser(async (browser) => {
+      const page = await openWatched(browser, server.url);
+      const session = await page.createCDPSession();
+      await session.send("Performance.enable");
+      await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 20000 });
+      await pause(3000);
+      const pid = browser.process().pid;
+      const start = { task: await taskSeconds(session), ticks: processTicks(pid),
+                      wall: performance.now(), puts: await page.evaluate(() => benchPuts.length) };
+      await pause(20000);
+      const end = { task: await taskSeconds(session), ticks: processTicks(pid),
+                    wall: performance.now() };
+      const puts = await page.evaluate((from) => benchPuts.slice(from), start.puts);
+      const seconds = (end.wall - start.wall) / 1000;
+      const gaps = puts.slice(1).map((time, i) => time - puts[i]);
+      const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
+      const spread = Math.sqrt(gaps.reduce((a, b) => a + (b - mean) ** 2, 0) / gaps.length);
+      figures.paced = { mainThread: (end.task - start.task) / seconds,
+                        chromium: (end.ticks - start.ticks) / clockTicks / seconds,
+                        frameMs: mean, spreadMs: spread, frames: gaps.length + 1 };
+      await page.keyboard.press("Escape");
+    });
+  }
+
+  if (wanted.has("heap")) {
+    await withBrowser(async (browser) => {
+      const page = await openWatched(browser, support.withQuery(server.url, { fps: "0" }));
+      const session = await page.createCDPSession();
+      await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 20000 });
+      await pause(10000);
+      const early = { heap: await retainedHeap(session),
+                      frames: await page.evaluate(() => window.raywalkFrames) };
+      await pause(heapMinutes * 60000);
+      const late = { heap: await retainedHeap(session),
+                     frames: await page.evaluate(() => window.raywalkFrames) };
+      figures.heap = { early: early.heap, late: late.heap, minutes: heapMinutes,
+                       frames: late.frames - early.frames,
+                       perFrame: (late.heap - early.heap) / Math.max(1, late.frames - early.frames) };
+      await page.keyboard.press("Escape");
+    });
+  }
+
+  if (wanted.has("load")) {
+    figures.load = {};
+    await withBrowser(async (browser) => {
+      for (const [name, link] of [["127.0.0.1", null], ["Fast 3G", kFast3g]]) {
+        const times = [];
+        for (let run = 0; run < 3; run++) {
+          const page = await browser.newPage();
+          await page.evaluateOnNewDocument(watchCanvas);
+          await page.setCacheEnabled(false);
+          if (link) await page.emulateNetworkConditions(link);
+          await page.goto(server.url);
+          await page.waitForFunction(() => window.benchTitleAt !== null, { timeout: 60000 });
+          times.push(await page.evaluate(() => window.benchTitleAt));
+          await page.close();
+        }
+        figures.load[name] = Math.min(...times);
+      }
+    });
+  }
+
+  if (wanted.has("size")) {
+    const bytes = fs.readFileSync(support.pagePath);
+    figures.size = { bytes: bytes.length, gzip: zlib.gzipSync(bytes).length };
+  }
+} finally {
+  server.close();
+}
+
+// ---------------------------------------------------------------- the table
+const lines = [];
+const f = (value, digits = 0) => value.toLocaleString("en-US", { maximumFractionDigits: digits,
+                                                                  minimumFractionDigits: digits });
+if (figures.walk) {
+  const walk = figures.walk;
+  lines.push(`walk of ${f(kPasses)} passes, unpaced (frames a second; page frame ÷ native frame):`,
+             `  raywalk-replay      ${f(walk.native).padStart(8)} f/s  (best of three)`);
+  for (const name of ["page, no hashes", "page, hashed"]) {
+    const run = walk[name];
+    lines.push(`  ${name.padEnd(18)}  ${f(run.rate).padStart(8)} f/s  ${f(run.ratio, 2)} ×` +
+               `  (best of three; ${f(run.hashes)} hashes)`);
+  }
+}
+if (figures.live) {
+  lines.push(`page at ?fps=0, live: ${f(figures.live.rate)} f/s` +
+             (figures.live.ratio ? `  (${f(figures.live.ratio, 1)} × the native frame)` : ""));
+}
+if (figures.paced) {
+  const paced = figures.paced;
+  lines.push(`page at 35 f/s over 20 s: main thread ${f(100 * paced.mainThread, 1)} %, ` +
+             `all of Chromium ${f(100 * paced.chromium, 1)} % of a core; ` +
+             `${f(paced.frames)} frames, ${f(paced.frameMs, 2)} ms apart ± ${f(paced.spreadMs, 2)}`);
+}
+if (figures.heap) {
+  const heap = figures.heap;
+  lines.push(`retained JavaScript heap at ?fps=0: ${f(heap.early / 1024, 1)} KiB after 10 s, ` +
+             `${f(heap.late / 1024, 1)} KiB ${f(heap.minutes)} min later ` +
+             `(${f(heap.late - heap.early)} B over ${f(heap.frames)} frames, ` +
+             `${f(heap.perFrame, 2)} B a frame)`);
+}
+if (figures.load) {
+  lines.push("navigation to the title: " + Object.entries(figures.load)
+      .map(([name, ms]) => `${f(ms)} ms from ${name}`).join(", "));
+}
+if (figures.size) {
+  lines.push(`page: ${f(figures.size.bytes)} bytes, ${f(figures.size.gzip)} gzip'd`);
+}
+console.log(lines.join("\n"));
