@@ -6,11 +6,16 @@
 // with ?passes= as its --passes; a malformed script or pass count ends the
 // page's program with status 2, as it ends the tool. The page's run for a GIF
 // is a run in test mode whose frames go to the GIF writer as well.
+//
+// The page hashes its frames with the browser's SHA-256 where it has one, and
+// with RaywalkSha256Hex (exported to the page) where it has not.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "common/gif_writer.h"
 #include "common/keyscript.h"
+#include "common/sha256.h"
 #include "main/driver.h"
 #include "platform/frame_pace.h"
 #include "platform/platform.h"
@@ -70,6 +75,13 @@ void OnTestFrame(uint64_t frame) {
 }
 
 } // namespace
+
+// The SHA-256 of `size` bytes at `data` as 64 lower-case hex digits and a NUL
+// at `hex`. Called by the page (web/shell.html) with a frame's RGB rows.
+extern "C" void RaywalkSha256Hex(const uint8_t* data, uint32_t size, char* hex) {
+    const std::string digits = Sha256Hex(Sha256(data, size));
+    std::memcpy(hex, digits.c_str(), digits.size() + 1);
+}
 
 int main() {
     if (const std::string* script = WebKeyScript(); script != nullptr) {

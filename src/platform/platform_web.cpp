@@ -264,7 +264,8 @@ void WebRecordByte(uint64_t pass, uint8_t byte) {
 
 void Sys_Delay(uint32_t ms) {
     if (graphics) {
-        framePending = true; // what the program put in VideoMemory (the title picture) stays in view
+        framePending =
+            true; // what the program put in VideoMemory (the title picture) stays in view
     }
     Pause(ms);
 }

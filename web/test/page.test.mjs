@@ -46,6 +46,20 @@ describe("scripted walks give raywalk-replay's frames, status and report", () =>
     });
   }
 
+  test("the same with the program's own hashes (no crypto.subtle, as on a plain-http host)",
+       async () => {
+    const walk = walks[0];
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, "isSecureContext", { value: false });
+    });
+    await page.goto(support.withQuery(server.url, { keys: walk.script }));
+    const { result } = await support.waitForResult(page);
+    await page.close();
+    assert.equal(result.status, 0);
+    assert.deepEqual(result.frames, support.replay(walk.script).frames);
+  });
+
   test("the same from file://", async () => {
     const walk = walks[0];
     const { result } = await support.runPage(browser,
