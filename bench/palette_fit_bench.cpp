@@ -13,24 +13,13 @@
 
 namespace {
 
-RgbImage InPalette(const std::vector<uint8_t>& pixels, int width, int height,
-                   const std::vector<uint8_t>& palette) {
-    RgbImage image{width, height, {}};
-    for (const uint8_t index : pixels) {
-        uint8_t rgb[3];
-        PaletteRgb(palette.data(), index, rgb);
-        image.rgb.insert(image.rgb.end(), rgb, rgb + 3);
-    }
-    return image;
-}
-
 std::vector<FitPicture> BuiltIn() {
     const std::vector<uint8_t> palette = MakePalette();
     std::vector<FitPicture> set = {
-        {"title", InPalette(MakeTitle(), kTitleWidth, kTitleHeight, palette), false}};
+        {"title", InPalette(MakeTitle(), kTitleWidth, kTitleHeight, palette.data()), false}};
     for (int wall = 1; wall <= kWallTextures; ++wall) {
-        set.push_back(
-            {TextureName(wall), InPalette(MakeTexture(wall), kTexSide, kTexSide, palette), true});
+        set.push_back({TextureName(wall),
+                       InPalette(MakeTexture(wall), kTexSide, kTexSide, palette.data()), true});
     }
     return set;
 }

@@ -53,27 +53,17 @@ RgbImage Photograph(int width, int height) {
     return image;
 }
 
-RgbImage InPalette(const std::vector<uint8_t>& pixels, int width, int height,
-                   const std::vector<uint8_t>& palette768) {
-    RgbImage image{width, height, {}};
-    for (const uint8_t index : pixels) {
-        uint8_t rgb[3];
-        PaletteRgb(palette768.data(), index, rgb);
-        image.rgb.insert(image.rgb.end(), rgb, rgb + 3);
-    }
-    return image;
-}
-
 std::vector<FitPicture> BuiltInPictures(bool title) {
     const std::vector<uint8_t> palette = MakePalette();
     std::vector<FitPicture> pictures;
     if (title) {
         pictures.push_back(
-            {"title", InPalette(MakeTitle(), kTitleWidth, kTitleHeight, palette), false});
+            {"title", InPalette(MakeTitle(), kTitleWidth, kTitleHeight, palette.data()), false});
     }
     for (int wall = 1; wall <= kWallTextures; ++wall) {
-        pictures.push_back(
-            {TextureName(wall), InPalette(MakeTexture(wall), kTexSide, kTexSide, palette), true});
+        pictures.push_back({TextureName(wall),
+                            InPalette(MakeTexture(wall), kTexSide, kTexSide, palette.data()),
+                            true});
     }
     return pictures;
 }

@@ -20,9 +20,6 @@ RgbImage Quadrants();
 // turns brown towards the right, a sun, and two saturated patches (magenta,
 // blue), drawn on a 64 x 64 grid scaled to `width` x `height`.
 RgbImage Photograph(int width, int height);
-// Palette indices in the palette's colours.
-RgbImage InPalette(const std::vector<uint8_t>& pixels, int width, int height,
-                   const std::vector<uint8_t>& palette768);
 // The built-in textures (and the title first, if `title`) as they look in the
 // built-in palette.
 std::vector<FitPicture> BuiltInPictures(bool title);

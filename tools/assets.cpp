@@ -86,18 +86,6 @@ bool MayReplaceMap(const std::string& path, const std::vector<uint8_t>& bytes,
     return false;
 }
 
-// A picture of palette indices in the palette's colours.
-RgbImage InPalette(const std::vector<uint8_t>& pixels, int width, int height,
-                   const uint8_t* palette768) {
-    RgbImage image{width, height, {}};
-    for (const uint8_t index : pixels) {
-        uint8_t rgb[3];
-        PaletteRgb(palette768, index, rgb);
-        image.rgb.insert(image.rgb.end(), rgb, rgb + 3);
-    }
-    return image;
-}
-
 int Export(const std::string& data, const std::string& out) {
     DataSet set;
     if (!ReadDataSet(data, &set) || !MakeDirectory(out)) {

@@ -102,6 +102,18 @@ void PaletteRgb(const uint8_t* palette768, int index, uint8_t rgb[3]) {
     }
 }
 
+RgbImage InPalette(const std::vector<uint8_t>& pixels, int width, int height,
+                   const uint8_t* palette768) {
+    RgbImage image{width, height, {}};
+    image.rgb.reserve(3 * pixels.size());
+    for (const uint8_t index : pixels) {
+        uint8_t rgb[3];
+        PaletteRgb(palette768, index, rgb);
+        image.rgb.insert(image.rgb.end(), rgb, rgb + 3);
+    }
+    return image;
+}
+
 std::vector<uint8_t> TextureIndices() {
     std::vector<uint8_t> indices;
     for (int index = 0; index < 256; ++index) {

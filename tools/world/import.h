@@ -24,6 +24,9 @@ double CubeRoot(double x);
 Oklab ToOklab(const uint8_t rgb[3]);
 // The 8-bit colour of palette entry `index` of a 768-byte 6-bit palette.
 void PaletteRgb(const uint8_t* palette768, int index, uint8_t rgb[3]);
+// A picture of palette indices (row-major) in the palette's colours.
+RgbImage InPalette(const std::vector<uint8_t>& pixels, int width, int height,
+                   const uint8_t* palette768);
 // The indices a wall texture may use, taken from the renderer's shading.
 std::vector<uint8_t> TextureIndices();
 // All 256 indices: the title is shown as it is, never shaded.
