@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "art/art.h"
 #include "pictures/bitmaps.h"
@@ -454,6 +455,22 @@ TEST(Importer, ColoursStayCloseToThePicture) {
         EXPECT_LT(d.mean, 0.025);
         EXPECT_LT(d.pixel, 0.04);
     }
+}
+
+// The importer's own cube root (the same bits on every machine): close to
+// the C library's (a few units in the last place), and ending on every input.
+TEST(Importer, CubeRootIsCloseAndEndsOnEveryInput) {
+    for (double x = 1e-12; x < 1e12; x *= 1.37) {
+        for (const double v : {x, -x}) {
+            EXPECT_NEAR(CubeRoot(v), std::cbrt(v), 1e-15 * std::fabs(std::cbrt(v))) << v;
+        }
+    }
+    EXPECT_EQ(CubeRoot(0.0), 0.0);
+    EXPECT_EQ(CubeRoot(1.0), 1.0);
+    EXPECT_EQ(CubeRoot(std::numeric_limits<double>::infinity()),
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(CubeRoot(std::numeric_limits<double>::quiet_NaN()), 0.0);
+    EXPECT_GT(CubeRoot(std::numeric_limits<double>::denorm_min()), 0.0);
 }
 
 TEST(Importer, APaletteColourComesBackAsItself) {

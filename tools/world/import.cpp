@@ -15,6 +15,9 @@ namespace {
 // above the root and within a factor of two of it: from above, each step comes
 // down, and twelve settle in double precision.
 double Root(double x, int k) {
+    if (!(x < 0x1p1000)) {
+        return x; // infinity (or out of range): no loop runs away
+    }
     int exponent = 0;
     for (double scaled = x; scaled >= 2.0; scaled /= 2.0) {
         ++exponent;
