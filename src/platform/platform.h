@@ -7,13 +7,15 @@
 // reaches it only through these declarations.
 //
 // Three backends implement the display, the delay and the live keys: headless
-// (platform_headless.cpp: tests, benchmarks, raywalk-replay), SDL2
-// (platform_sdl.cpp: the raywalk window) and the browser (platform_web.cpp:
-// the raywalk page). CMake picks one per executable. The rest is common to
-// all, one file per part: far_heap.cpp, clock.cpp, exits.cpp, files.cpp,
-// messages.cpp, frame_memory.cpp, key_feed.cpp, with the power-on state in
-// platform_common.cpp; the PNG writer is the native builds' (platform_png.cpp).
-// Nothing outside src/platform includes SDL or emscripten.
+// (platform_headless.cpp: tests, benchmarks, raywalk-replay), SDL2 (the
+// raywalk window: sdl_video.cpp, sdl_screenshot.cpp, sdl_input.cpp and
+// sdl_pads.cpp) and the browser (platform_web.cpp: the raywalk page). CMake
+// picks one per executable. The rest is common to all, one file per part:
+// far_heap.cpp, clock.cpp, exits.cpp, files.cpp, messages.cpp,
+// frame_memory.cpp, key_feed.cpp (with the two hooks), frame_pace.cpp and the
+// live keys' key_delivery.cpp, with the power-on state in platform_common.cpp;
+// the PNG writer is the native builds' (platform_png.cpp). Nothing outside
+// src/platform includes SDL or emscripten.
 #pragma once
 
 #include <cstdint>

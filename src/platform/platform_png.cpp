@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 
 bool WriteFramePng(const char* path, bool scaled) {
     FILE* file = std::fopen(path, "wb");

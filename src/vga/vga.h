@@ -18,7 +18,13 @@ void InitScreen();
 // Rows 0..99 to ceilingColour, rows 100..199 to floorColour. Called first by DrawColumns.
 void ClearScreenBuffer();
 // Waits out the retrace (pacing), then copies ScreenBuffer to VideoMemory.
-// Called last by DrawColumns.
+// The live keys reach the keyboard handler at this wait rather than at any
+// moment, as the interrupt would: it is the one place in each frame where the
+// program waits on the machine, so every byte a frame takes arrives before
+// that frame is shown and before the loop's next test. A byte's place in the
+// walk is then the number of frames shown before it, which is what a
+// recording writes and a replay types back, frame for frame (the platform's
+// hooks). Called last by DrawColumns.
 void ShowScreenBuffer();
 // Loads the 256 DAC entries from a 768-byte block. Called by LoadBitmaps.
 void SetPalette(const uint8_t* palette);

@@ -1,0 +1,193 @@
+// sdl_pads.cpp: the window's game controllers: which are plugged in, what
+// each of their inputs holds, and what each of their events means
+// (sdl_internal.h); the event pump does what it means.
+//
+// A controller's inputs stand for the commands the key bindings give them
+// (key_bindings.h; by default the d-pad and the left stick the arrows, the
+// right shoulder and trigger keypad +, the left ones keypad -, Back and Start
+// Esc, Y F12). A command that sends bytes sends its key's; screenshot sends
+// F12's as well, as the key does.
+#include <cstring>
+
+#include "platform/key_bindings.h"
+#include "platform/key_delivery.h"
+#include "platform/sdl_internal.h"
+#include "platform/window.h"
+
+namespace {
+
+// A stick direction or a trigger is held from past kAxisPress until it comes
+// back inside the dead zone (below kAxisRelease): a stick resting near the
+// edge does not chatter.
+constexpr int kAxisPress = 16000;
+constexpr int kAxisRelease = 12000;
+
+struct Pad {
+    SDL_GameController* controller;
+    SDL_JoystickID id;
+    bool held[kPadInputs];
+};
+constexpr int kMaxPads = 8;
+Pad pads[kMaxPads];
+
+// The key whose bytes a pad input sends, or nullptr.
+const KeyEntry* PadKey(PadInput input) {
+    const int command = PadCommand(input);
+    if (command < 0 || command == kCommandFullscreen) {
+        return nullptr;
+    }
+    return command == kCommandScreenshot ? SdlFindKey(SDL_SCANCODE_F12)
+                                         : CommandKey(static_cast<Command>(command));
+}
+
+// What the input of `pad` going down or up means. An input with no key to
+// send (or any input in playback) only changes its own state.
+SdlPadMeaning Meaning(Pad& pad, PadInput input, bool down) {
+    SdlPadMeaning meaning;
+    const int command = PadCommand(input);
+    if (down && !pad.held[input]) {
+        if (command == kCommandScreenshot) {
+            meaning.act = kPadScreenshot;
+        } else if (command == kCommandFullscreen) {
+            meaning.act = kPadFullscreen;
+        } else if (windowPlayback && command == kCommandQuit) {
+            meaning.act = kPadClose;
+        }
+    }
+    const KeyEntry* key = windowPlayback ? nullptr : PadKey(input);
+    if (key != nullptr) {
+        meaning.key = key;
+        meaning.held = &pad.held[input];
+        meaning.down = down;
+    } else {
+        pad.held[input] = down;
+    }
+    return meaning;
+}
+
+void Direction(Pad& pad, PadInput input, int value, SdlPadMeaning meanings[], int* count) {
+    const bool down = value >= (pad.held[input] ? kAxisRelease : kAxisPress);
+    if (down != pad.held[input] && *count < kPadMeaningsMax) {
+        meanings[(*count)++] = Meaning(pad, input, down);
+    }
+}
+
+Pad* FindPad(SDL_JoystickID id) {
+    for (Pad& pad : pads) {
+        if (pad.controller != nullptr && pad.id == id) {
+            return &pad;
+        }
+    }
+    return nullptr;
+}
+
+// Every input of the pad released, except those that quit when keepQuit.
+void LetGo(Pad& pad, bool keepQuit) {
+    for (int input = 0; input < kPadInputs; ++input) {
+        if (!keepQuit || PadCommand(static_cast<PadInput>(input)) != kCommandQuit) {
+            if (const KeyEntry* key = PadKey(static_cast<PadInput>(input)); key != nullptr) {
+                KeySetHeld(&pad.held[input], key, false);
+            }
+            pad.held[input] = false;
+        }
+    }
+}
+
+} // namespace
+
+int SdlPadEvent(const SDL_Event& event, SdlPadMeaning meanings[kPadMeaningsMax]) {
+    int count = 0;
+    if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERBUTTONUP) {
+        const int input = FindPadInput(SDL_GameControllerGetStringForButton(
+            static_cast<SDL_GameControllerButton>(event.cbutton.button)));
+        Pad* pad = FindPad(event.cbutton.which);
+        if (input >= 0 && pad != nullptr) {
+            meanings[count++] =
+                Meaning(*pad, static_cast<PadInput>(input), event.cbutton.state == SDL_PRESSED);
+        }
+        return count;
+    }
+    if (event.type != SDL_CONTROLLERAXISMOTION) {
+        return 0;
+    }
+    Pad* pad = FindPad(event.caxis.which);
+    if (pad == nullptr) {
+        return 0;
+    }
+    const int value = event.caxis.value; // a stick's y is positive downwards
+    switch (event.caxis.axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        Direction(*pad, kPadLeftXMinus, -value, meanings, &count);
+        Direction(*pad, kPadLeftXPlus, value, meanings, &count);
+        break;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        Direction(*pad, kPadLeftYMinus, -value, meanings, &count);
+        Direction(*pad, kPadLeftYPlus, value, meanings, &count);
+        break;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        Direction(*pad, kPadRightXMinus, -value, meanings, &count);
+        Direction(*pad, kPadRightXPlus, value, meanings, &count);
+        break;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        Direction(*pad, kPadRightYMinus, -value, meanings, &count);
+        Direction(*pad, kPadRightYPlus, value, meanings, &count);
+        break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        Direction(*pad, kPadLeftTrigger, value, meanings, &count);
+        break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        Direction(*pad, kPadRightTrigger, value, meanings, &count);
+        break;
+    default:
+        break;
+    }
+    return count;
+}
+
+void SdlPadAdd(int deviceIndex) {
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) {
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (FindPad(id) != nullptr) {
+        SDL_GameControllerClose(controller); // already open: one reference is enough
+        return;
+    }
+    for (Pad& pad : pads) {
+        if (pad.controller == nullptr) {
+            pad = Pad{controller, id, {}};
+            return;
+        }
+    }
+    SDL_GameControllerClose(controller);
+}
+
+void SdlPadRemove(SDL_JoystickID id) {
+    if (Pad* pad = FindPad(id); pad != nullptr) {
+        LetGo(*pad, false);
+        SDL_GameControllerClose(pad->controller);
+        *pad = Pad{};
+    }
+}
+
+void SdlPadsLetGo(bool keepQuit) {
+    for (Pad& pad : pads) {
+        LetGo(pad, keepQuit);
+    }
+}
+
+void SdlPadsClose() {
+    for (Pad& pad : pads) {
+        if (pad.controller != nullptr) {
+            SDL_GameControllerClose(pad.controller);
+        }
+        pad = Pad{};
+    }
+}
+
+void SdlPadsReset() {
+    for (Pad& pad : pads) {
+        std::memset(pad.held, 0, sizeof pad.held);
+    }
+}
