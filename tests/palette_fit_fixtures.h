@@ -33,6 +33,6 @@ struct FitDigests {
 };
 FitDigests PinnedFitDigests();
 inline constexpr const char* kPinnedPaletteDigest =
-    "410bcc56dc34e815c51186d79e6c6e617ec38a61fe7148477abf694305afce7d";
+    "ed162ae635aeac4dd54f3423016e4c8fe277f437ddb2753cb79b4cb1e5ab9e26";
 inline constexpr const char* kPinnedPixelsDigest =
-    "87e76fc4bd828a7255be2ea9ed14bbf8eecd59d317a38f5a8962ba6dc58573ed";
+    "d19449a86bf2abe73dddf9a473e6227cd94c575a9d2a619220aade5c986b2f97";

@@ -156,6 +156,29 @@ TEST(PaletteFit, BuiltInTexturesKeepTheirColours) {
     }
 }
 
+// A set fitted before, fitted again with nothing new, stays as it is: its
+// pictures come to the new palette from the old one's colours, so a ramp that
+// drifted would take them further from what they were at each fitting.
+TEST(PaletteFit, AFittedSetFittedAgainStaysAsItIs) {
+    std::vector<FitPicture> set = BuiltInPictures(true);
+    set[1] = {"quad", Quadrants(), true};
+    const Bytes first = FitPalette(set, MakePalette().data());
+    std::vector<FitPicture> again = set;
+    for (FitPicture& picture : again) {
+        picture.image = InPalette(Convert(picture, first), picture.image.width,
+                                  picture.image.height, first.data());
+    }
+    EXPECT_EQ(FitPalette(again, first.data()), first);
+    // The built-in pictures alone fit the built-in palette already.
+    const std::vector<FitPicture> builtIn = BuiltInPictures(true);
+    const Bytes palette = FitPalette(builtIn, MakePalette().data());
+    double sum = 0;
+    for (const FitPicture& picture : builtIn) {
+        sum += ErrorIn(picture, palette).mean;
+    }
+    EXPECT_LT(sum / static_cast<double>(builtIn.size()), 0.002);
+}
+
 // ------------------------------------------------------------ the ramps
 
 TEST(PaletteFit, RampsDarkenTowardsBlackInTheirHueAndKeepTheirRoles) {

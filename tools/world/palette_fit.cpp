@@ -432,6 +432,27 @@ double RampError(int ramp, const uint8_t* palette768) {
     return total;
 }
 
+// Whether ramp `ramp` of `palette768` is one the fitting could have made:
+// its lightness rising strictly, and the floor's and the ceiling's in their roles.
+bool KeepsItsRole(int ramp, const uint8_t* palette768) {
+    const ColourRampSpan span = RampSpan(ramp);
+    for (int k = 1; k < span.length; ++k) {
+        if (!(PaletteLab(palette768, span.first + k).l >
+              PaletteLab(palette768, span.first + k - 1).l)) {
+            return false;
+        }
+    }
+    const Oklab top = PaletteLab(palette768, span.first + span.length - 1);
+    Ray ray{{top.l, top.a, top.b}, 0};
+    ray.length = std::sqrt(Dot(ray.d, ray.d));
+    Normalize(ray.d);
+    Ray held = ray;
+    Constrain(ramp, &held);
+    // Constrain moves a ray that breaks the role; one that keeps it stays.
+    const double e[3] = {held.d[0] - ray.d[0], held.d[1] - ray.d[1], held.d[2] - ray.d[2]};
+    return Dot(e, e) < 1e-12 && std::fabs(held.length - ray.length) < 1e-9;
+}
+
 // Ray `ramp` as its ramp's entries: the top's colour from the ray, with the
 // brightness and the spread of least error that keep the ramp's role.
 void MakeRamp(int ramp, uint8_t* palette768) {
@@ -470,6 +491,11 @@ void MakeRamp(int ramp, uint8_t* palette768) {
                 bestCurve = curve;
             }
         }
+    }
+    // The ramp as it stands, when it serves as well: a set fitted before is
+    // fitted again to itself, and nothing drifts.
+    if (KeepsItsRole(ramp, palette768) && RampError(ramp, palette768) <= best) {
+        return;
     }
     WriteRamp(ramp, ratio, bestTop, bestCurve, palette768);
 }
