@@ -2,7 +2,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "common/data_dir.h"
 #include "common/keyscript.h"
 #include "common/settings.h"
+#include "common/verdict.h"
 #include "main/driver.h"
 #include "platform/frame_pace.h"
 #include "platform/key_bindings.h"
@@ -18,27 +18,47 @@
 
 namespace {
 
+// The frames shown so far: the walk's account at its end (verdict.h).
+uint64_t framesShown = 0;
+
 // Each frame's lines go to the recording; a recording that stops says so at
 // once, and the walk goes on.
-void OnRecordedFrame(uint64_t) {
+void OnRecordedFrame(uint64_t frame) {
+    framesShown = frame + 1;
     if (std::string failure; !WriteRecordedLines(&failure)) {
         WindowNotice(failure);
     }
 }
 
 // What made the recording, as its opening comment.
-std::string RecordingHeader() {
-    const std::time_t now = std::time(nullptr);
-    char date[32] = "?";
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
+std::string RecordingHeaderText(const std::string& dataSet) {
     const std::string data = DataDirectoryInUse();
     const uint32_t fps = FramePaceRate();
-    return std::string("raywalk ") + kRaywalkVersion + " key script, recorded " + date +
-           "\ndata directory: " + data + "\nframe rate: " +
-           (fps == 0 ? std::string("as fast as the window could show")
-                     : std::to_string(fps) + " frames a second") +
-           " (RAYWALK_FPS)\nplay it: `raywalk --data DIR --play FILE` or "
-           "`raywalk-replay --data DIR FILE`\n";
+    return RecordingHeader(
+        dataSet, "data directory: " + data + "\nframe rate: " +
+                     (fps == 0 ? std::string("as fast as the window could show")
+                               : std::to_string(fps) + " frames a second") +
+                     " (RAYWALK_FPS)\nplay it: `raywalk --data DIR --play FILE` or "
+                     "`raywalk-replay --data DIR FILE`; check it: `raywalk-replay --data DIR "
+                     "--verify FILE`\n");
+}
+
+// --play of a recording: its account, and the verdict on this showing of it,
+// given once, as the window closes at the end of the walk.
+RecordedWalk playedWalk;
+std::string playedDataSet;
+std::string verdictText;
+
+void OnPlayedFrame(uint64_t frame) {
+    framesShown = frame + 1;
+    FeedKeyScript(frame);
+}
+
+std::string PlayVerdict() {
+    if (verdictText.empty()) {
+        verdictText = JudgeReplay(playedWalk, playedDataSet, framesShown, FrameSha256Hex()).text;
+    }
+    return "raywalk: " + verdictText;
 }
 
 // `text` broken at spaces into lines of at most 80 characters.
@@ -229,11 +249,17 @@ int main(int argc, char** argv) {
     PlatformInit(capacity);
     if (!playPath.empty()) {
         StartKeyScript(KeyScriptEndPass());
-        frameShownHook = FeedKeyScript;
+        frameShownHook = OnPlayedFrame;
         windowPlayback = true;
+        playedWalk = ReadRecordedWalk();
+        if (playedWalk.told) {
+            playedDataSet = DataSetSha256Hex(DataDirectoryInUse());
+            windowEndTitle = PlayVerdict;
+        }
     }
     if (!recordPath.empty()) {
-        if (std::string failure; !WriteRecordingHeader(RecordingHeader(), &failure)) {
+        if (std::string failure; !WriteRecordingHeader(
+                RecordingHeaderText(DataSetSha256Hex(DataDirectoryInUse())), &failure)) {
             WindowNotice(failure);
         }
         frameShownHook = OnRecordedFrame;
@@ -242,6 +268,12 @@ int main(int argc, char** argv) {
     }
     const int status = RunProgram();
     RememberWindow(&settingsFile, given);
+    if (!verdictText.empty()) {
+        std::fprintf(stderr, "raywalk: %s\n", verdictText.c_str());
+    }
+    if (!recordPath.empty()) {
+        SetRecordingClosingLine(RecordingClosingLine(framesShown, FrameSha256Hex()));
+    }
     if (!FinishRecording(&error)) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return 1;

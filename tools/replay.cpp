@@ -2,7 +2,7 @@
 // driven by a key script.
 //
 //   raywalk-replay [--data DIR] [--passes N] [--frames FILE] [--png DIR] [--gif FILE
-//                  [--gif-scale N]] [--trace FILE] [SCRIPT]
+//                  [--gif-scale N]] [--trace FILE] [SCRIPT | --verify FILE]
 //
 // The key script holds lines "PASS BYTE [BYTE ...]" (PASS decimal, the bytes
 // hexadecimal, '#' to the end of the line a comment). The bytes of pass P go
@@ -12,7 +12,10 @@
 // started in; the data set is read from DIR, or found as data_dir.h says.
 // A failed write ends the run at once. Exit status 2 is the tool's own
 // (bad options, a malformed script, an output it cannot write); every other
-// status is the program's.
+// status is the program's. With --verify, the script is a recording and the
+// one line on standard output is the verdict on this replay of it (verdict.h),
+// with its status: 0 verified, 1 differs, 2 not a recording that can be
+// checked; the program's own output goes to standard error.
 
 #include <cerrno>
 #include <cinttypes>
@@ -27,6 +30,7 @@
 #include "common/gif_writer.h"
 #include "common/keyscript.h"
 #include "common/output_path.h"
+#include "common/verdict.h"
 #include "main/driver.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -43,9 +47,11 @@ struct Options {
     int gifScale = 1;
     std::string trace;
     std::string script = "-";
+    bool verify = false;
 };
 
 // What the hooks work from while the program runs.
+uint64_t shownFrames = 0;
 uint64_t tracedPasses = 0;
 Output framesOut;
 Output traceOut;
@@ -58,8 +64,9 @@ std::string pngDir;
     std::exit(2);
 }
 
-constexpr const char* kUsage = "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
-                               "[--png DIR] [--gif FILE [--gif-scale N]] [--trace FILE] [SCRIPT]";
+constexpr const char* kUsage =
+    "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
+    "[--png DIR] [--gif FILE [--gif-scale N]] [--trace FILE] [SCRIPT | --verify FILE]";
 
 // The help begins with the usage line this tool has always printed.
 class ReplayFormatter : public CLI::Formatter {
@@ -132,9 +139,18 @@ int ParseOptions(int argc, char** argv, Options* options) {
                    "DARKNESS CEILING FLOOR")
         ->type_name("FILE")
         ->check(kNonEmpty);
-    app.add_option("SCRIPT", options->script, "The key script (standard input when absent or -)")
-        ->type_name("")
-        ->check(kNonEmpty);
+    CLI::Option* script = app.add_option("SCRIPT", options->script,
+                                         "The key script (standard input when absent or -)")
+                              ->type_name("")
+                              ->check(kNonEmpty);
+    std::string verified;
+    app.add_option("--verify", verified,
+                   "Replay the recording FILE and print whether it still holds: 'verified: ...' "
+                   "(status 0), 'differs: ...' (1), or why it cannot be checked (2)")
+        ->type_name("FILE")
+        ->check(kNonEmpty)
+        ->excludes(script)
+        ->excludes("--passes");
     app.footer("Outputs and SCRIPT are named from the directory the tool is started in. Exit "
                "status: the program's own,\nor 2 for the tool's (bad options, a malformed "
                "script, an output it cannot write).");
@@ -142,6 +158,10 @@ int ParseOptions(int argc, char** argv, Options* options) {
     if (status < 0 && !passes.empty()) {
         options->passesGiven = true;
         ParsePassNumber(passes, &options->passes);
+    }
+    if (status < 0 && !verified.empty()) {
+        options->verify = true;
+        options->script = verified;
     }
     return status;
 }
@@ -203,6 +223,7 @@ void PreparePngDirectory(const std::string& dir) {
 // After every ShowScreenBuffer: record the frame, then type what the script
 // gives for the test that follows it.
 void OnFrame(uint64_t frame) {
+    shownFrames = frame + 1;
     if (framesOut.fd >= 0 && !WriteOutput(framesOut, vgaFrame, kScreenBytes)) {
         OutputFailed(&framesOut);
     }
@@ -236,6 +257,51 @@ void OnPass(uint8_t dispatchedScan) {
     }
 }
 
+// --verify: the recording's account of its walk, the data set's hash, and
+// standard output as it was before the program's output went to standard error.
+RecordedWalk recordedWalk;
+std::string dataSetHex;
+Output verdictOut;
+bool running = false; // RunProgram has been called and has not returned
+
+void PrintVerdict(const Verdict& verdict) {
+    const std::string line = verdict.text + "\n";
+    std::fflush(stdout);
+    if (!WriteOutput(verdictOut, line.data(), line.size()) || !CloseOutput(&verdictOut)) {
+        std::fprintf(stderr, "raywalk-replay: %s\n",
+                     CannotWrite("-", std::strerror(errno)).c_str());
+    }
+}
+
+// A start-up failure ends the program before its first frame: the walk did not start.
+void VerdictAtStartUpFailure() {
+    if (running && shownFrames == 0) {
+        PrintVerdict(JudgeReplay(recordedWalk, dataSetHex, 0, ""));
+    }
+}
+
+// The recording's account of its walk, read with the script: one that cannot
+// be checked is the tool's mistake, and nothing runs. The verdict takes
+// standard output (output_path.h): the program's own goes to standard error.
+void ReadRecording(const std::string& name) {
+    recordedWalk = ReadRecordedWalk();
+    if (!recordedWalk.problem.empty()) {
+        Fail("cannot verify " +
+             (name == "-" ? std::string("(standard input)")
+                          : "'" + PrintableText(name.c_str()) + "'") +
+             ": " + recordedWalk.problem);
+    }
+    if (std::string why; !OpenOutput("-", OutputUse::kReplace, &verdictOut, &why)) {
+        Fail(CannotWrite("-", why));
+    }
+}
+
+// The data set hashed, just before the program runs.
+void StartVerifying() {
+    dataSetHex = DataSetSha256Hex(DataDirectoryInUse());
+    std::atexit(VerdictAtStartUpFailure);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +312,9 @@ int main(int argc, char** argv) {
     }
     if (std::string error; !ReadKeyScript(options.script, &error)) {
         Fail(error);
+    }
+    if (options.verify) {
+        ReadRecording(options.script);
     }
     StartKeyScript(options.passesGiven ? options.passes : KeyScriptEndPass());
 
@@ -279,10 +348,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.verify) {
+        StartVerifying();
+    }
     PlatformInit(capacity);
     frameShownHook = OnFrame;
     headlessPassHook = OnPass;
+    running = true;
     const int status = RunProgram();
+    running = false;
 
     for (Output* output : {&framesOut, &traceOut}) {
         if (!CloseOutput(output)) {
@@ -299,6 +373,12 @@ int main(int argc, char** argv) {
         if (!closed) {
             OutputFailed(&gifOut);
         }
+    }
+    if (options.verify) {
+        const Verdict verdict =
+            JudgeReplay(recordedWalk, dataSetHex, shownFrames, FrameSha256Hex());
+        PrintVerdict(verdict);
+        return verdict.status;
     }
     return status;
 }

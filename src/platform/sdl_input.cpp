@@ -8,6 +8,7 @@
 // to the window. A close (the button, Ctrl+C, SIGTERM, SIGHUP) is Esc pressed
 // and released. Owns the key table's SDL lookup, the close waiting for the
 // program's handler, playback and the machine's power-on in the window.
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "platform/window.h"
 
 bool windowPlayback = false;
+std::string (*windowEndTitle)() = nullptr;
 
 namespace {
 
@@ -211,6 +213,27 @@ void SleepUntil(SdlClock::time_point until) {
 
 } // namespace
 
+void SdlWaitForAnyInput(uint32_t ms) {
+    const SdlClock::time_point until = SdlClock::now() + std::chrono::milliseconds(ms);
+    for (SdlClock::time_point now = SdlClock::now(); now < until && hangUp == 0;
+         now = SdlClock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event,
+                                 static_cast<int>(std::min<int64_t>(left.count(), 10)) + 1) == 0) {
+            continue;
+        }
+        if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
+            event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            return;
+        }
+        if (event.type == SDL_WINDOWEVENT && sdlWindow != nullptr) {
+            SdlRedraw();
+        }
+    }
+}
+
 // The key table's row of each SDL scancode: RAYWALK_KEYS lists the keys in the
 // order of kKeyTable, so the n-th scancode listed is row n.
 const KeyEntry* SdlFindKey(SDL_Scancode key) {
@@ -231,6 +254,7 @@ void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
     closePending = false;
     windowPlayback = false;
+    windowEndTitle = nullptr;
     SdlScreenshotReset();
     SdlTitleReset();
     hangUp = 0;

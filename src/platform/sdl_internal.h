@@ -69,3 +69,6 @@ void SdlPadsReset();
 // ---------------------------------------------------------------- sdl_input.cpp
 // The key table's row of an SDL scancode, or nullptr.
 const KeyEntry* SdlFindKey(SDL_Scancode key);
+// Waits MS milliseconds with the picture kept up, or until a key, a click, a
+// controller's button or the close (the window's end title, window.h).
+void SdlWaitForAnyInput(uint32_t ms);

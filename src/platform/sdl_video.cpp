@@ -241,7 +241,15 @@ void Vid_SetMode13h() {
     SdlShowFrame();
 }
 
+// The window's end title (window.h) over the last frame before it closes.
 void Vid_SetTextMode() {
+    if (sdlWindow != nullptr && windowEndTitle != nullptr) {
+        if (const std::string title = windowEndTitle(); !title.empty()) {
+            SDL_SetWindowTitle(sdlWindow, title.c_str());
+            titleNotice = false;
+            SdlWaitForAnyInput(kEndTitleHoldMs);
+        }
+    }
     if (sdlWindow != nullptr) {
         CloseWindow();
     }

@@ -30,6 +30,14 @@ extern bool windowWasOpen;
 // window's title, as a screenshot is told. Called by raywalk when its
 // recording stops.
 void WindowNotice(const std::string& text);
+
+// Asked as the window is about to close at the end of the program's run: a
+// title other than "" is shown over the last frame for kEndTitleHoldMs, or
+// until a key, a click or the close (raywalk --play's verdict). Null by
+// default; PlatformInit clears it.
+extern std::string (*windowEndTitle)();
+inline constexpr uint32_t kEndTitleHoldMs = 3000;
+
 // While true, the live keys and controllers type nothing: Esc, the window's
 // close, Ctrl+C, SIGTERM and SIGHUP end the run; Alt+Enter and F12 still work.
 extern bool windowPlayback;

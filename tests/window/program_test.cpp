@@ -229,10 +229,11 @@ TEST_F(WindowProgram, RecordNeverWritesOverAFileAndNeedsOneItCanWrite) {
     EXPECT_EQ(ReadFile(data / "mine.keys"), "0 48\n");
 }
 
-// Ended by SIGTERM or Ctrl+C: the recording holds the quit and replays to the same count.
+// Ended by SIGTERM or Ctrl+C: the recording holds the quit, closes with what
+// the walk showed, and replays to the same report and the verdict "verified".
 class RecordingEndedBy : public WindowProgram, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(RecordingEndedBy, ASignalReplaysToTheSameReport) {
+TEST_P(RecordingEndedBy, ASignalReplaysToTheSameReportAndIsVerified) {
     const RunResult r = RunFor(3, {}, {"--record", "walk.keys"}, GetParam());
     ASSERT_EQ(r.status, 0) << r.err;
     const ClosingReport live = ParseClosingReport(r.out);
@@ -240,14 +241,25 @@ TEST_P(RecordingEndedBy, ASignalReplaysToTheSameReport) {
     const std::string recording = ReadFile(data / "walk.keys");
     EXPECT_EQ(recording.rfind("# raywalk " RAYWALK_TEST_VERSION " key script, recorded ", 0), 0u)
         << recording;
+    EXPECT_NE(recording.find("\n# data set SHA-256: "), std::string::npos) << recording;
     EXPECT_NE(recording.find("\n# frame rate: 35 "), std::string::npos) << recording;
     const std::vector<std::string> lines = Lines(recording);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), std::to_string(live.frames) + " 01 81");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], std::to_string(live.frames) + " 01 81");
+    EXPECT_EQ(lines.back().rfind("# end: " + std::to_string(live.frames + 1) +
+                                     " frames shown, the last one's SHA-256 ",
+                                 0),
+              0u)
+        << lines.back();
     const RunResult replayed =
         RunProgram({RAYWALK_REPLAY, "--data", data.path(), data / "walk.keys"}, data.path());
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(ParseClosingReport(replayed.out).frames, live.frames);
+    const RunResult verified = RunProgram(
+        {RAYWALK_REPLAY, "--data", data.path(), "--verify", data / "walk.keys"}, data.path());
+    EXPECT_EQ(verified.status, 0) << verified.err;
+    EXPECT_EQ(verified.out,
+              "verified: " + std::to_string(live.frames + 1) + " frames, the last one identical\n");
 }
 
 // A closed terminal (SIGHUP) too.
@@ -302,6 +314,30 @@ TEST(Recording, ALineThatCannotBeWrittenWholeIsCutBackAndTheRecordingStops) {
                          "plays them all)");
     EXPECT_EQ(ReadFile(path), header + "0 48\n");
     ResetKeyScript();
+}
+
+// --play of a recording: the verdict on this showing of it after the report,
+// on standard error; a changed recording differs.
+TEST_F(WindowProgram, PlayOfARecordingGivesTheVerdictAfterTheReport) {
+    const RunResult recorded = RunFor(2, {}, {"--record", "walk.keys"});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const uint64_t frames = ParseClosingReport(recorded.out).frames + 1;
+    const RunResult played = Start({"RAYWALK_FPS=0"}, {"--play", "walk.keys"});
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_TRUE(ParseClosingReport(played.out).ok) << played.out;
+    EXPECT_EQ(played.err,
+              "raywalk: verified: " + std::to_string(frames) + " frames, the last one identical\n");
+
+    std::string changed = ReadFile(data / "walk.keys");
+    size_t keys = 0; // the first key line, after the opening comment
+    while (changed[keys] == '#') {
+        keys = changed.find('\n', keys) + 1;
+    }
+    changed.insert(keys, "0 48\n"); // a step at the start
+    WriteFile(data / "changed.keys", changed);
+    const RunResult differs = Start({"RAYWALK_FPS=0"}, {"--play", "changed.keys"});
+    EXPECT_EQ(differs.status, 0) << differs.err;
+    EXPECT_EQ(differs.err.rfind("raywalk: differs: ", 0), 0u) << differs.err;
 }
 
 TEST_F(WindowProgram, AStartUpFailureLeavesNoRecording) {

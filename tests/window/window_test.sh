@@ -102,7 +102,8 @@ running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
 
 # finish WHAT KEYS: waits for raywalk to end; checks status 0, the closing
-# report, and that the replay of the recording counts the same frames.
+# report, and that the replay of the recording counts the same frames and
+# that raywalk-replay --verify finds it holds.
 finish() {
     what=$1
     wait_for 10 "$what: raywalk did not quit" ended
@@ -116,7 +117,13 @@ finish() {
     grep -q '^Memory: [0-9]*k$' "$tmp/out" || fail "$what: no 'Memory: Nk' line in the report"
     grep -q '^Frame rate: *[0-9]*\.[0-9][0-9] f/s$' "$tmp/out" ||
         fail "$what: no 'Frame rate' line in the report"
-    tail -n 1 "$2" | grep -q ' 81$' || fail "$what: the recording does not end with the quit"
+    grep -v '^#' "$2" | tail -n 1 | grep -q ' 81$' ||
+        fail "$what: the recording does not end with the quit"
+    tail -n 1 "$2" | grep -q "^# end: $((frames + 1)) frames shown, the last one's SHA-256 " ||
+        fail "$what: the recording does not close with the frames it showed"
+    verdict=$("$replay" --data . --verify "$2" 2>/dev/null)
+    [ "$verdict" = "verified: $((frames + 1)) frames, the last one identical" ] ||
+        fail "$what: raywalk-replay --verify of the recording says '$verdict'"
     rm -rf png
     "$replay" --data . --png png --trace trace "$2" >"$tmp/replay.out" 2>"$tmp/replay.err" ||
         fail "$what: raywalk-replay of the recording failed: $(cat "$tmp/replay.err")"

@@ -21,11 +21,7 @@
 #include <cstring>
 #include <string>
 
-#ifndef RAYWALK_VERSION
-#error "RAYWALK_VERSION comes from CMake (the raywalk_cli target)"
-#endif
-
-inline constexpr const char* kRaywalkVersion = RAYWALK_VERSION;
+#include "common/version.h"
 
 // The name the exit check's message begins with (a fixed buffer: the check
 // runs after the program's objects may be gone).

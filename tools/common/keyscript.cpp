@@ -22,6 +22,7 @@ namespace {
 std::vector<uint64_t> passes;
 std::vector<uint32_t> firsts;
 std::vector<uint8_t> bytes;
+std::vector<KeyScriptComment> comments;
 size_t nextLine = 0;
 uint64_t endPass = 0;
 
@@ -29,6 +30,7 @@ void ClearScript() {
     passes.clear();
     firsts.clear();
     bytes.clear();
+    comments.clear();
     nextLine = 0;
     endPass = 0;
 }
@@ -107,6 +109,10 @@ struct Parser {
         };
         std::string_view word = next();
         if (word.empty()) {
+            if (end < line.size()) { // a comment alone
+                const size_t last = line.find_last_not_of(" \t");
+                comments.push_back({lineNumber, line.substr(end, last + 1 - end), passes.size()});
+            }
             line.clear();
             return true; // blank or comment only
         }
@@ -198,6 +204,7 @@ bool lineOpen = false;
 uint64_t recordedPass = 0;
 uint64_t recordedBytes = 0;
 uint64_t wholeBytes = 0; // the file's length: its whole lines
+std::string closingLine; // written after the last key line
 
 bool Recording() {
     return recording.fd >= 0 && !recordingStopped;
@@ -277,6 +284,10 @@ bool ReadKeyScript(const std::string& name, std::string* error) {
 
 size_t KeyScriptLines() {
     return passes.size();
+}
+
+const std::vector<KeyScriptComment>& KeyScriptComments() {
+    return comments;
 }
 
 uint64_t KeyScriptEndPass() {
@@ -380,9 +391,10 @@ bool FinishRecording(std::string* error) {
     if (recording.fd < 0) {
         return true;
     }
-    if (!recordingStopped) {
-        EndRecordedLine();
+    if (!recordingStopped && EndRecordedLine() && !closingLine.empty()) {
+        WriteLines("# " + closingLine + "\n", recordedPass + 1);
     }
+    closingLine.clear();
     const std::string why = recordingStopped ? StopMessage() + "; " : "";
     const bool closed = CloseOutput(&recording);
     if (!recordingStopped && closed) {
@@ -400,6 +412,10 @@ bool FinishRecording(std::string* error) {
                         : " holds the first " + held + (stoppedAt == 1 ? " pass" : " passes") +
                               " of the walk (raywalk-replay --passes " + held + " plays them all)");
     return false;
+}
+
+void SetRecordingClosingLine(const std::string& text) {
+    closingLine = text;
 }
 
 void AbandonRecording() {
@@ -428,6 +444,7 @@ void ResetRecording() {
     recordedPass = 0;
     recordedBytes = 0;
     wholeBytes = 0;
+    closingLine.clear();
 }
 
 void ResetKeyScript() {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // 16 MiB: days of walking; a longer file is not a key script.
 inline constexpr size_t kKeyScriptMaxBytes = 16u << 20;
@@ -38,6 +39,15 @@ bool ReadKeyScript(const std::string& name, std::string* error);
 bool ParseKeyScript(const std::string& text, const std::string& name, std::string* error);
 // Lines of the script read last (comments and blank lines not counted).
 size_t KeyScriptLines();
+// A line of the script read last that is a comment alone: its line number,
+// its text from the '#' on (trailing blanks dropped) and how many key lines
+// come before it. What a recording says of its walk is told there (verdict.h).
+struct KeyScriptComment {
+    unsigned line;
+    std::string text;
+    size_t keyLinesBefore;
+};
+const std::vector<KeyScriptComment>& KeyScriptComments();
 // The pass after the script's last line (0 for an empty script): the run of a
 // script ends before it unless the script ends it first.
 uint64_t KeyScriptEndPass();
@@ -69,6 +79,9 @@ void RecordByte(uint64_t pass, uint8_t byte);
 // Returns false once, then, with *failure: "recording stopped: cannot write
 // 'PATH': REASON".
 bool WriteRecordedLines(std::string* failure);
+// The comment line (TEXT after its "# ") that FinishRecording writes after the
+// last key line: what the walk showed (verdict.h). Set when the walk has ended.
+void SetRecordingClosingLine(const std::string& text);
 // Writes the last line and closes the file. Returns false with *error when
 // the recording stopped, or a write failed: why, and how many passes the file
 // holds.
