@@ -27,7 +27,9 @@ for file in share/raywalk/tables.dat share/raywalk/bitmaps.def share/raywalk/wor
     share/icons/hicolor/48x48/apps/raywalk.png share/icons/hicolor/192x192/apps/raywalk.png; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
-[ ! -e "$prefix/share/raywalk/.stamp" ] || fail "the build's stamp is installed"
+for hidden in .stamp .world.map.sha256; do
+    [ ! -e "$prefix/share/raywalk/$hidden" ] || fail "the build's $hidden is installed"
+done
 
 for program in $programs; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "art/art.h"
 #include "pictures/bitmaps.h"
@@ -21,6 +22,8 @@
 #include "world/dataset.h"
 #include "world/import.h"
 #include "world/png_reader.h"
+#include "world/worldmap.h"
+#include "world_support.h"
 
 namespace {
 
@@ -564,11 +567,13 @@ TEST(AssetTool, ExportWritesOnlyIntoItsDirectory) {
 TEST(AssetTool, ExportRefusesADamagedDataSet) {
     struct Case {
         const char* file;
-        size_t keep;
+        int keep; // bytes kept; -1: a FIFO in its place
         std::string why;
     };
     const Case cases[] = {
         {"palette.pal", 767, "holds fewer than the 768 bytes of a palette"},
+        {"palette.pal", -1, "is no regular file"},
+        {"bitmaps.def", -1, "is no regular file"},
         {"brick.pcx", 300, "ends before its last row"},
     };
     for (const Case& c : cases) {
@@ -576,8 +581,14 @@ TEST(AssetTool, ExportRefusesADamagedDataSet) {
         ScratchDir work;
         ASSERT_EQ(Assets({work / "set"}).status, 0);
         const std::string path = work / "set/" + c.file;
-        WriteFile(path, ReadFile(path).substr(0, c.keep));
+        if (c.keep < 0) {
+            std::filesystem::remove(path);
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        } else {
+            WriteFile(path, ReadFile(path).substr(0, static_cast<size_t>(c.keep)));
+        }
         const RunResult r = Assets({"--export", work / "set", work / "out"});
+        EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "raywalk-assets: '" + path + "': " + c.why + "\n");
     }
@@ -633,6 +644,11 @@ TEST(AssetTool, CommandLine) {
         {{"/tmp/x", "--texture", "17=a.png"}, 2, "", "raywalk-assets: --texture: takes N=FILE.png"},
         {{"/tmp/x", "--texture", "a.png"}, 2, "", "raywalk-assets: --texture: takes N=FILE.png"},
         {{"/tmp/x", "--export", "/tmp/y", "--force"}, 2, "", "raywalk-assets: "},
+        {{"/tmp/x", "--export", "/tmp/y", "--reset"}, 2, "", "raywalk-assets: "},
+        {{"/tmp/x", "--texture", "3=a.png", "--texture=3=b.png"},
+         2,
+         "",
+         "raywalk-assets: --texture 3 is given twice" + hint},
         {{"/tmp/x", "--export", "/tmp/y", "--fit-palette"}, 2, "", "raywalk-assets: "},
         // An empty value (an unset variable) is a mistake, never the option left out.
         {{"/tmp/x", "--export", ""}, 2, "", "raywalk-assets: --export: empty value"},
@@ -652,7 +668,7 @@ TEST(AssetTool, WritesNeverThroughALinkOrIntoAFifo) {
     std::filesystem::create_symlink(work / "other", work / "set/tables.dat");
     std::filesystem::remove(work / "set/palette.pal");
     ASSERT_EQ(mkfifo((work / "set/palette.pal").c_str(), 0644), 0);
-    const RunResult r = Assets({work / "set"});
+    const RunResult r = Assets({work / "set", "--reset"});
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(work / "other"), "the user's file");
@@ -668,25 +684,125 @@ TEST(AssetTool, WritesNeverThroughALinkOrIntoAFifo) {
     }
 }
 
-TEST(AssetTool, KeepsAWorldMapOfTheUsersOwnWithoutForce) {
+// In a DIR that holds a data set, each run changes what it is asked to and
+// keeps every other file; one line says which. Each step runs on the set the
+// steps before it left.
+TEST(AssetTool, ChangesOnlyWhatItIsAskedTo) {
+    ScratchDir work;
+    WriteFile(work / "grey.png", [] {
+        const Bytes b = GreyPng(64, 64);
+        return std::string(b.begin(), b.end());
+    }());
+    const std::string set = work / "set";
+    const std::string builtMap = ReadFile(std::string(RAYWALK_DATA_DIR) + "/world.map");
+    std::string edited = builtMap;
+    edited.replace(3 * 64 + 3 * 2, 2, "05"); // cell (2, 1): wall 5, still a usable map
+    world::Cells open = world::BoxCells();
+    const std::vector<uint8_t> openBytes = WorldMapBytes(open);
+    WriteFile(work / "open.map", std::string(openBytes.begin(), openBytes.end()));
+    const auto texture = [&](int wall) {
+        return "--texture=" + std::to_string(wall) + "=" + work / "grey.png";
+    };
+    struct Step {
+        const char* what;
+        std::vector<std::string> args;
+        std::function<void()> before; // the user's own change to the set, if any
+        int status;
+        std::string out;                  // standard output, "" for none
+        std::vector<std::string> changed; // the files that differ from before the step
+    };
+    const std::vector<std::string> all = {"tables.dat", "world.map", "palette.pal", "bitmaps.def",
+                                          "title.pcx",  "brick.pcx", "stone.pcx",   "planks.pcx"};
+    const Step steps[] = {
+        {"a new set", {texture(1)}, nullptr, 0, set + ": wrote all 21 files of a data set\n", all},
+        {"a second texture keeps the first",
+         {texture(2)},
+         nullptr,
+         0,
+         set + ": wrote stone.pcx; kept 20 files\n",
+         {"stone.pcx"}},
+        {"a map edited by hand is kept by a run that does not ask for the map",
+         {texture(3)},
+         [&] { WriteFile(set + "/world.map", edited); },
+         0,
+         set + ": wrote planks.pcx; kept 20 files\n",
+         {"planks.pcx"}},
+        {"and is not replaced by --map without --force",
+         {"--map", work / "open.map"},
+         nullptr,
+         1,
+         "",
+         {}},
+        {"--force replaces it",
+         {"--map", work / "open.map", "--force"},
+         nullptr,
+         0,
+         set + ": wrote world.map; kept 20 files\n",
+         {"world.map"}},
+        {"a map the tool wrote is replaced by --map",
+         {"--map", RAYWALK_SOURCE_DIR "/data/world.txt"},
+         nullptr,
+         0,
+         set + ": wrote world.map; kept 20 files\n",
+         {"world.map"}},
+        {"a missing file is written",
+         {},
+         [&] { std::filesystem::remove(set + "/tables.dat"); },
+         0,
+         set + ": wrote tables.dat; kept 20 files\n",
+         {"tables.dat"}},
+        {"--reset makes the whole set anew",
+         {"--reset"},
+         nullptr,
+         0,
+         set + ": wrote all 21 files of a data set\n",
+         {"brick.pcx", "stone.pcx", "planks.pcx"}},
+    };
+    std::map<std::string, std::string> previous;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.before) {
+            step.before();
+        }
+        std::map<std::string, std::string> before;
+        for (const std::string& name : all) {
+            before[name] =
+                std::filesystem::exists(set + "/" + name) ? ReadFile(set + "/" + name) : "";
+        }
+        std::vector<std::string> args = {set};
+        args.insert(args.end(), step.args.begin(), step.args.end());
+        const RunResult r = Assets(args);
+        EXPECT_EQ(r.status, step.status) << r.err;
+        EXPECT_EQ(r.out, step.out);
+        std::vector<std::string> changed;
+        for (const std::string& name : all) {
+            if (ReadFile(set + "/" + name) != before[name]) {
+                changed.push_back(name);
+            }
+        }
+        EXPECT_EQ(changed, step.changed);
+    }
+    // The set --reset made is the build's own.
+    EXPECT_TRUE(SameFiles(set, RAYWALK_DATA_DIR));
+    EXPECT_EQ(ReadFile(set + "/world.map"), builtMap);
+}
+
+TEST(AssetTool, RefusesToReplaceAMapItDidNotWrite) {
     ScratchDir work;
     ASSERT_EQ(Assets({work / "set"}).status, 0);
-    const std::string own = ReadFile(work / "set/world.map");
-    std::string changed = own;
-    changed.replace(3 * 64 + 3 * 2, 2, "05"); // cell (2, 1): wall 5, still a usable map
+    std::string changed = ReadFile(work / "set/world.map");
+    changed.replace(3 * 64 + 3 * 2, 2, "05");
     WriteFile(work / "set/world.map", changed);
-    const RunResult kept = Assets({work / "set"});
+    const RunResult kept = Assets({work / "set", "--map", RAYWALK_SOURCE_DIR "/data/world.txt"});
     EXPECT_EQ(kept.status, 1);
     EXPECT_EQ(kept.err, "raywalk-assets: '" + work / "set/world.map" +
-                            "' differs from the map made from '" RAYWALK_SOURCE_DIR
+                            "' is not the map raywalk-assets wrote there (edited, or made "
+                            "otherwise), and differs from the map made from '" RAYWALK_SOURCE_DIR
                             "/data/world.txt'; give --force to replace it\n");
     EXPECT_EQ(ReadFile(work / "set/world.map"), changed);
-    // The same map again, and a map read from the data set's own world.map, pass.
+    // The same map again, or one read from the set's own world.map, passes.
     EXPECT_EQ(Assets({work / "set", "--map", work / "set/world.map"}).status, 0);
     EXPECT_EQ(ReadFile(work / "set/world.map"), changed);
-    const RunResult forced = Assets({work / "set", "--force"});
-    EXPECT_EQ(forced.status, 0) << forced.err;
-    EXPECT_EQ(ReadFile(work / "set/world.map"), own);
 }
 
 TEST(AssetTool, AnEndlessMapIsTooLong) {

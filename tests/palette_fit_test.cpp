@@ -63,7 +63,7 @@ TEST(PaletteFit, FourFlatQuadrantsKeepTheirColours) {
     // Today, into the built-in palette: dull brick, olive, violet (89 RGB units off at worst).
     const RunResult plain = Assets({work / "plain", "--texture", "1=" + work / "quad.png"});
     ASSERT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.out, "");
+    EXPECT_EQ(plain.out, work / "plain" + ": wrote all 21 files of a data set\n");
     const RunResult fitted =
         Assets({work / "fitted", "--texture", "1=" + work / "quad.png", "--fit-palette"});
     ASSERT_EQ(fitted.status, 0) << fitted.err;
@@ -91,7 +91,8 @@ TEST(PaletteFit, FourFlatQuadrantsKeepTheirColours) {
             EXPECT_LE(worst, 15); // in every quadrant
         }
     }
-    // The report: a line per picture, before and after, and a line per ramp.
+    // The report: a line per picture, before and after, and a line per ramp;
+    // then what was written.
     const std::string& out = fitted.out;
     EXPECT_EQ(
         out.rfind("raywalk-assets: " + work / "fitted" + ": fitted the palette to 17 pictures", 0),
@@ -103,7 +104,7 @@ TEST(PaletteFit, FourFlatQuadrantsKeepTheirColours) {
     EXPECT_NE(out.find("    0- 30"), std::string::npos) << out;
     EXPECT_NE(out.find("(floor)"), std::string::npos) << out;
     EXPECT_NE(out.find("(ceiling)"), std::string::npos) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 17 + 1 + 10) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 17 + 1 + 10 + 1) << out;
     // It plays like any other set, and --export shows the pictures in the new palette.
     const RunResult replay = RunReplay(work / "fitted", "0 4e\n3 ce\n4 01 81\n");
     EXPECT_EQ(replay.status, 0) << replay.err;
@@ -316,7 +317,7 @@ TEST(PaletteFit, SetsMadeWithoutItStayAsTheyWere) {
         }
         const RunResult made = Assets(args);
         ASSERT_EQ(made.status, 0) << made.err;
-        EXPECT_EQ(made.out, "");
+        EXPECT_EQ(made.out, dir + ": wrote all 21 files of a data set\n");
         DataSet set;
         ASSERT_TRUE(ReadDataSet(dir, &set));
         EXPECT_EQ(set.palette, MakePalette());

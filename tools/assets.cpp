@@ -1,11 +1,19 @@
 // assets.cpp: raywalk-assets, the maker of data sets.
 //   raywalk-assets DIR [--map FILE] [--texture N=FILE.png ...] [--title FILE.png] [--dither]
-//   [--fit-palette] [--force]
+//   [--fit-palette] [--reset] [--force]
 //   raywalk-assets --export DATA OUT
+// A new DIR (or --reset) gets a whole data set; in a DIR that holds one, only
+// what is asked for changes (the map, each texture given, the title; every
+// picture and the palette with --fit-palette) and every other file is kept.
+// A world.map the tool did not write itself is replaced only with --force:
+// the tool keeps the SHA-256 of the world.map it writes in DIR/.world.map.sha256
+// (in sha256sum's form).
 // Every input is read and converted before the first file is written, so a
-// bad input leaves DIR as it was.
+// bad input leaves DIR as it was. One line on standard output says what was
+// written and what kept.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +23,7 @@
 #include "art/art.h"
 #include "common/cli.h"
 #include "common/data_dir.h"
+#include "common/sha256.h"
 #include "init/map.h"
 #include "pictures/bitmaps.h"
 #include "world/dataset.h"
@@ -63,24 +72,40 @@ bool MakeDirectory(const std::string& dir) {
     return true;
 }
 
+// Where the tool notes the SHA-256 of the world.map it wrote last.
+constexpr const char* kRecordFile = ".world.map.sha256";
+
+std::string MapDigest(const std::string& bytes) {
+    return Sha256Hex(Sha256(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
 // Whether DIR/world.map may be replaced by `bytes`: when there is none, when
-// it holds the same bytes, or with --force. A link, FIFO or other non-file
-// in its place counts as differing.
-bool MayReplaceMap(const std::string& path, const std::vector<uint8_t>& bytes,
+// it holds the same bytes, when it is the one the tool wrote last, or with
+// --force. A link, FIFO or other non-file in its place counts as the user's.
+bool MayReplaceMap(const std::string& dir, const std::vector<uint8_t>& bytes,
                    const std::string& source, bool force) {
+    const std::string path = dir + "/" + kMapFile;
     struct stat status;
     if (force || lstat(path.c_str(), &status) != 0) {
         return true;
     }
-    if (S_ISREG(status.st_mode) && static_cast<size_t>(status.st_size) == bytes.size()) {
+    if (S_ISREG(status.st_mode) && status.st_size <= static_cast<off_t>(kMapFileLimit)) {
         std::string old;
+        std::string record;
+        struct stat recordStatus;
+        const std::string recordPath = dir + "/" + kRecordFile;
+        const bool recorded = lstat(recordPath.c_str(), &recordStatus) == 0 &&
+                              S_ISREG(recordStatus.st_mode) && recordStatus.st_size < 256 &&
+                              ReadFileLimited(recordPath, 256, &record);
         if (ReadFileLimited(path, kMapFileLimit, &old) &&
-            old == std::string(bytes.begin(), bytes.end())) {
+            (old == std::string(bytes.begin(), bytes.end()) ||
+             (recorded && record == MapDigest(old) + "  " + kMapFile + "\n"))) {
             return true;
         }
     }
     std::fprintf(stderr,
-                 "raywalk-assets: '%s' differs from the map made from '%s'; give --force to "
+                 "raywalk-assets: '%s' is not the map raywalk-assets wrote there (edited, or "
+                 "made otherwise), and differs from the map made from '%s'; give --force to "
                  "replace it\n",
                  path.c_str(), source.c_str());
     return false;
@@ -136,6 +161,197 @@ std::string FitSetPalette(const SetPictures& set, bool dither, PictureChoice* ch
     return DescribeFit(set.pictures, set.pixels, set.palette.data(), after, choice->palette.data());
 }
 
+// Notes the world.map just written as the tool's own.
+bool RecordMap(const std::string& dir, const std::vector<uint8_t>& mapBytes) {
+    const std::string line =
+        MapDigest(std::string(mapBytes.begin(), mapBytes.end())) + "  " + kMapFile + "\n";
+    return WriteFileBytes(dir + "/" + kRecordFile, std::vector<uint8_t>(line.begin(), line.end()));
+}
+
+// --fit-palette's account of each picture, when there is one.
+void PrintReport(const std::string& dir, const std::string& report) {
+    if (!report.empty()) {
+        std::printf("%s: %s: %s", ToolName().c_str(), dir.c_str(), report.c_str());
+    }
+}
+
+// What the command line asks of DIR.
+struct Request {
+    std::string dir;
+    std::vector<TextureOption> textures;
+    std::string title;
+    std::string mapSource; // --map's, or the built-in map's text form
+    bool mapGiven = false;
+    bool dither = false;
+    bool fitPalette = false;
+    bool reset = false;
+    bool force = false;
+};
+
+bool Exists(const std::string& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// A name from bitmaps.def that names a file in DIR, never one elsewhere.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// Makes or changes the data set in DIR as `r` asks; the exit status.
+int MakeSet(const Request& r) {
+    const bool whole = r.reset || !Exists(r.dir + "/" + kBitmapsFile);
+    SetPictures set;
+    std::string paletteName = "palette";
+    std::vector<std::string> names; // as bitmaps.def gives them: the title, textures 1..16
+    if (whole) {
+        set.palette = MakePalette();
+        names.push_back("title");
+        set.pixels.push_back(MakeTitle());
+        for (int wall = 1; wall <= kWallTextures; ++wall) {
+            names.push_back(TextureName(wall));
+            set.pixels.push_back(MakeTexture(wall));
+        }
+    } else {
+        DataSet old;
+        if (!ReadDataSet(r.dir, &old)) {
+            std::fprintf(stderr,
+                         "raywalk-assets: the data set in '%s' cannot be changed as it is; give "
+                         "--reset to make it anew\n",
+                         r.dir.c_str());
+            return 1;
+        }
+        set.palette = old.palette;
+        paletteName = old.paletteName;
+        for (const DataSetPicture& picture : old.pictures) {
+            names.push_back(picture.name);
+            set.pixels.push_back(picture.pixels);
+        }
+    }
+    for (size_t k = 0; k < names.size(); ++k) {
+        set.pictures.push_back(FitPicture{names[k], {}, k > 0});
+    }
+    set.own.assign(set.pictures.size(), false);
+    for (const TextureOption& option : r.textures) {
+        const auto k = static_cast<size_t>(option.wall);
+        if (!ReadPng(option.file, kTexSide, kTexSide, &set.pictures[k].image)) {
+            return 1;
+        }
+        set.pictures[k].name += " (" + option.file + ")";
+        set.own[k] = true;
+    }
+    if (!r.title.empty()) {
+        if (!ReadPng(r.title, kTitleWidth, kTitleHeight, &set.pictures[0].image)) {
+            return 1;
+        }
+        set.pictures[0].name += " (" + r.title + ")";
+        set.own[0] = true;
+    }
+    PictureChoice choice;
+    for (size_t k = 0; k < set.pictures.size(); ++k) {
+        FitPicture& picture = set.pictures[k];
+        if (set.own[k]) {
+            // Into the palette as it stands: the picture's colours before any fitting.
+            set.pixels[k] =
+                ImportPicture(picture.image, set.palette.data(),
+                              picture.texture ? TextureIndices() : AllIndices(), r.dither);
+            (k == 0 ? choice.title : choice.textures[k]) = set.pixels[k];
+        } else if (r.fitPalette) {
+            picture.image =
+                picture.texture
+                    ? InPalette(set.pixels[k], kTexSide, kTexSide, set.palette.data())
+                    : InPalette(set.pixels[k], kTitleWidth, kTitleHeight, set.palette.data());
+        }
+    }
+    const std::string report = r.fitPalette ? FitSetPalette(set, r.dither, &choice) : "";
+    const std::string mapPath = r.dir + "/" + kMapFile;
+    const bool writeMap = whole || r.mapGiven || !Exists(mapPath);
+    std::vector<uint8_t> mapBytes;
+    if ((writeMap && !MakeWorldMap(r.mapSource, &mapBytes)) || !MakeDirectory(r.dir) ||
+        (writeMap && !MayReplaceMap(r.dir, mapBytes, r.mapSource, r.force))) {
+        return 1;
+    }
+    if (whole) {
+        if (!WriteTablesFile(r.dir) || !WriteFileBytes(mapPath, mapBytes) ||
+            !WritePictures(r.dir, choice)) {
+            return 1;
+        }
+    } else {
+        // The files asked for, each picture under the name bitmaps.def gives it.
+        const std::vector<uint8_t>& palette = choice.palette.empty() ? set.palette : choice.palette;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+        if (!Exists(r.dir + "/tables.dat")) {
+            files.emplace_back("tables.dat", MakeTablesFile());
+        }
+        if (writeMap) {
+            files.emplace_back(kMapFile, mapBytes);
+        }
+        if (r.fitPalette) {
+            files.emplace_back(paletteName + ".pal", palette);
+        }
+        for (size_t k = 0; k < names.size(); ++k) {
+            const std::vector<uint8_t>& own = k == 0 ? choice.title : choice.textures[k];
+            if (own.empty()) {
+                continue;
+            }
+            // A file that stands for another picture too would change that one as well.
+            for (size_t j = 0; j < names.size(); ++j) {
+                const std::vector<uint8_t>& other = j == 0 ? choice.title : choice.textures[j];
+                if (j != k && names[j] == names[k] && other != own) {
+                    std::fprintf(stderr,
+                                 "raywalk-assets: '%s/%s' names '%s' for more than one picture; "
+                                 "give --reset to make the set anew\n",
+                                 r.dir.c_str(), kBitmapsFile, names[k].c_str());
+                    return 1;
+                }
+            }
+            if (!IsPlainName(names[k])) {
+                std::fprintf(stderr,
+                             "raywalk-assets: '%s/%s' names the picture '%s', which is no plain "
+                             "file name\n",
+                             r.dir.c_str(), kBitmapsFile, names[k].c_str());
+                return 1;
+            }
+            const int width = k == 0 ? kTitleWidth : kTexSide;
+            const int height = k == 0 ? kTitleHeight : kTexSide;
+            const std::string name = names[k] + ".pcx";
+            bool listed = false;
+            for (const auto& file : files) {
+                listed = listed || file.first == name;
+            }
+            if (!listed) {
+                files.emplace_back(name, EncodePcx(own.data(), width, height, palette.data()));
+            }
+        }
+        std::string wrote;
+        for (const auto& [name, bytes] : files) {
+            if (!WriteFileBytes(r.dir + "/" + name, bytes)) {
+                return 1;
+            }
+            wrote += (wrote.empty() ? "" : ", ") + name;
+        }
+        // The set's files: tables.dat, world.map, the palette, bitmaps.def and each picture once.
+        std::vector<std::string> pictures = names;
+        std::sort(pictures.begin(), pictures.end());
+        const auto total = static_cast<size_t>(
+            4 + (std::unique(pictures.begin(), pictures.end()) - pictures.begin()));
+        if (writeMap && !RecordMap(r.dir, mapBytes)) {
+            return 1;
+        }
+        PrintReport(r.dir, report);
+        std::printf("%s: wrote %s; kept %zu %s\n", r.dir.c_str(),
+                    wrote.empty() ? "nothing" : wrote.c_str(), total - files.size(),
+                    total - files.size() == 1 ? "file" : "files");
+        return 0;
+    }
+    if (!RecordMap(r.dir, mapBytes)) {
+        return 1;
+    }
+    PrintReport(r.dir, report);
+    std::printf("%s: wrote all %d files of a data set\n", r.dir.c_str(), 5 + kWallTextures);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +369,7 @@ int main(int argc, char** argv) {
     bool dither = false;
     bool force = false;
     bool fitPalette = false;
+    bool reset = false;
     std::string exportFrom;
     // DIR is checked after parsing, so that an unknown option is the mistake reported.
     app.add_option("DIR", dir, "The data set to write (with --export: the directory for the PNGs)")
@@ -164,7 +381,7 @@ int main(int argc, char** argv) {
             ->check(kNonEmpty);
     auto* textureOption =
         app.add_option("--texture", textureTexts,
-                       "Wall texture N (1..16) from a 64 x 64 PNG; may be given for each N")
+                       "Wall texture N (1..16) from a 64 x 64 PNG; may be given once for each N")
             ->type_name("N=FILE.png")
             ->check([](const std::string& text) {
                 TextureOption option;
@@ -179,13 +396,21 @@ int main(int argc, char** argv) {
         "--fit-palette", fitPalette,
         "Fit the palette's colour ramps to the set's pictures (the built-in ones and your own) "
         "and convert every picture to it; says how close each picture came");
-    auto* forceOption =
-        app.add_flag("--force", force, "Replace a world.map in DIR that differs from the new one");
+    auto* resetOption = app.add_flag(
+        "--reset", reset,
+        "Make the whole set anew from the built-in pictures and map (and those given), "
+        "whatever DIR holds (default: in a DIR that holds a data set, change only what is "
+        "given)");
+    auto* forceOption = app.add_flag(
+        "--force", force,
+        "Replace a world.map in DIR that raywalk-assets did not write (edited, or made "
+        "otherwise)");
     app.add_option("--export", exportFrom,
                    "Write every picture of the data set DATA as PNG into DIR, and nothing else")
         ->type_name("DATA")
         ->check(kNonEmpty)
-        ->excludes(mapOption, textureOption, titleOption, ditherOption, fitOption, forceOption);
+        ->excludes(mapOption, textureOption, titleOption, ditherOption, fitOption, resetOption,
+                   forceOption);
     const int parsed = ParseCommandLine(app, argc, argv);
     if (parsed >= 0) {
         return parsed;
@@ -197,62 +422,30 @@ int main(int argc, char** argv) {
     if (!exportFrom.empty()) {
         return Export(exportFrom, dir);
     }
-
-    SetPictures set;
-    set.palette = MakePalette();
-    set.pictures.push_back(FitPicture{"title", {}, false});
-    set.pixels.push_back(MakeTitle());
-    for (int wall = 1; wall <= kWallTextures; ++wall) {
-        set.pictures.push_back(FitPicture{TextureName(wall), {}, true});
-        set.pixels.push_back(MakeTexture(wall));
-    }
-    set.own.assign(set.pictures.size(), false);
+    std::vector<TextureOption> textures;
     for (const std::string& text : textureTexts) {
         TextureOption option;
         ParseTexture(text, &option);
-        const auto k = static_cast<size_t>(option.wall);
-        if (!ReadPng(option.file, kTexSide, kTexSide, &set.pictures[k].image)) {
-            return 1;
+        for (const TextureOption& earlier : textures) {
+            if (earlier.wall == option.wall) {
+                std::fprintf(stderr,
+                             "raywalk-assets: --texture %d is given twice (see 'raywalk-assets "
+                             "--help')\n",
+                             option.wall);
+                return 2;
+            }
         }
-        set.pictures[k].name += " (" + option.file + ")";
-        set.own[k] = true;
+        textures.push_back(option);
     }
-    if (!title.empty()) {
-        if (!ReadPng(title, kTitleWidth, kTitleHeight, &set.pictures[0].image)) {
-            return 1;
-        }
-        set.pictures[0].name += " (" + title + ")";
-        set.own[0] = true;
-    }
-    PictureChoice choice;
-    for (size_t k = 0; k < set.pictures.size(); ++k) {
-        FitPicture& picture = set.pictures[k];
-        if (set.own[k]) {
-            // Into the palette as it stands: the picture's colours before any fitting.
-            set.pixels[k] =
-                ImportPicture(picture.image, set.palette.data(),
-                              picture.texture ? TextureIndices() : AllIndices(), dither);
-            (k == 0 ? choice.title : choice.textures[k]) = set.pixels[k];
-        } else if (fitPalette) {
-            picture.image =
-                picture.texture
-                    ? InPalette(set.pixels[k], kTexSide, kTexSide, set.palette.data())
-                    : InPalette(set.pixels[k], kTitleWidth, kTitleHeight, set.palette.data());
-        }
-    }
-    const std::string report = fitPalette ? FitSetPalette(set, dither, &choice) : "";
-    std::vector<uint8_t> mapBytes;
-    if (!MakeWorldMap(mapSource, &mapBytes) || !MakeDirectory(dir)) {
-        return 1;
-    }
-    const std::string mapPath = dir + "/" + kMapFile;
-    if (!MayReplaceMap(mapPath, mapBytes, mapSource, force)) {
-        return 1;
-    }
-    const bool ok =
-        WriteTablesFile(dir) && WriteFileBytes(mapPath, mapBytes) && WritePictures(dir, choice);
-    if (ok && !report.empty()) {
-        std::printf("%s: %s: %s", ToolName().c_str(), dir.c_str(), report.c_str());
-    }
-    return ok ? 0 : 1;
+    Request request;
+    request.dir = dir;
+    request.textures = textures;
+    request.title = title;
+    request.mapSource = mapSource;
+    request.mapGiven = mapOption->count() > 0;
+    request.dither = dither;
+    request.fitPalette = fitPalette;
+    request.reset = reset;
+    request.force = force;
+    return MakeSet(request);
 }

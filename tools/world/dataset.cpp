@@ -2,6 +2,8 @@
 // PCX loader.
 #include "world/dataset.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,12 +24,22 @@ bool Fail(const std::string& path, const char* why) {
     return false;
 }
 
+// A file of the set, read whole. As for the program, only a regular file
+// will do: a FIFO or a device in its place is refused, and nothing waits on it.
+bool ReadSetFile(const std::string& path, size_t limit, std::string* bytes) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        return Fail(path, "is no regular file");
+    }
+    return ReadFileLimited(path, limit, bytes);
+}
+
 } // namespace
 
 bool ReadDataSet(const std::string& dir, DataSet* set) {
     const std::string defPath = dir + "/" + kBitmapsFile;
     std::string def;
-    if (!ReadFileLimited(defPath, kDefLimit, &def)) {
+    if (!ReadSetFile(defPath, kDefLimit, &def)) {
         return false;
     }
     std::istringstream words(def);
@@ -41,7 +53,7 @@ bool ReadDataSet(const std::string& dir, DataSet* set) {
     set->paletteName = names[0];
     std::string palette;
     const std::string palettePath = dir + "/" + names[0] + ".pal";
-    if (!ReadFileLimited(palettePath, kPaletteLimit, &palette)) {
+    if (!ReadSetFile(palettePath, kPaletteLimit, &palette)) {
         return false;
     }
     if (palette.size() < 768) {
