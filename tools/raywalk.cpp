@@ -1,5 +1,4 @@
 // raywalk.cpp: the program in an SDL2 window.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

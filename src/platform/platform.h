@@ -173,8 +173,8 @@ void Kbd_Deliver(uint8_t byte);
 
 // Called after each frame ShowScreenBuffer shows, with its number (0: the
 // first frame): raywalk-replay writes its outputs there and types its key
-// script, the window plays and records, the page hashes its frames and types
-// its test script. In the frame in which the live keys' Esc release arrived
+// script, the window plays and records, the page hashes its frames (when
+// asked) and types its test script. In the frame in which the live keys' Esc release arrived
 // (the release that ends the loop), what the hook types does not reach the
 // program: the release stays the last byte the loop's test sees.
 extern void (*frameShownHook)(uint64_t frame);
