@@ -180,6 +180,39 @@ TEST(PaletteFit, AFittedSetFittedAgainStaysAsItIs) {
     EXPECT_LT(sum / static_cast<double>(builtIn.size()), 0.002);
 }
 
+// In a directory that holds a set, --fit-palette fits the pictures it keeps
+// as they look there: the same set as a new directory gets, and run again
+// with nothing new it leaves every file as it was. Pictures added later
+// without it come into the fitted palette, which stays.
+TEST(PaletteFit, InASetThatStandsItFitsWhatStays) {
+    ScratchDir work;
+    WritePng(work / "quad.png", Quadrants());
+    WritePng(work / "photo.png", Photograph(64, 64));
+    const auto files = [](const std::string& dir) {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const char* name : {"palette.pal", "title.pcx", "brick.pcx", "stone.pcx", "tech.pcx",
+                                 "bitmaps.def", "world.map"}) {
+            all.emplace_back(name, ReadFile(dir + "/" + name));
+        }
+        return all;
+    };
+    ASSERT_EQ(Assets({work / "new", "--texture", "1=" + work / "quad.png", "--fit-palette"}).status,
+              0);
+    ASSERT_EQ(Assets({work / "set"}).status, 0);
+    ASSERT_EQ(Assets({work / "set", "--texture", "1=" + work / "quad.png", "--fit-palette"}).status,
+              0);
+    EXPECT_EQ(files(work / "set"), files(work / "new"));
+    const RunResult again = Assets({work / "set", "--fit-palette"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(files(work / "set"), files(work / "new"));
+    ASSERT_EQ(Assets({work / "set", "--texture", "2=" + work / "photo.png"}).status, 0);
+    EXPECT_EQ(ReadFile(work / "set/palette.pal"), ReadFile(work / "new/palette.pal"));
+    DataSet set;
+    ASSERT_TRUE(ReadDataSet(work / "set", &set));
+    EXPECT_EQ(set.pictures[2].pixels,
+              ImportPicture(Photograph(64, 64), set.palette.data(), TextureIndices(), false));
+}
+
 // ------------------------------------------------------------ the ramps
 
 TEST(PaletteFit, RampsDarkenTowardsBlackInTheirHueAndKeepTheirRoles) {
