@@ -2,6 +2,8 @@
 // --pre-js, after omggif.js from npm: omggif's GifWriter, MIT licence). A GIF
 // in memory, grown as frames come; platform/web_gif.cpp calls it frame by
 // frame, and the whole file goes to the page's raywalkPage.gifDone(bytes, frames).
+// Its methods name the object itself, never `this`: the closure compiler
+// takes an object literal's methods apart.
 var raywalkGif = {
   buffer: null,
   writer: null,
@@ -14,33 +16,33 @@ var raywalkGif = {
   },
 
   open(width, height, rgb) {
-    this.buffer = new Uint8Array(1 << 20);
-    this.writer = new GifWriter(this.buffer, width, height, { palette: this.colours(rgb), loop: 0 });
-    this.frames = 0;
+    raywalkGif.buffer = new Uint8Array(1 << 20);
+    raywalkGif.writer = new GifWriter(raywalkGif.buffer, width, height, { palette: raywalkGif.colours(rgb), loop: 0 });
+    raywalkGif.frames = 0;
   },
 
   // Shown for `delay` hundredths of a second, left in place (disposal 1).
   frame(left, top, width, height, delay, pixels, localRgb) {
     // Room for the frame at its largest (under two bytes an index) and its head.
-    const used = this.writer.getOutputBufferPosition();
+    const used = raywalkGif.writer.getOutputBufferPosition();
     const needed = used + 2 * width * height + 2048;
-    if (needed > this.buffer.length) {
-      let size = this.buffer.length;
+    if (needed > raywalkGif.buffer.length) {
+      let size = raywalkGif.buffer.length;
       while (size < needed) size *= 2;
       const larger = new Uint8Array(size);
-      larger.set(this.buffer.subarray(0, used));
-      this.buffer = larger;
-      this.writer.setOutputBuffer(larger);
+      larger.set(raywalkGif.buffer.subarray(0, used));
+      raywalkGif.buffer = larger;
+      raywalkGif.writer.setOutputBuffer(larger);
     }
-    this.writer.addFrame(left, top, width, height, pixels,
-                         { delay, disposal: 1, palette: localRgb ? this.colours(localRgb) : null });
-    this.frames++;
+    raywalkGif.writer.addFrame(left, top, width, height, pixels,
+                         { delay, disposal: 1, palette: localRgb ? raywalkGif.colours(localRgb) : null });
+    raywalkGif.frames++;
   },
 
   close() {
-    const bytes = this.buffer.slice(0, this.writer.end());
-    this.buffer = null;
-    this.writer = null;
-    Module.raywalkPage.gifDone(bytes, this.frames);
+    const bytes = raywalkGif.buffer.slice(0, raywalkGif.writer.end());
+    raywalkGif.buffer = null;
+    raywalkGif.writer = null;
+    Module.raywalkPage.gifDone(bytes, raywalkGif.frames);
   },
 };

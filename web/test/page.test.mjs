@@ -1,7 +1,9 @@
 // page.test.mjs: the page (build-web/raywalk.html) in Debian's Chromium.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
+import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
 import * as support from "./support.mjs";
 
@@ -458,5 +460,80 @@ describe("the page around the program", () => {
     assert.equal((await support.waitForResult(page)).result.status, 0);
     await page.close();
     await other.close();
+  });
+});
+
+// ------------------------------------------------------------ the server
+
+// One request to the page's server: its status, headers and the body as sent.
+function request(url, { method = "GET", encoding } = {}) {
+  return new Promise((resolve, reject) => {
+    const headers = encoding === undefined ? {} : { "Accept-Encoding": encoding };
+    http.request(url, { method, headers }, (response) => {
+      const chunks = [];
+      response.on("data", (chunk) => chunks.push(chunk));
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers,
+                                         body: Buffer.concat(chunks) }));
+    }).on("error", reject).end();
+  });
+}
+
+const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, none: (bytes) => bytes };
+
+describe("the server", () => {
+  const cases = [
+    { accept: "gzip, deflate, br", coding: "br" },
+    { accept: "gzip", coding: "gzip" },
+    { accept: "br;q=0, gzip;q=0.8", coding: "gzip" },
+    { accept: "identity", coding: "none" },
+    { accept: undefined, coding: "none" },
+  ];
+  for (const { accept, coding } of cases) {
+    test(`sends the page ${coding === "none" ? "as it is" : coding} for Accept-Encoding: ${accept}`,
+         async () => {
+      const page = fs.readFileSync(support.pagePath);
+      const get = await request(server.url, { encoding: accept });
+      assert.equal(get.status, 200);
+      assert.equal(get.headers["content-encoding"], coding === "none" ? undefined : coding);
+      assert.equal(get.headers.vary, "Accept-Encoding");
+      assert.equal(Number(get.headers["content-length"]), get.body.length);
+      assert.ok(decode[coding](get.body).equals(page));
+      if (coding !== "none") assert.ok(get.body.length < page.length / 2);
+      // HEAD: the same head, no body.
+      const head = await request(server.url, { method: "HEAD", encoding: accept });
+      assert.equal(head.status, 200);
+      assert.equal(head.headers["content-length"], get.headers["content-length"]);
+      assert.equal(head.headers["content-encoding"], get.headers["content-encoding"]);
+      assert.equal(head.body.length, 0);
+    });
+  }
+
+  test("refuses other methods and other paths", async () => {
+    const post = await request(server.url, { method: "POST" });
+    assert.equal(post.status, 405);
+    assert.equal(post.headers.allow, "GET, HEAD");
+    assert.equal((await request(new URL("/favicon.ico", server.url))).status, 404);
+  });
+
+  test("the page carries its icon: nothing else is asked for", async () => {
+    const page = await browser.newPage();
+    const asked = [];
+    const errors = [];
+    page.on("console", (message) => {
+      if (message.type() === "error") errors.push(message.text());
+    });
+    page.on("request", (sent) => {
+      const url = new URL(sent.url());
+      if (url.protocol === "http:") asked.push(url.pathname);
+    });
+    await page.goto(support.withQuery(server.url, { keys: walks[2].script, passes: "7" }));
+    const { result } = await support.waitForResult(page);
+    const icon = await page.$eval("link[rel=icon]", (link) => link.href);
+    await page.close();
+    assert.equal(result.status, 0);
+    assert.deepEqual(asked, ["/raywalk.html"]);
+    assert.deepEqual(errors, [], "no request failed (a /favicon.ico)");
+    const png = fs.readFileSync(path.join(path.dirname(support.dataDir), "packaging/icons/48x48/raywalk.png"));
+    assert.equal(icon, "data:image/png;base64," + png.toString("base64"));
   });
 });

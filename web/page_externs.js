@@ -1,0 +1,38 @@
+/**
+ * @fileoverview page_externs.js: the names the page (shell.html) and the
+ * program's module (the EM_JS calls of src/platform/platform_web.cpp and
+ * web_gif.cpp, gif_encoder.js) share, for the closure compiler, which would
+ * otherwise rename them inside the module alone.
+ * @externs
+ */
+
+/** The settings and calls the page hands to the module (Module.raywalkPage). */
+var RaywalkPage = {};
+/** @type {boolean} */
+RaywalkPage.hashes;
+RaywalkPage.setMode = function(graphics) {};
+RaywalkPage.setScreen = function(memory, pixels) {};
+RaywalkPage.hashFrame = function(frames) {};
+/** @return {!Promise<void>} */
+RaywalkPage.yield = function(ms, draw, frames) {};
+RaywalkPage.record = function(pass, byte) {};
+RaywalkPage.toggleFullscreen = function() {};
+RaywalkPage.screenshot = function() {};
+RaywalkPage.gifDone = function(bytes, frames) {};
+
+/** The page's test settings (Module.raywalkTest). */
+var RaywalkTest = {};
+/** @type {?string} */
+RaywalkTest.keys;
+/** @type {?string} */
+RaywalkTest.passes;
+/** @type {?string} */
+RaywalkTest.gif;
+
+/** The module's own, as the page finds them. */
+var RaywalkModule = {};
+RaywalkModule.raywalkPage;
+RaywalkModule.raywalkTest;
+
+/** omggif's CommonJS export (in a try of its own: nothing in the page). */
+var exports;
