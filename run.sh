@@ -9,9 +9,14 @@
 set -eu
 cd "$(dirname "$0")"
 
-PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libcli11-dev clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool \
-dpkg-dev desktop-file-utils groff-base imagemagick emscripten chromium nodejs"
+# What each command needs, each set on top of the one before: building and
+# playing; the page (its compiler and Node for its npm packages and server);
+# every test (the tests' libraries, the sanitizers' and fuzzers' compiler,
+# the window's X server and tools, the package's checks, the page's browser).
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev libcli11-dev"
+WEB_PACKAGES="$BUILD_PACKAGES emscripten nodejs"
+TEST_PACKAGES="$WEB_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
+libx11-dev xvfb xauth xdotool imagemagick dpkg-dev desktop-file-utils groff-base lintian chromium"
 
 # install_missing PACKAGE...: installs those of the Debian packages not installed yet.
 install_missing() {
@@ -53,24 +58,26 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 case "${1:-play}" in
 play)
-    install_missing $PACKAGES
+    install_missing $BUILD_PACKAGES
     build build
     exec build/raywalk --data build/data
     ;;
 web)
-    install_missing $PACKAGES
+    install_missing $WEB_PACKAGES
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
     build_web
     exec node web/serve.mjs "${RAYWALK_WEB_PORT:-8035}"
     ;;
 test)
-    install_missing $PACKAGES
+    install_missing $TEST_PACKAGES
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
     (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
-    # The .deb (cpack), with what it holds and the packages it depends on.
+    # The .deb (cpack), with what it holds and the packages it depends on, and
+    # lintian's view of it: no error (its warnings are shown).
     (cd build && rm -f raywalk_*.deb && cpack -G DEB >/dev/null &&
         dpkg-deb --field raywalk_*.deb Package Version Architecture Depends &&
-        dpkg-deb --contents raywalk_*.deb | grep ' ./usr/share/raywalk/tables.dat$' >/dev/null)
+        dpkg-deb --contents raywalk_*.deb | grep ' ./usr/share/raywalk/tables.dat$' >/dev/null &&
+        lintian --fail-on error raywalk_*.deb)
     # The page in Chromium: scripted and typed walks against raywalk-replay.
     build_web
     (cd web && npm test)

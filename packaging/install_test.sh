@@ -24,6 +24,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in share/raywalk/tables.dat share/raywalk/bitmaps.def share/raywalk/world.map \
     share/doc/raywalk/README.md share/doc/raywalk/LICENSE share/doc/raywalk/docs/reference.md \
+    share/doc/raywalk/copyright share/doc/raywalk/changelog.gz \
     share/icons/hicolor/48x48/apps/raywalk.png share/icons/hicolor/192x192/apps/raywalk.png; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -35,10 +36,10 @@ for program in $programs; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
     section=1
     [ "$program" = raywalk ] && section=6
-    page="$prefix/share/man/man$section/$program.$section"
+    page="$prefix/share/man/man$section/$program.$section.gz"
     [ -f "$page" ] || fail "no manual page $program($section)"
     if command -v groff >/dev/null 2>&1; then
-        warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+        warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
         [ -z "$warnings" ] || fail "$program($section): $warnings"
     fi
     # --help and --version from anywhere, with the project's version.
