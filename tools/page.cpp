@@ -9,13 +9,21 @@
 //
 // The page hashes its frames with the browser's SHA-256 where it has one, and
 // with RaywalkSha256Hex (exported to the page) where it has not.
+//
+// Every walk is recorded: one of the document's keys as raywalk --record
+// records it (in the page's memory, /tmp/walk.keys), a played one as the
+// script it played. When the walk ends, the page gets the recording and, for
+// a script that is a recording (verdict.h), the verdict on this showing of it.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/gif_writer.h"
 #include "common/keyscript.h"
 #include "common/sha256.h"
+#include "common/verdict.h"
 #include "main/driver.h"
 #include "platform/frame_pace.h"
 #include "platform/platform.h"
@@ -23,10 +31,14 @@
 
 namespace {
 
+constexpr const char* kRecordingPath = "/tmp/walk.keys";
+
+uint64_t framesShown = 0; // by the frame hook
+
 // Reads the page's key script and its end pass; false (with the message
 // printed) when either is malformed.
 bool StartTestMode(const std::string& script, const std::string* passesText) {
-    if (std::string error; !ParseKeyScript(script, "?keys=", &error)) {
+    if (std::string error; !ParseKeyScript(script, WebKeyScriptName(), &error)) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return false;
     }
@@ -65,13 +77,60 @@ int RunForGif() {
 
 // Where the page asks for them (WebHashesFrames), every frame shown is
 // hashed; in test mode the script types after it.
-void OnFrame(uint64_t) {
-    WebHashFrame();
+// A walk of the document's keys: its lines go to the recording frame by frame.
+void OnFrame(uint64_t frame) {
+    framesShown = frame + 1;
+    if (WebHashesFrames()) {
+        WebHashFrame();
+    }
+    if (std::string failure; !WriteRecordedLines(&failure)) {
+        std::fprintf(stderr, "raywalk: %s\n", failure.c_str());
+    }
 }
 
 void OnTestFrame(uint64_t frame) {
-    WebHashFrame();
+    framesShown = frame + 1;
+    if (WebHashesFrames()) {
+        WebHashFrame();
+    }
     FeedKeyScript(frame);
+}
+
+// The data set the page reads from (its own, or the world it was given).
+std::string DataSetHex() {
+    return DataSetSha256Hex(Sys_DataFilePath("."));
+}
+
+void StartRecording() {
+    std::string error;
+    if (!OpenRecording(kRecordingPath, &error)) {
+        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
+        return;
+    }
+    const uint32_t fps = FramePaceRate();
+    const std::string header = RecordingHeader(
+        DataSetHex(),
+        "recorded in the page (raywalk.html)\nframe rate: " +
+            (fps == 0 ? std::string("as fast as the page could show")
+                      : std::to_string(fps) + " frames a second") +
+            " (?fps=)\nplay it: drop it on raywalk.html, or `raywalk --data DIR --play FILE`; "
+            "check it: `raywalk-replay --data DIR --verify FILE`\n");
+    if (std::string failure; !WriteRecordingHeader(header, &failure)) {
+        std::fprintf(stderr, "raywalk: %s\n", failure.c_str());
+    }
+}
+
+// The walk's recording, closed with what it showed.
+std::string FinishedRecording() {
+    SetRecordingClosingLine(RecordingClosingLine(framesShown, FrameSha256Hex()));
+    if (std::string error; !FinishRecording(&error)) {
+        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
+    }
+    std::ifstream file(kRecordingPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::remove(kRecordingPath);
+    return text.str();
 }
 
 } // namespace
@@ -94,14 +153,31 @@ int main() {
         return 1;
     }
     PlatformInit(capacity);
-    keyByteHook = WebRecordByte;
     if (WebGifWanted()) {
         return RunForGif();
     }
-    if (WebKeyScript() != nullptr) {
-        frameShownHook = WebHashesFrames() ? OnTestFrame : FeedKeyScript;
-    } else if (WebHashesFrames()) {
+    const std::string* script = WebKeyScript();
+    RecordedWalk played;
+    std::string dataSet;
+    if (script != nullptr) {
+        frameShownHook = OnTestFrame;
+        played = ReadRecordedWalk();
+        if (played.told) {
+            dataSet = DataSetHex();
+        }
+    } else {
+        StartRecording();
         frameShownHook = OnFrame;
+        keyByteHook = RecordByte;
     }
-    return RunProgram();
+    const int status = RunProgram();
+    if (script == nullptr) {
+        WebWalkEnded(FinishedRecording(), -1, "");
+    } else if (played.told) {
+        const Verdict verdict = JudgeReplay(played, dataSet, framesShown, FrameSha256Hex());
+        WebWalkEnded(*script, verdict.status, verdict.text);
+    } else {
+        WebWalkEnded(*script, -1, "");
+    }
+    return status;
 }

@@ -15,7 +15,7 @@ RaywalkPage.setScreen = function(memory, pixels) {};
 RaywalkPage.hashFrame = function(frames) {};
 /** @return {!Promise<void>} */
 RaywalkPage.yield = function(ms, draw, frames) {};
-RaywalkPage.record = function(pass, byte) {};
+RaywalkPage.walkEnded = function(recording, status, verdict) {};
 RaywalkPage.toggleFullscreen = function() {};
 RaywalkPage.screenshot = function() {};
 RaywalkPage.gifDone = function(bytes, frames) {};
@@ -28,6 +28,8 @@ RaywalkTest.keys;
 RaywalkTest.passes;
 /** @type {?string} */
 RaywalkTest.gif;
+/** @type {?string} */
+RaywalkTest.name;
 
 /** The module's own, as the page finds them. */
 var RaywalkModule = {};

@@ -63,7 +63,11 @@ EM_JS(void, PageYield, (double ms, int draw, double frames), {
 });
 EM_JS(void, PageToggleFullscreen, (), { Module.raywalkPage.toggleFullscreen(); });
 EM_JS(void, PageScreenshot, (), { Module.raywalkPage.screenshot(); });
-EM_JS(void, PageRecord, (double pass, int byte), { Module.raywalkPage.record(pass, byte); });
+// The walk's recording (a key script, as UTF-8) and the verdict on a walk played
+// from a recording (STATUS -1: none), when the walk has ended.
+EM_JS(void, PageWalkEnded, (const char* recording, int status, const char* verdict), {
+    Module.raywalkPage.walkEnded(UTF8ToString(recording), status, UTF8ToString(verdict));
+});
 // One of the page's test settings as UTF-8 (malloc'd, *length bytes), or 0.
 EM_JS(char*, PageTestSetting, (const char* name, int* length), {
     const value = Module.raywalkTest ? Module.raywalkTest[UTF8ToString(name)] : null;
@@ -247,6 +251,11 @@ const std::string* WebPasses() {
     return text ? &*text : nullptr;
 }
 
+const std::string& WebKeyScriptName() {
+    static const std::string name = TestSetting("name").value_or("?keys=");
+    return name;
+}
+
 bool WebHashesFrames() {
     return PageHashesFrames() != 0;
 }
@@ -258,8 +267,8 @@ void WebHashFrame() {
     PageHashFrame(static_cast<double>(FramesShown()));
 }
 
-void WebRecordByte(uint64_t pass, uint8_t byte) {
-    PageRecord(static_cast<double>(pass), byte);
+void WebWalkEnded(const std::string& recording, int status, const std::string& verdict) {
+    PageWalkEnded(recording.c_str(), status, verdict.c_str());
 }
 
 void Sys_Delay(uint32_t ms) {

@@ -14,15 +14,19 @@
 // where the address has none. Valid until the program ends.
 const std::string* WebKeyScript();
 const std::string* WebPasses();
+// What the script is called in messages: "?keys=", or where a recording
+// played came from ("#walk=", a file's name).
+const std::string& WebKeyScriptName();
 // Whether the page hashes every frame (?keys= unless ?hashes=0, or ?hashes=1).
 bool WebHashesFrames();
 // The page's record of the walk, for the page's program to call from the
-// platform's hooks (platform.h): the frame just shown put on the canvas at
-// once, read back and hashed (the page's list of frame hashes), and a byte the
-// program's handler got, seen by the test before pass PASS (the page's key
-// script of the walk).
+// platform's frame hook (platform.h): the frame just shown put on the canvas at
+// once, read back and hashed (the page's list of frame hashes).
 void WebHashFrame();
-void WebRecordByte(uint64_t pass, uint8_t byte);
+// The walk has ended: its RECORDING (a key script) for the page to offer, and
+// for a walk played from a recording the verdict on it (verdict.h: STATUS 0,
+// 1 or 2 and its TEXT; -1 and "" for a walk of the page's own keys).
+void WebWalkEnded(const std::string& recording, int status, const std::string& verdict);
 
 // ---------------------------------------------------------------- the page's GIF
 // The page's GIF encoder (web_gif.cpp, web/gif_encoder.js) under the GIF writer

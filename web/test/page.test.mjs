@@ -189,8 +189,13 @@ function brightness(page) {
   });
 }
 
+// The key lines of a recording, its comments left out.
+function keyLines(keys) {
+  return keys.split("\n").filter((line) => line !== "" && !line.startsWith("#"));
+}
+
 function scriptBytes(keys) {
-  return keys.split("\n").filter((line) => line !== "").flatMap((line) => line.split(" ").slice(1));
+  return keyLines(keys).flatMap((line) => line.split(" ").slice(1));
 }
 
 describe("typed keys", () => {
@@ -242,7 +247,7 @@ describe("typed keys", () => {
     assert.ok(after > before, `the tap lightens the view (${before} -> ${after})`);
     assert.deepEqual(scriptBytes(run.keys), ["4e", "ce", "01", "81"]);
     // Its make reaches one test alone, its release the next.
-    const lines = run.keys.split("\n").filter((line) => line !== "");
+    const lines = keyLines(run.keys);
     assert.deepEqual(lines[0].split(" ").slice(1), ["4e"]);
   });
 

@@ -1,0 +1,211 @@
+// walks.test.mjs: walks recorded in the page and checked natively, native
+// recordings played in the page with their verdict, and walks shared as links.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import * as support from "./support.mjs";
+
+let browser;
+let server;
+
+before(async () => {
+  browser = await support.launchBrowser();
+  server = await support.servePage();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function press(page, code) {
+  await page.keyboard.down(code);
+  await pause(150);
+  await page.keyboard.up(code);
+  await pause(100);
+}
+
+// A walk of the page's own keys, every frame hashed; the page left open.
+async function walkInThePage() {
+  const page = await support.openPage(browser, support.withQuery(server.url, { hashes: "1" }));
+  await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+  for (const code of ["ArrowUp", "ArrowLeft", "Equal", "ArrowUp"]) await press(page, code);
+  await press(page, "Escape");
+  return { page, run: await support.waitForResult(page) };
+}
+
+// raywalk-replay --verify on TEXT: its status and its one line.
+function verifyNatively(text) {
+  const dir = support.temporaryDirectory();
+  const file = path.join(dir, "walk.keys");
+  fs.writeFileSync(file, text);
+  const run = spawnSync(support.replayPath, ["--data", support.dataDir, "--verify", file],
+                        { encoding: "utf8" });
+  fs.rmSync(dir, { recursive: true, force: true });
+  return { status: run.status, stdout: run.stdout, stderr: run.stderr };
+}
+
+// A walk recorded by `raywalk --record` on SDL's dummy driver, ended by
+// SIGTERM after two seconds (as the window takes the close button).
+function nativeRecording() {
+  const dir = support.temporaryDirectory();
+  const file = path.join(dir, "walk.keys");
+  const run = spawnSync("/usr/bin/timeout",
+                        ["--preserve-status", "-s", "TERM", "2", path.join(support.dataDir, "..", "raywalk"),
+                         "--data", support.dataDir, "--record", file],
+                        { encoding: "utf8",
+                          env: { ...process.env, SDL_VIDEODRIVER: "dummy", XDG_CONFIG_HOME: dir } });
+  assert.equal(run.status, 0, run.stderr);
+  const text = fs.readFileSync(file, "utf8");
+  fs.rmSync(dir, { recursive: true, force: true });
+  return text;
+}
+
+async function verdictOf(page) {
+  return page.$eval("#verdict", (element) => (element.hidden ? null : element.textContent));
+}
+
+// A recording played in the page in test mode (unpaced, every frame hashed).
+async function playInThePage(script) {
+  const page = await support.openPage(browser, support.withQuery(server.url, { keys: script }));
+  const run = await support.waitForResult(page);
+  const verdict = await verdictOf(page);
+  await page.close();
+  return { run, verdict };
+}
+
+const closing = /^# end: (\d+) frames shown, the last one's SHA-256 ([0-9a-f]{64})$/;
+
+describe("a walk in the page", () => {
+  test("is recorded as raywalk --record records, and holds natively", async () => {
+    const { page, run } = await walkInThePage();
+    const recording = run.keys;
+    const lines = recording.trimEnd().split("\n");
+    assert.match(lines[0], /^# raywalk \d+\.\d+\.\d+ key script, recorded \d{4}-\d\d-\d\d /);
+    assert.match(lines[1], /^# data set SHA-256: [0-9a-f]{64}$/);
+    const [, frames, last] = closing.exec(lines[lines.length - 1]) || [];
+    assert.equal(Number(frames), run.result.frames.length, lines[lines.length - 1]);
+    assert.equal(last, run.result.frames[run.result.frames.length - 1]);
+    assert.match(lines[lines.length - 2], / 81$/, "the quit, the last key line");
+    // No verdict for a walk of one's own keys, and none on standard error.
+    assert.equal(await verdictOf(page), null);
+    assert.doesNotMatch(run.result.stderr, /verified|differs/);
+
+    const native = verifyNatively(recording);
+    assert.equal(native.stdout, `verified: ${frames} frames, the last one identical\n`, native.stderr);
+    assert.equal(native.status, 0);
+
+    // "Download the recording" gives the same text.
+    const downloads = support.temporaryDirectory();
+    const session = await page.createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await page.click("#download");
+    let names = [];
+    for (let tries = 0; tries < 100 && names.length === 0; tries++) {
+      names = fs.readdirSync(downloads).filter((name) => name.endsWith(".keys"));
+      if (names.length === 0) await pause(100);
+    }
+    await page.close();
+    assert.equal(names.length, 1);
+    assert.match(names[0], /^raywalk-\d{8}-\d{6}\.keys$/);
+    assert.equal(fs.readFileSync(path.join(downloads, names[0]), "utf8"), recording);
+    fs.rmSync(downloads, { recursive: true, force: true });
+  });
+});
+
+describe("a recording played in the page", () => {
+  const recording = nativeRecording();
+
+  test("made by raywalk --record is verified, with raywalk-replay's frames", async () => {
+    const frames = Number(closing.exec(recording.trimEnd().split("\n").pop())[1]);
+    const { run, verdict } = await playInThePage(recording);
+    assert.equal(run.result.status, 0);
+    assert.equal(verdict, `verified: ${frames} frames, the last one identical`);
+    assert.equal(run.result.stderr, "");
+    assert.deepEqual(run.result.frames, support.replay(recording).frames);
+  });
+
+  test("changed, or cut short, is judged as raywalk-replay --verify judges it", async () => {
+    const firstKeys = recording.search(/^\d/m);
+    const cases = [
+      recording.slice(0, firstKeys) + "0 e0 48\n" + recording.slice(firstKeys),
+      recording.slice(0, recording.lastIndexOf("# end:")),
+    ];
+    for (const script of cases) {
+      const native = verifyNatively(script);
+      const { run, verdict } = await playInThePage(script);
+      assert.equal(run.result.status, 0);
+      if (native.status === 2) {
+        assert.match(verdict, /^not checked: no closing line/);
+      } else {
+        assert.equal(native.status, 1);
+        assert.equal(verdict + "\n", native.stdout);
+      }
+      assert.doesNotMatch(run.result.stderr, /differs|checked/);
+    }
+  });
+
+  test("picked as a file plays at once and shows its verdict", async () => {
+    const dir = support.temporaryDirectory();
+    const file = path.join(dir, "walk.keys");
+    fs.writeFileSync(file, recording);
+    const page = await support.openPage(browser, support.withQuery(server.url, { fps: "0" }));
+    await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+    const input = await page.$("#walk-file");
+    await input.uploadFile(file);
+    // The walk under way ends first; then the recording plays.
+    await page.waitForFunction(() => !document.getElementById("verdict").hidden,
+                               { timeout: 60000 });
+    assert.match(await verdictOf(page), /^verified: \d+ frames, the last one identical$/);
+    await page.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+});
+
+describe("a shared walk", () => {
+  test("reopened from its link gives the same verdict and frames", async () => {
+    const { page, run } = await walkInThePage();
+    await page.click("#share");
+    const link = await page.$eval("#share-link", (element) => element.value);
+    await page.close();
+    const [base, walk] = link.split("#");
+    assert.equal(base, server.url);
+    assert.match(walk, /^walk=[A-Za-z0-9_-]+$/);
+    const frames = closing.exec(run.keys.trimEnd().split("\n").pop())[1];
+
+    // Played at its own frame rate, every frame hashed.
+    const again = await support.openPage(browser, `${base}?hashes=1#${walk}`);
+    const played = await support.waitForResult(again);
+    const verdict = await verdictOf(again);
+    await again.close();
+    assert.equal(verdict, `verified: ${frames} frames, the last one identical`);
+    assert.deepEqual(played.result.frames, run.result.frames);
+    assert.equal(played.keys, run.keys, "the walk's recording is the one shared");
+  });
+
+  test("that cannot be read is refused with a message, and nothing runs", async () => {
+    for (const link of ["not*base64url", "A", ""]) {
+      const run = await support.runPage(browser, `${server.url}#walk=${link}`);
+      assert.equal(run.result.status, null, link);
+      assert.match(run.statusLine, /^This link's walk cannot be read/);
+    }
+  });
+
+  test("of a script that is not one names the link in the message", async () => {
+    const page = await support.openPage(browser, server.url);
+    const link = await page.evaluate(() => {
+      const bytes = fflate.deflateSync(new TextEncoder().encode("0 48\n1 zz\n"));
+      return btoa(String.fromCharCode(...bytes)).replace(/\+/g, "-").replace(/\//g, "_")
+          .replace(/=+$/, "");
+    });
+    await page.close();
+    const run = await support.runPage(browser, `${server.url}#walk=${link}`);
+    assert.equal(run.result.status, 2);
+    assert.equal(run.result.stderr,
+                 "raywalk: key script '#walk=' line 2: 'zz' is not a hexadecimal byte (00 to ff)\n");
+  });
+});
