@@ -2,7 +2,7 @@
 // of the files a loader opens (fopen, fdopen and fclose are wrapped at link time).
 #include "fuzz_support.h"
 #include "init/init.h"
-#include "reset_all.h"
+#include "main/reset_all.h"
 
 #include <fcntl.h>
 #include <unistd.h>

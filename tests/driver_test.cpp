@@ -19,7 +19,7 @@
 #include "raycast/frame.h"
 #include "raycast/movement.h"
 #include "render/renderer.h"
-#include "reset_all.h"
+#include "main/reset_all.h"
 #include "support.h"
 #include "vga/vga.h"
 

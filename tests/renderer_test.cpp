@@ -22,7 +22,7 @@
 #include "raycast/frame.h"
 #include "render/projection.h"
 #include "render/renderer.h"
-#include "reset_all.h"
+#include "main/reset_all.h"
 #include "support.h"
 #include "vga/vga.h"
 

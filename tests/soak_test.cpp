@@ -30,7 +30,7 @@
 #include "raycast/casters.h"
 #include "raycast/frame.h"
 #include "render/renderer.h"
-#include "reset_all.h"
+#include "main/reset_all.h"
 #include "support.h"
 #include "vga/vga.h"
 

@@ -1,4 +1,5 @@
 // raywalk.cpp: the program in an SDL2 window.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,7 +10,9 @@
 #include "common/keyscript.h"
 #include "common/settings.h"
 #include "common/verdict.h"
+#include "keyboard/keyboard.h"
 #include "main/driver.h"
+#include "main/reset_all.h"
 #include "platform/frame_pace.h"
 #include "platform/key_bindings.h"
 #include "platform/platform.h"
@@ -42,14 +45,166 @@ std::string RecordingHeaderText(const std::string& dataSet) {
                      "--verify FILE`\n");
 }
 
+// ---------------------------------------------------------------- watching a recording
+// While --play shows a recording: Space pauses and resumes; '.' and ',' step
+// a frame forward and back; PgDn and PgUp jump 35 frames forward and back;
+// Home and End go to the first and the last frame (and pause); ']' and '['
+// double and halve the speed (x1/4 to x8); T takes over. Every frame shown is
+// the walk's own: going forward runs the frames between unseen and unpaced,
+// going back runs the walk again from its start the same way (the engine
+// reset in place, the window left open), up to the frame asked for.
+
+constexpr uint64_t kNoFrame = UINT64_MAX;
+constexpr uint64_t kJump = 35;
+constexpr int kSlowest = -2; // x1/4
+constexpr int kFastest = 3;  // x8
+
+// Thrown from the frame hook to run the walk again up to `frame`.
+struct RestartWalk {
+    uint64_t frame;
+};
+
+struct Watch {
+    bool on = false;            // --play: the controls work
+    uint64_t last = 0;          // the walk's last frame (the recording's end pass)
+    uint64_t shown = 0;         // the frame on screen
+    uint64_t target = kNoFrame; // unseen until this frame
+    uint64_t wanted = kNoFrame; // asked for by a key, done at the next frame
+    bool paused = false;
+    uint64_t steps = 0;    // frames let through while paused
+    int speed = 0;         // kSlowest..kFastest, a power of 2
+    uint32_t baseRate = 0; // RAYWALK_FPS
+    bool takeOver = false; // T pressed: done at the next frame
+    bool tookOver = false;
+    std::string recordPath; // --record: where a taken-over walk goes
+    uint64_t titleFrame = kNoFrame;
+    std::string title;
+} watch;
+
+std::string SpeedText() {
+    static const char* const kSpeeds[] = {"x1/4", "x1/2", "x1", "x2", "x4", "x8"};
+    return kSpeeds[watch.speed - kSlowest];
+}
+
+void ShowWatchTitle(uint64_t frame, bool force) {
+    // Playing, the title follows every seventh frame (a title costs the
+    // window manager a round trip); paused, every change.
+    if (!force && !watch.paused && frame % 7 != 0) {
+        return;
+    }
+    const std::string title = "frame " + std::to_string(frame) + " of " +
+                              std::to_string(watch.last) + ", " +
+                              (watch.paused ? "paused" : "playing " + SpeedText()) +
+                              " (Space, . , PgUp PgDn Home End [ ] T)";
+    if (title != watch.title) {
+        watch.title = title;
+        WindowSetTitle(title);
+    }
+}
+
+void SetSpeed(int speed) {
+    watch.speed = std::clamp(speed, kSlowest, kFastest);
+    if (watch.baseRate == 0) {
+        return; // unpaced stays unpaced
+    }
+    const uint64_t rate = watch.speed >= 0
+                              ? uint64_t{watch.baseRate} << watch.speed
+                              : (watch.baseRate + (1u << -watch.speed) / 2) >> -watch.speed;
+    FramePaceSetRate(static_cast<uint32_t>(std::clamp<uint64_t>(rate, 1, kFramePaceMax)));
+}
+
+void JumpTo(int64_t frame) {
+    watch.wanted =
+        static_cast<uint64_t>(std::clamp<int64_t>(frame, 0, static_cast<int64_t>(watch.last)));
+}
+
+// The controls' keys (windowPlaybackKeyHook), by position: what they do is
+// done at the next frame, in the frame hook.
+void OnWatchKey(const KeyEntry* key) {
+    const std::string name = key->sdlName;
+    const auto at = static_cast<int64_t>(watch.shown);
+    if (name == "SPACE") {
+        watch.paused = !watch.paused;
+        watch.steps = 0;
+    } else if (name == "PERIOD") {
+        watch.paused = true;
+        JumpTo(at + 1);
+    } else if (name == "COMMA") {
+        watch.paused = true;
+        JumpTo(at - 1);
+    } else if (name == "PAGEDOWN") {
+        JumpTo(at + static_cast<int64_t>(kJump));
+    } else if (name == "PAGEUP") {
+        JumpTo(at - static_cast<int64_t>(kJump));
+    } else if (name == "HOME") {
+        watch.paused = true;
+        JumpTo(0);
+    } else if (name == "END") {
+        watch.paused = true;
+        JumpTo(static_cast<int64_t>(watch.last));
+    } else if (name == "RIGHTBRACKET") {
+        SetSpeed(watch.speed + 1);
+    } else if (name == "LEFTBRACKET") {
+        SetSpeed(watch.speed - 1);
+    } else if (name == "T") {
+        watch.takeOver = true;
+    } else {
+        return;
+    }
+    ShowWatchTitle(watch.shown, true);
+}
+
 // --play of a recording: its account, and the verdict on this showing of it,
 // given once, as the window closes at the end of the walk.
 RecordedWalk playedWalk;
 std::string playedDataSet;
 std::string verdictText;
 
+void TakeOver(uint64_t frame);
+
+// After each frame of a played recording: the watcher's controls, then the
+// recording's keys for the next pass.
 void OnPlayedFrame(uint64_t frame) {
     framesShown = frame + 1;
+    watch.shown = frame;
+    if (watch.target != kNoFrame) {
+        if (frame < watch.target) {
+            FeedKeyScript(frame); // still on the way, unseen
+            return;
+        }
+        watch.target = kNoFrame;
+        if (windowSilent) {
+            windowSilent = false;
+            WindowShowFrame();
+            FramePaceRestart();
+        }
+    }
+    for (;;) {
+        if (watch.wanted != kNoFrame) {
+            const uint64_t wanted = watch.wanted;
+            watch.wanted = kNoFrame;
+            if (wanted < frame) {
+                throw RestartWalk{wanted};
+            }
+            if (wanted > frame) {
+                watch.target = wanted;
+                windowSilent = wanted > frame + 1;
+                break;
+            }
+        }
+        if (watch.takeOver) {
+            TakeOver(frame);
+            return;
+        }
+        if (!watch.paused) {
+            break;
+        }
+        ShowWatchTitle(frame, true);
+        if (!WindowIdle(10)) {
+            return; // a close: its Esc release ends the loop, and nothing may follow it
+        }
+    }
+    ShowWatchTitle(frame, false);
     FeedKeyScript(frame);
 }
 
@@ -144,6 +299,55 @@ void RememberWindow(SettingsFile* file, const CommandLineSettings& given) {
     }
 }
 
+// The walk of a played recording goes on live from the frame shown: the
+// person's keys from the next pass on, recorded (with --record) after the
+// played recording's own passes up to here. What the recording held is let go
+// first, so that the walk does not go on by itself.
+void TakeOver(uint64_t frame) {
+    watch.takeOver = false;
+    watch.tookOver = true;
+    windowPlayback = false;
+    windowPlaybackKeyHook = nullptr;
+    windowEndTitle = nullptr;
+    FramePaceSetRate(watch.baseRate);
+    const bool recording = !watch.recordPath.empty();
+    if (recording) {
+        RecordKeyScriptTyped();
+        frameShownHook = OnRecordedFrame;
+        keyByteHook = RecordByte;
+    } else {
+        frameShownHook = [](uint64_t shown) { framesShown = shown + 1; };
+    }
+    if (scanCode != 0 && scanCode < 0x80) {
+        const auto release = static_cast<uint8_t>(scanCode | 0x80);
+        Kbd_Deliver(release);
+        if (recording) {
+            RecordByte(frame, release);
+        }
+    }
+    WindowSetTitle("live from frame " + std::to_string(frame) +
+                   (recording ? ", recorded in " + watch.recordPath
+                              : " (not recorded: --record FILE keeps a walk taken over)"));
+}
+
+// --play: the recording typed by the frame hook, the watcher's controls on,
+// from its start or (after a restart) unseen up to `from`, paused there when
+// asked. Called before each run of the program.
+void StartPlayback(uint64_t from) {
+    StartKeyScript(KeyScriptEndPass());
+    frameShownHook = OnPlayedFrame;
+    windowPlayback = true;
+    windowPlaybackKeyHook = OnWatchKey;
+    if (playedWalk.told) {
+        windowEndTitle = PlayVerdict;
+    }
+    watch.target = from;
+    watch.wanted = kNoFrame;
+    watch.title.clear();
+    windowSilent = from != kNoFrame;
+    SetSpeed(watch.speed);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -169,16 +373,20 @@ int main(int argc, char** argv) {
     app.add_option("--data", dataDir, kDataOptionHelp)->type_name("DIR")->check(kNonEmpty);
     std::string recordPath;
     std::string playPath;
-    CLI::Option* record =
-        app.add_option("--record", recordPath,
-                       "Record the walk in FILE, a key script (never written over; -: standard "
-                       "output, the report then on standard error)")
-            ->type_name("FILE")
-            ->check(kNonEmpty);
-    app.add_option("--play", playPath, "Play the key script FILE in the window (-: standard input)")
+    app.add_option("--record", recordPath,
+                   "Record the walk in FILE, a key script (never written over; -: standard "
+                   "output, the report then on standard error)")
         ->type_name("FILE")
-        ->check(kNonEmpty)
-        ->excludes(record);
+        ->check(kNonEmpty);
+    app.add_option("--play", playPath,
+                   "Play the key script FILE in the window (-: standard input); Space pauses, "
+                   "'.' and ',' step, PgDn and PgUp jump 35 frames, Home and End, ']' and '[' "
+                   "the speed, T takes over (into --record's FILE)")
+        ->type_name("FILE")
+        ->check(kNonEmpty);
+    uint64_t startFrame = kNoFrame;
+    app.add_option("--frame", startFrame, "With --play: open the recording paused at frame N")
+        ->type_name("N");
     CommandLineSettings given;
     for (int i = 0; i < kSettingCount; ++i) {
         const std::string name = kSettingNames[i];
@@ -234,6 +442,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return 2;
     }
+    if (startFrame != kNoFrame && (playPath.empty() || startFrame > KeyScriptEndPass())) {
+        std::fprintf(stderr, "raywalk: --frame %llu: %s\n",
+                     static_cast<unsigned long long>(startFrame),
+                     playPath.empty()
+                         ? "needs --play FILE"
+                         : ("the recording shows frames 0 to " + std::to_string(KeyScriptEndPass()))
+                               .c_str());
+        return 2;
+    }
     uint32_t capacity = 0;
     if (!FramePaceAndHeapFromEnv(&capacity)) {
         return 1;
@@ -247,30 +464,47 @@ int main(int argc, char** argv) {
     }
     PlatformInit(capacity);
     if (!playPath.empty()) {
-        StartKeyScript(KeyScriptEndPass());
-        frameShownHook = OnPlayedFrame;
-        windowPlayback = true;
         playedWalk = ReadRecordedWalk();
         if (playedWalk.told) {
             playedDataSet = DataSetSha256Hex(DataDirectoryInUse());
-            windowEndTitle = PlayVerdict;
         }
+        watch.on = true;
+        watch.last = KeyScriptEndPass();
+        watch.baseRate = FramePaceRate();
+        watch.paused = startFrame != kNoFrame;
+        watch.recordPath = recordPath;
+        StartPlayback(startFrame);
     }
     if (!recordPath.empty()) {
         if (std::string failure; !WriteRecordingHeader(
                 RecordingHeaderText(DataSetSha256Hex(DataDirectoryInUse())), &failure)) {
             WindowNotice(failure);
         }
-        frameShownHook = OnRecordedFrame;
-        keyByteHook = RecordByte;
+        if (!watch.on) { // with --play, a walk taken over is recorded from then on
+            frameShownHook = OnRecordedFrame;
+            keyByteHook = RecordByte;
+        }
         std::atexit(AbandonRecording); // a start-up failure leaves no empty recording
     }
-    const int status = RunProgram();
+    int status = 0;
+    for (;;) {
+        try {
+            status = RunProgram();
+            break;
+        } catch (const RestartWalk& restart) {
+            // The machine and the engine back to their start, the window open.
+            PlatformInit(capacity);
+            ResetAll();
+            StartPlayback(restart.frame);
+        }
+    }
     RememberWindow(&settingsFile, given);
     if (!verdictText.empty()) {
         std::fprintf(stderr, "raywalk: %s\n", verdictText.c_str());
     }
-    if (!recordPath.empty()) {
+    if (watch.on && !watch.tookOver) {
+        AbandonRecording(); // nothing was taken over: no recording
+    } else if (!recordPath.empty()) {
         SetRecordingClosingLine(RecordingClosingLine(framesShown, FrameSha256Hex()));
     }
     if (!FinishRecording(&error)) {

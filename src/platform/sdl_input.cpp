@@ -24,6 +24,8 @@
 
 bool windowPlayback = false;
 std::string (*windowEndTitle)() = nullptr;
+bool windowSilent = false;
+void (*windowPlaybackKeyHook)(const KeyEntry* key) = nullptr;
 
 namespace {
 
@@ -75,6 +77,13 @@ void OnKey(const SDL_KeyboardEvent& event) {
             SdlRequestScreenshot();
         } else if (windowPlayback && sends != nullptr && sends->code == 0x01) {
             RequestClose(); // the key that quits
+        }
+    }
+    if (pressed && windowPlayback && windowPlaybackKeyHook != nullptr && entry != nullptr &&
+        KeyWindowCommand(entry, (event.keysym.mod & KMOD_ALT) != 0) < 0) {
+        const KeyEntry* sends = KeySendsAs(entry);
+        if (sends == nullptr || sends->code != 0x01) {
+            windowPlaybackKeyHook(entry);
         }
     }
     if (!windowPlayback) {
@@ -255,6 +264,7 @@ void PlatformInit(uint32_t heapCapacity) {
     closePending = false;
     windowPlayback = false;
     windowEndTitle = nullptr;
+    windowPlaybackKeyHook = nullptr;
     SdlScreenshotReset();
     SdlTitleReset();
     hangUp = 0;
@@ -263,6 +273,9 @@ void PlatformInit(uint32_t heapCapacity) {
 }
 
 void Sys_Delay(uint32_t ms) {
+    if (windowSilent) {
+        return;
+    }
     const SdlClock::time_point until = SdlClock::now() + std::chrono::milliseconds(ms);
     if (sdlWindow == nullptr) {
         std::this_thread::sleep_until(until);
@@ -275,6 +288,9 @@ void Sys_Delay(uint32_t ms) {
 // The frame pace's wait (frame_pace.h), taking the window's events.
 void Vid_WaitRetrace() {
     KeyStartFrame();
+    if (windowSilent) {
+        return;
+    }
     if (sdlWindow != nullptr) {
         const SdlClock::time_point now = SdlClock::now();
         const std::chrono::nanoseconds wait = FramePaceWait(now);
@@ -286,3 +302,12 @@ void Vid_WaitRetrace() {
 }
 
 void Sys_PassDone(uint8_t) {}
+
+bool WindowIdle(uint32_t ms) {
+    const auto closing = [] { return closePending || hangUp != 0 || KeyQuitThisFrame(); };
+    if (closing()) {
+        return false;
+    }
+    SleepUntil(SdlClock::now() + std::chrono::milliseconds(ms));
+    return !closing();
+}

@@ -32,6 +32,7 @@ bool fullscreen = false;
 
 bool titleNotice = false; // the title shows noticeTitle until titleUntil
 std::string noticeTitle;
+std::string baseTitle = "raywalk"; // the title when no notice shows
 SdlClock::time_point titleUntil;
 
 // The size and place of the window (not of the fullscreen picture) into
@@ -214,13 +215,14 @@ void SdlTitleNotice(const std::string& text) {
 
 void SdlTitleNoticeExpire() {
     if (titleNotice && SdlClock::now() >= titleUntil && sdlWindow != nullptr) {
-        SDL_SetWindowTitle(sdlWindow, "raywalk");
+        SDL_SetWindowTitle(sdlWindow, baseTitle.c_str());
         titleNotice = false;
     }
 }
 
 void SdlTitleReset() {
     titleNotice = false;
+    baseTitle = "raywalk";
 }
 
 // ---------------------------------------------------------------- interface
@@ -238,11 +240,16 @@ void Vid_SetMode13h() {
     if (sdlWindow == nullptr) {
         OpenWindow();
     }
-    SdlShowFrame();
+    if (!windowSilent) {
+        SdlShowFrame();
+    }
 }
 
 // The window's end title (window.h) over the last frame before it closes.
 void Vid_SetTextMode() {
+    if (windowSilent) {
+        return;
+    }
     if (sdlWindow != nullptr && windowEndTitle != nullptr) {
         if (const std::string title = windowEndTitle(); !title.empty()) {
             SDL_SetWindowTitle(sdlWindow, title.c_str());
@@ -260,11 +267,27 @@ void Vid_SetDac(const uint8_t* palette) {
 }
 
 void Vid_Present() {
+    if (!windowSilent) {
+        if (sdlWindow != nullptr) {
+            SdlShowFrame();
+        }
+        SdlTakePendingScreenshot();
+    }
+    FrameShown();
+}
+
+void WindowShowFrame() {
     if (sdlWindow != nullptr) {
         SdlShowFrame();
     }
     SdlTakePendingScreenshot();
-    FrameShown();
+}
+
+void WindowSetTitle(const std::string& text) {
+    baseTitle = text.empty() ? "raywalk" : "raywalk: " + text;
+    if (sdlWindow != nullptr && !titleNotice) {
+        SDL_SetWindowTitle(sdlWindow, baseTitle.c_str());
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keys.h"
+
 // The window as a person set it up: its size and place when it opens, whether
 // fullscreen, whether each frame pixel is shown as a whole block of 5k x 6k
 // screen pixels (the largest k that fits; the plain 4:3 stretch where none
@@ -41,3 +43,25 @@ inline constexpr uint32_t kEndTitleHoldMs = 3000;
 // While true, the live keys and controllers type nothing: Esc, the window's
 // close, Ctrl+C, SIGTERM and SIGHUP end the run; Alt+Enter and F12 still work.
 extern bool windowPlayback;
+
+// ---------------------------------------------------------------- watching a recording
+// While true the window shows nothing new and nothing takes time: frames are
+// not shown, the frame pace and the delays (the title picture's) do not wait,
+// the text mode does not close the window and its events wait in SDL's queue.
+// raywalk --play runs a walk again so, unseen, up to the frame asked for.
+// PlatformInit leaves it alone.
+extern bool windowSilent;
+// Called in playback with every key pressed (auto-repeats too), but the keys
+// of quit, fullscreen and screenshot: raywalk --play's controls. PlatformInit
+// clears it.
+extern void (*windowPlaybackKeyHook)(const KeyEntry* key);
+// Keeps the window alive for about MS milliseconds: its events taken (keys
+// reach the hooks), its picture kept up. False at once when a close has been
+// asked for (the key that quits in playback, the close button, a quit
+// signal): raywalk --play waits in it while a recording is paused.
+bool WindowIdle(uint32_t ms);
+// Shows vgaFrame now (the frame a silent run stopped at).
+void WindowShowFrame();
+// The window's title, "raywalk: TEXT" ("raywalk" for ""); a notice still
+// shows over it for its few seconds.
+void WindowSetTitle(const std::string& text);

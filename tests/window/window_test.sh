@@ -273,3 +273,48 @@ differ=$(compare -metric AE seen.png "$last_shot" null: 2>&1)
 xdotool key Escape
 finish "whole-number scaling" scaled.keys
 [ ! -e "$settings" ] || fail "a window set on the command line was remembered"
+
+# ---- run 7: watching a recording: opened paused at a frame, stepped forward
+# and back, jumped, sent to the start; every frame shown (F12) is the replay's
+# frame of that number
+printf '0 48\n40 c8\n40 e0 4d\n60 e0 cd\n60 48\n120 c8\n' >watched.keys
+rm -rf watched
+"$replay" --data . --png watched watched.keys >/dev/null 2>&1 || fail "cannot replay watched.keys"
+RAYWALK_FPS=35 "$raywalk" --play watched.keys --frame 50 >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 50 ' 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "--frame 50 did not open paused at frame 50"
+xdotool windowfocus --sync "$window" || fail "cannot focus the watched window"
+watched_is() { # FRAME: the last screenshot is the replay's frame FRAME
+    cmp -s "$last_shot" "$(printf 'watched/frame-%05d.png' "$1")" ||
+        fail "after $2 the window shows another frame than $1"
+}
+shot && watched_is 50 "--frame 50"
+xdotool key period && shot && watched_is 51 "'.'"
+xdotool key comma comma && shot && watched_is 49 "',' twice"
+xdotool key Next && shot && watched_is 84 "PgDn"
+xdotool key Prior && shot && watched_is 49 "PgUp"
+xdotool key Home && shot && watched_is 0 "Home"
+xdotool key End && shot && watched_is 121 "End"
+running || fail "the watched walk ended by itself while paused"
+xdotool key Escape
+wait_for 10 "Esc did not end the watched walk" ended
+wait "$pid" || fail "the watched walk: exit status $?"
+pid=""
+echo "watching: --frame, '.', ',', PgDn, PgUp, Home and End show the replay's frames"
+
+# ---- run 8: taken over: the walk goes on live from the frame shown, recorded
+# as the played passes up to there and then the person's keys
+RAYWALK_FPS=35 "$raywalk" --play watched.keys --frame 50 --record took.keys >"$tmp/out" \
+    2>"$tmp/err" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 50 ' 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "--frame 50 --record did not open paused at frame 50"
+xdotool windowfocus --sync "$window" || fail "cannot focus the watched window"
+xdotool key t
+hold Left 0.3
+xdotool key Escape
+finish "taken over at frame 50" took.keys
+[ "$(grep '^[0-9]' took.keys | head -n 2)" = "$(printf '0 48\n40 c8 e0 4d')" ] ||
+    fail "the taken-over walk does not begin with the played one: $(cat took.keys)"
+[ "$(passes_with 4b)" -gt 0 ] || fail "the person's Left after the take-over turned nothing"

@@ -311,6 +311,15 @@ void FeedKeyScript(uint64_t frame) {
     }
 }
 
+void RecordKeyScriptTyped() {
+    for (size_t line = 0; line < nextLine; ++line) {
+        const size_t last = line + 1 < firsts.size() ? firsts[line + 1] : bytes.size();
+        for (size_t i = firsts[line]; i < last; ++i) {
+            RecordByte(passes[line], bytes[i]);
+        }
+    }
+}
+
 bool OpenRecording(const std::string& path, std::string* error) {
     ResetRecording();
     std::string why;

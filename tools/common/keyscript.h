@@ -92,5 +92,9 @@ void AbandonRecording();
 // No recording. Called by ResetKeyScript and OpenRecording.
 void ResetRecording();
 
+// Adds to the recording every line of the script typed so far, as typed: a
+// walk taken over from a played recording begins with the played one's keys.
+void RecordKeyScriptTyped();
+
 // Nothing read, nothing recording. Called by tests.
 void ResetKeyScript();

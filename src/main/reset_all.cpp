@@ -1,11 +1,10 @@
 // reset_all.cpp: every module of the engine back to its start state.
-#include "reset_all.h"
+#include "main/reset_all.h"
 
 #include "init/map.h"
 #include "init/tables.h"
 #include "keyboard/keyboard.h"
 #include "main/driver.h"
-#include "platform/key_bindings.h"
 #include "pictures/bitmaps.h"
 #include "raycast/casters.h"
 #include "render/renderer.h"
@@ -22,5 +21,4 @@ void ResetAll() {
     ResetBitmaps();
     ResetCasters();
     ResetRenderer();
-    KeyBindingsReset();
 }
