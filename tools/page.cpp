@@ -1,11 +1,12 @@
 // page.cpp: raywalk in the page (build-web/raywalk.html), on the browser backend.
 //
 // The same start as the window's: RAYWALK_FPS and RAYWALK_HEAP (the page's
-// ?fps= and ?heap=) checked before anything runs. In the page's test mode the
-// key script of ?keys= is typed by pass number as raywalk-replay types it,
-// with ?passes= as its --passes; a malformed script or pass count ends the
-// page's program with status 2, as it ends the tool. The page's run for a GIF
-// is a run in test mode whose frames go to the GIF writer as well.
+// ?fps= and ?heap=, every byte of each value) checked before anything runs. In
+// the page's test mode the key script of ?keys= is typed by pass number as
+// raywalk-replay types it, with ?passes= as its --passes; a malformed script
+// or pass count ends the page's program with status 2, as it ends the tool.
+// The page's run for a GIF is a run in test mode whose frames go to the GIF
+// writer as well.
 //
 // The page hashes its frames with the browser's SHA-256 where it has one, and
 // with RaywalkSha256Hex (exported to the page) where it has not.
@@ -149,7 +150,7 @@ int main() {
         }
     }
     uint32_t capacity = 0;
-    if (!FramePaceAndHeapFromEnv(&capacity)) {
+    if (!FramePaceAndHeapFromText(WebFps(), WebHeap(), &capacity)) {
         return 1;
     }
     PlatformInit(capacity);

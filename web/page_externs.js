@@ -31,10 +31,18 @@ RaywalkTest.gif;
 /** @type {?string} */
 RaywalkTest.name;
 
+/** The program's settings from the address (Module.raywalkSettings). */
+var RaywalkSettings = {};
+/** @type {?string} */
+RaywalkSettings.fps;
+/** @type {?string} */
+RaywalkSettings.heap;
+
 /** The module's own, as the page finds them. */
 var RaywalkModule = {};
 RaywalkModule.raywalkPage;
 RaywalkModule.raywalkTest;
+RaywalkModule.raywalkSettings;
 
 /** omggif's CommonJS export (in a try of its own: nothing in the page). */
 var exports;

@@ -1,9 +1,9 @@
 // far_heap.cpp: the far heap (farcalloc, farfree, farcoreleft) and its
 // capacity from RAYWALK_HEAP (platform.h): blocks from the C heap, counted
 // against the capacity.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unordered_map>
 
 #include "platform/platform.h"
@@ -67,19 +67,29 @@ void FarHeapReset(uint32_t capacity) {
 
 bool FarHeapCapacityFromEnv(uint32_t* capacity) {
     const char* text = std::getenv("RAYWALK_HEAP");
+    const std::string value = text != nullptr ? text : "";
+    return FarHeapCapacityFromText(text != nullptr ? &value : nullptr, capacity);
+}
+
+bool FarHeapCapacityFromText(const std::string* text, uint32_t* capacity) {
     if (text == nullptr) {
         *capacity = kFarHeapDefault;
         return true;
     }
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    const bool digitsOnly = text[0] >= '0' && text[0] <= '9' && end != text && *end == '\0';
-    if (!digitsOnly || errno == ERANGE || value > 0xFFFFFFFFull) {
+    // Decimal digits only, at most 4294967295.
+    uint64_t value = 0;
+    bool ok = !text->empty();
+    for (size_t i = 0; ok && i < text->size(); ++i) {
+        const char c = (*text)[i];
+        ok = c >= '0' && c <= '9';
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        ok = ok && value <= 0xFFFFFFFFull;
+    }
+    if (!ok) {
         std::fprintf(stderr,
                      "%s: RAYWALK_HEAP must be a number of bytes from 0 to 4294967295, "
                      "not '%s'\n",
-                     programName, PrintableText(text).c_str());
+                     programName, PrintableText(*text).c_str());
         return false;
     }
     *capacity = static_cast<uint32_t>(value);

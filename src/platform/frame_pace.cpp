@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -51,21 +52,27 @@ std::chrono::nanoseconds FramePaceWait(PaceClock::time_point now) {
 
 bool FramePaceFromEnv() {
     const char* text = std::getenv("RAYWALK_FPS");
+    const std::string value = text != nullptr ? text : "";
+    return FramePaceFromText(text != nullptr ? &value : nullptr);
+}
+
+bool FramePaceFromText(const std::string* text) {
     if (text == nullptr) {
         framesPerSecond = kFramePaceDefault;
         return true;
     }
     uint32_t value = 0;
-    bool ok = text[0] != '\0';
-    for (const char* p = text; ok && *p != '\0'; ++p) {
-        ok = *p >= '0' && *p <= '9' && value <= kFramePaceMax;
-        value = value * 10 + static_cast<uint32_t>(*p - '0');
+    bool ok = !text->empty();
+    for (size_t i = 0; ok && i < text->size(); ++i) {
+        const char c = (*text)[i];
+        ok = c >= '0' && c <= '9' && value <= kFramePaceMax;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
     }
     if (!ok || value > kFramePaceMax) {
         std::fprintf(stderr,
                      "%s: RAYWALK_FPS must be a number of frames per second from 0 to %u "
                      "(0: as fast as possible), not '%s'\n",
-                     programName, kFramePaceMax, PrintableText(text).c_str());
+                     programName, kFramePaceMax, PrintableText(*text).c_str());
         return false;
     }
     framesPerSecond = value;
@@ -75,5 +82,12 @@ bool FramePaceFromEnv() {
 bool FramePaceAndHeapFromEnv(uint32_t* heapCapacity) {
     const bool paceOk = FramePaceFromEnv();
     const bool heapOk = FarHeapCapacityFromEnv(heapCapacity);
+    return paceOk && heapOk;
+}
+
+bool FramePaceAndHeapFromText(const std::string* fps, const std::string* heap,
+                              uint32_t* heapCapacity) {
+    const bool paceOk = FramePaceFromText(fps);
+    const bool heapOk = FarHeapCapacityFromText(heap, heapCapacity);
     return paceOk && heapOk;
 }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 using PaceClock = std::chrono::steady_clock;
 
@@ -21,10 +22,16 @@ inline constexpr uint32_t kFramePaceMax = 1000;
 // kFramePaceMax). Prints a message on standard error and returns false when it
 // is malformed; the rate is then unchanged.
 bool FramePaceFromEnv();
+// The same from the setting's text, every byte of it (a NUL is a byte like
+// any other); nullptr: unset. The page's ?fps=.
+bool FramePaceFromText(const std::string* text);
 // RAYWALK_FPS and RAYWALK_HEAP (into *heapCapacity), both read before anything
 // runs, so that each malformed one gets its message; false when either is.
-// Called first by the window's and the page's main.
+// Called first by the window's main.
 bool FramePaceAndHeapFromEnv(uint32_t* heapCapacity);
+// The same from their texts (nullptr: unset). Called first by the page's main.
+bool FramePaceAndHeapFromText(const std::string* fps, const std::string* heap,
+                              uint32_t* heapCapacity);
 // The rate in frames a second (0: unpaced).
 uint32_t FramePaceRate();
 // Sets the rate and starts a new run. Called by tests.

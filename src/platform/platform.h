@@ -46,6 +46,9 @@ void FarHeapReset(uint32_t capacity);
 // Reads RAYWALK_HEAP into *capacity (kFarHeapDefault when unset). Prints a message
 // on standard error and returns false when it is malformed.
 bool FarHeapCapacityFromEnv(uint32_t* capacity);
+// The same from the setting's text, every byte of it (a NUL is a byte like
+// any other); nullptr: unset. The page's ?heap=.
+bool FarHeapCapacityFromText(const std::string* text, uint32_t* capacity);
 
 // ---------------------------------------------------------------- exits
 // Ends the program through the normal exit (buffered output flushed). The

@@ -68,9 +68,12 @@ EM_JS(void, PageScreenshot, (), { Module.raywalkPage.screenshot(); });
 EM_JS(void, PageWalkEnded, (const char* recording, int status, const char* verdict), {
     Module.raywalkPage.walkEnded(UTF8ToString(recording), status, UTF8ToString(verdict));
 });
-// One of the page's test settings as UTF-8 (malloc'd, *length bytes), or 0.
-EM_JS(char*, PageTestSetting, (const char* name, int* length), {
-    const value = Module.raywalkTest ? Module.raywalkTest[UTF8ToString(name)] : null;
+// A value of the page's settings (the module's object `from`: raywalkTest or
+// raywalkSettings) as UTF-8 (malloc'd, *length bytes, a NUL a byte like any
+// other), or 0.
+EM_JS(char*, PageSetting, (const char* from, const char* name, int* length), {
+    const settings = Module[UTF8ToString(from)];
+    const value = settings ? settings[UTF8ToString(name)] : null;
     if (value === null || value === undefined) return 0;
     const size = lengthBytesUTF8(value) + 1;
     const text = _malloc(size);
@@ -220,7 +223,7 @@ void PlatformInit(uint32_t heapCapacity) {
     drawPending = false;
     BuildDacColours();
     sliceStart = PaceClock::now();
-    paceGiven = std::getenv("RAYWALK_FPS") != nullptr;
+    paceGiven = WebFps() != nullptr;
     testMode = WebKeyScript() != nullptr;
     PageSetScreen(canvasPixels);
     if (!testMode) {
@@ -229,9 +232,9 @@ void PlatformInit(uint32_t heapCapacity) {
 }
 
 namespace {
-std::optional<std::string> TestSetting(const char* name) {
+std::optional<std::string> Setting(const char* from, const char* name) {
     int length = 0;
-    char* text = PageTestSetting(name, &length);
+    char* text = PageSetting(from, name, &length);
     if (text == nullptr) {
         return std::nullopt;
     }
@@ -242,17 +245,27 @@ std::optional<std::string> TestSetting(const char* name) {
 } // namespace
 
 const std::string* WebKeyScript() {
-    static const std::optional<std::string> text = TestSetting("keys");
+    static const std::optional<std::string> text = Setting("raywalkTest", "keys");
     return text ? &*text : nullptr;
 }
 
 const std::string* WebPasses() {
-    static const std::optional<std::string> text = TestSetting("passes");
+    static const std::optional<std::string> text = Setting("raywalkTest", "passes");
+    return text ? &*text : nullptr;
+}
+
+const std::string* WebFps() {
+    static const std::optional<std::string> text = Setting("raywalkSettings", "fps");
+    return text ? &*text : nullptr;
+}
+
+const std::string* WebHeap() {
+    static const std::optional<std::string> text = Setting("raywalkSettings", "heap");
     return text ? &*text : nullptr;
 }
 
 const std::string& WebKeyScriptName() {
-    static const std::string name = TestSetting("name").value_or("?keys=");
+    static const std::string name = Setting("raywalkTest", "name").value_or("?keys=");
     return name;
 }
 

@@ -17,6 +17,10 @@ const std::string* WebPasses();
 // What the script is called in messages: "?keys=", or where a recording
 // played came from ("#walk=", a file's name).
 const std::string& WebKeyScriptName();
+// The program's settings from the address, in the same way: ?fps= for
+// RAYWALK_FPS and ?heap= for RAYWALK_HEAP, each value's UTF-8 bytes exactly.
+const std::string* WebFps();
+const std::string* WebHeap();
 // Whether the page hashes every frame (?keys= unless ?hashes=0, or ?hashes=1).
 bool WebHashesFrames();
 // The page's record of the walk, for the page's program to call from the

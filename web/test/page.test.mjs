@@ -37,7 +37,8 @@ describe("scripted walks give raywalk-replay's frames, status and report", () =>
     test(walk.name, async () => {
       const settings = { keys: walk.script };
       if (walk.passes !== undefined) settings.passes = String(walk.passes);
-      const { result } = await support.runPage(browser, support.withQuery(server.url, settings));
+      const { result, keys } = await support.runPage(browser,
+                                                     support.withQuery(server.url, settings));
       const native = support.replay(walk.script, { passes: walk.passes });
       assert.equal(native.status, 0, native.stderr);
       assert.equal(result.status, native.status);
@@ -45,6 +46,8 @@ describe("scripted walks give raywalk-replay's frames, status and report", () =>
       assert.equal(result.stderr, native.stderr);
       assert.ok(result.frames.length >= 1);
       assert.deepEqual(result.frames, native.frames);
+      // <pre id="keys">, the script played: replayed, the same walk.
+      if (walk.passes === undefined) assert.deepEqual(support.replay(keys).frames, native.frames);
     });
   }
 
@@ -105,6 +108,19 @@ const failures = [
   { name: "?fps= beyond the limit", query: { fps: "1001" }, status: 1,
     stderr: "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to 1000 " +
             "(0: as fast as possible), not '1001'\n" },
+  // Every value reaches the program as its UTF-8 bytes, a NUL too: none is
+  // cut to the low bytes of its characters ("35", "1000000", "1", "b") or at a NUL.
+  ...["\u3133\u3135", "\u0131", "\u2462", "35\u0000junk"].map((fps) => ({
+    name: `?fps=${JSON.stringify(fps)}`, query: { fps }, status: 1,
+    stderr: "raywalk: RAYWALK_FPS must be a number of frames per second from 0 to 1000 " +
+            `(0: as fast as possible), not '${fps.replace("\u0000", "\\x00")}'\n` })),
+  { name: "?heap= of characters whose low bytes are digits",
+    query: { heap: "\u3131\u3130\u3130\u3130\u3130\u3130\u3130" }, status: 1,
+    stderr: "raywalk: RAYWALK_HEAP must be a number of bytes from 0 to 4294967295, not " +
+            "'\u3131\u3130\u3130\u3130\u3130\u3130\u3130'\n" },
+  { name: "?heap= cut at a NUL", query: { heap: "100000\u0000" }, status: 1,
+    stderr: "raywalk: RAYWALK_HEAP must be a number of bytes from 0 to 4294967295, not " +
+            "'100000\\x00'\n" },
   { name: "a malformed key script", query: { keys: "0 e0 48\n1 zz\n" }, status: 2,
     stderr: "raywalk: key script '?keys=' line 2: 'zz' is not a hexadecimal byte (00 to ff)\n" },
   { name: "a NUL in the key script", query: { keys: "0 e0 48\n1\u0000 01\n" }, status: 2,
