@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -188,6 +189,14 @@ const Node kNodes[] = {
      Outcome::kRefused, Outcome::kRefused, "Is a directory"},
     {"a socket", "out", [](const ScratchDir& here) { MakeSocket(here / "out"); }, Outcome::kRefused,
      Outcome::kRefused, "a socket"},
+    // A node of its own (a loop device's numbers), never one of the machine's disks.
+    {"a block device", "out",
+     [](const ScratchDir& here) {
+         if (mknod((here / "out").c_str(), S_IFBLK | 0600, makedev(7, 250)) != 0) {
+             GTEST_SKIP() << "no block device node can be made here: " << std::strerror(errno);
+         }
+     },
+     Outcome::kRefused, Outcome::kRefused, "a block device"},
     {"a dash", "-", kNothing, Outcome::kOnStdout, Outcome::kOnStdout, ""},
 };
 
@@ -201,6 +210,9 @@ TEST_P(OutputRule, WritesThroughOrRefusesByWhatStandsAtTheName) {
     }
     ScratchDir here;
     node.make(here);
+    if (::testing::Test::IsSkipped()) {
+        return;
+    }
     const Outcome outcome = program.keepsExisting ? node.kept : node.replaced;
     std::unique_ptr<FifoReader> reader;
     if (outcome == Outcome::kToReader) {

@@ -28,14 +28,20 @@ bool Fail(int error, std::string* why) {
 }
 
 // What stands at NAME when opening it failed with ENXIO: a FIFO without a
-// reader, or a socket.
+// reader, a socket, or a device that is not there.
 bool FailNoDevice(const std::string& name, std::string* why) {
     struct stat status {};
-    if (stat(name.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+    if (stat(name.c_str(), &status) != 0) {
+        return Fail(ENXIO, why);
+    }
+    if (S_ISFIFO(status.st_mode)) {
         return Fail(ENXIO, "a FIFO that nothing reads", why);
     }
-    if (stat(name.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+    if (S_ISSOCK(status.st_mode)) {
         return Fail(ENXIO, "a socket", why);
+    }
+    if (S_ISBLK(status.st_mode)) {
+        return Fail(EINVAL, "a block device", why);
     }
     return Fail(ENXIO, why);
 }
