@@ -312,10 +312,10 @@ void FeedKeyScript(uint64_t frame) {
 }
 
 void RecordKeyScriptTyped() {
-    for (size_t line = 0; line < nextLine; ++line) {
-        const size_t last = line + 1 < firsts.size() ? firsts[line + 1] : bytes.size();
-        for (size_t i = firsts[line]; i < last; ++i) {
-            RecordByte(passes[line], bytes[i]);
+    for (size_t index = 0; index < nextLine; ++index) {
+        const size_t last = index + 1 < firsts.size() ? firsts[index + 1] : bytes.size();
+        for (size_t i = firsts[index]; i < last; ++i) {
+            RecordByte(passes[index], bytes[i]);
         }
     }
 }
