@@ -142,15 +142,25 @@ int Render(const std::string& file, const std::string& out, const std::string& d
     return !png.empty() && WritePicture(out, png) ? 0 : 1;
 }
 
+// The map of frame and columns, its problems shown as warnings (a ray may
+// leave a map with an open border: it shows ceiling and floor), and the view.
+bool ReadMapForView(const std::string& file, const std::string& view, MapFile* map,
+                    MapPicture* picture) {
+    if (!ReadMapFile(file, map)) {
+        return false;
+    }
+    PrintNotes(*map, true);
+    ParseView(view, picture);
+    return true;
+}
+
 int Frame(const std::string& file, const std::string& out, const std::string& data,
           const std::string& view, int presses) {
     MapFile map;
-    if (!ReadMapFile(file, &map)) {
+    MapPicture picture;
+    if (!ReadMapForView(file, view, &map, &picture)) {
         return 1;
     }
-    PrintNotes(map, true);
-    MapPicture picture;
-    ParseView(view, &picture);
     if (!DrawView(map.cells, data, picture.viewX, picture.viewY, picture.viewAngle, presses)) {
         return 1;
     }
@@ -222,12 +232,10 @@ int ColumnWalk(const MapPicture& view, const ColumnCast& cast, int column) {
 // distance index before it was held to 10..2047.
 int Columns(const std::string& file, const std::string& data, const std::string& view, int column) {
     MapFile map;
-    if (!ReadMapFile(file, &map)) {
+    MapPicture picture;
+    if (!ReadMapForView(file, view, &map, &picture)) {
         return 1;
     }
-    PrintNotes(map, true);
-    MapPicture picture;
-    ParseView(view, &picture);
     static ColumnCast casts[kColumns];
     if (!CastViewColumns(map.cells, data, picture.viewX, picture.viewY, picture.viewAngle, casts)) {
         return 1;
