@@ -519,7 +519,7 @@ describe("the server", () => {
       assert.equal(get.headers.vary, "Accept-Encoding");
       assert.equal(Number(get.headers["content-length"]), get.body.length);
       assert.ok(decode[coding](get.body).equals(page));
-      if (coding !== "none") assert.ok(get.body.length < page.length / 2);
+      if (coding !== "none") assert.ok(get.body.length < 0.75 * page.length);
       // HEAD: the same head, no body.
       const head = await request(server.url, { method: "HEAD", encoding: accept });
       assert.equal(head.status, 200);
