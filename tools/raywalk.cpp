@@ -1,5 +1,6 @@
 // raywalk.cpp: the program in an SDL2 window.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -461,6 +462,11 @@ int main(int argc, char** argv) {
     if (!recordPath.empty() && !OpenRecording(recordPath, &error)) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return 1;
+    }
+    // A recording into a pipe whose reader has gone stops, as on a full disk,
+    // rather than end the walk.
+    if (!recordPath.empty()) {
+        std::signal(SIGPIPE, SIG_IGN);
     }
     PlatformInit(capacity);
     if (!playPath.empty()) {

@@ -1,12 +1,17 @@
 // program_test.cpp: the window program's own settings, exits and signals, and
 // --play and --record, run as a program on SDL's dummy video driver.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/keyscript.h"
@@ -275,6 +280,25 @@ TEST_F(WindowProgram, ARecordingThatFailsSaysSoAtOnceAndTheWalkGoesOn) {
                      "device\n"
                      "raywalk: recording stopped: cannot write '/dev/full': No space left on "
                      "device; '/dev/full' holds no pass of the walk\n");
+}
+
+// Into a pipe whose reader has gone: the recording stops, the walk ends as ever.
+TEST_F(WindowProgram, ARecordingWhosePipeClosesStopsAndTheWalkEndsWithItsReport) {
+    const std::string fifo = data / "walk.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::thread closer([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        close(reader); // the opening comment read or not: nothing reads any more
+    });
+    const RunResult r = RunFor(2, {}, {"--record", "walk.fifo"});
+    closer.join();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(ParseClosingReport(r.out).ok) << r.out;
+    EXPECT_NE(r.err.find("raywalk: recording stopped: cannot write 'walk.fifo': Broken pipe"),
+              std::string::npos)
+        << r.err;
 }
 
 // On a full disk: the line that does not fit whole is cut back, so that the
