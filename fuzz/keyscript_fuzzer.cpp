@@ -3,11 +3,14 @@
 // A script is taken or refused with a message naming the script and, unless
 // it is too long, the line; a script taken has no more lines than the text,
 // and typing all of it reaches every byte without reading past its lines.
+// What a script taken says of its walk (verdict.h) is read from its comments
+// alone: a recording that can be checked, or one problem named.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "common/keyscript.h"
+#include "common/verdict.h"
 #include "platform/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char c : text) {
         lines += c == '\n' ? 1 : 0;
     }
-    if (KeyScriptLines() > lines) {
+    if (KeyScriptLines() > lines || KeyScriptComments().size() > lines) {
         std::abort();
+    }
+    const RecordedWalk walk = ReadRecordedWalk();
+    const Verdict verdict = JudgeReplay(walk, walk.dataSet, walk.frames, walk.lastFrame);
+    if (verdict.status != (walk.problem.empty() ? 0 : 2)) {
+        std::abort(); // a walk that shows what it recorded holds; one with a problem is not checked
     }
     StartKeyScript(KeyScriptEndPass());
     FeedKeyScript(0);

@@ -23,6 +23,8 @@ mkdir -p "$seeds/pcx_fuzzer" "$seeds/tables_fuzzer" "$seeds/map_fuzzer" "$seeds/
     "$seeds/png_fuzzer" "$seeds/keyscript_fuzzer"
 printf '\357\273\277# a walk\r\n0 48\n20 c8 4b # turn\n50 0xCB\n60 01 81\n' \
     >"$seeds/keyscript_fuzzer/walk.keys"
+printf '# raywalk 1.1.0 key script, recorded today\n# data set SHA-256: %s\n0 48\n9 01 81\n# end: 10 frames shown, the last one'"'"'s SHA-256 %s\n' \
+    "$(printf '%064d' 0)" "$(printf '%064d' 1)" >"$seeds/keyscript_fuzzer/recording.keys"
 for picture in "$data"/*.pcx; do
     cp "$picture" "$seeds/pcx_fuzzer/"
 done

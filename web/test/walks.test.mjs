@@ -38,13 +38,17 @@ async function walkInThePage() {
   return { page, run: await support.waitForResult(page) };
 }
 
-// raywalk-replay --verify on TEXT: its status and its one line.
-function verifyNatively(text) {
+const windowPath = path.join(support.dataDir, "..", "raywalk");
+
+// raywalk-replay --verify on the file TEXT (or, with `args`, another program on
+// it): its status and output.
+function runNatively(text, args = [support.replayPath, "--data", support.dataDir, "--verify"],
+                     env = {}) {
   const dir = support.temporaryDirectory();
   const file = path.join(dir, "walk.keys");
   fs.writeFileSync(file, text);
-  const run = spawnSync(support.replayPath, ["--data", support.dataDir, "--verify", file],
-                        { encoding: "utf8" });
+  const run = spawnSync(args[0], [...args.slice(1), file],
+                        { encoding: "utf8", env: { ...process.env, XDG_CONFIG_HOME: dir, ...env } });
   fs.rmSync(dir, { recursive: true, force: true });
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
@@ -55,7 +59,7 @@ function nativeRecording() {
   const dir = support.temporaryDirectory();
   const file = path.join(dir, "walk.keys");
   const run = spawnSync("/usr/bin/timeout",
-                        ["--preserve-status", "-s", "TERM", "2", path.join(support.dataDir, "..", "raywalk"),
+                        ["--preserve-status", "-s", "TERM", "2", windowPath,
                          "--data", support.dataDir, "--record", file],
                         { encoding: "utf8",
                           env: { ...process.env, SDL_VIDEODRIVER: "dummy", XDG_CONFIG_HOME: dir } });
@@ -95,9 +99,15 @@ describe("a walk in the page", () => {
     assert.equal(await verdictOf(page), null);
     assert.doesNotMatch(run.result.stderr, /verified|differs/);
 
-    const native = verifyNatively(recording);
+    const native = runNatively(recording);
     assert.equal(native.stdout, `verified: ${frames} frames, the last one identical\n`, native.stderr);
     assert.equal(native.status, 0);
+    // raywalk --play, on SDL's dummy driver, says so after its report.
+    const played = runNatively(recording, [windowPath, "--data", support.dataDir, "--play"],
+                                  { SDL_VIDEODRIVER: "dummy", RAYWALK_FPS: "0" });
+    assert.equal(played.status, 0, played.stderr);
+    assert.match(played.stdout, /^Memory: /);
+    assert.equal(played.stderr, `raywalk: verified: ${frames} frames, the last one identical\n`);
 
     // "Download the recording" gives the same text.
     const downloads = support.temporaryDirectory();
@@ -136,7 +146,7 @@ describe("a recording played in the page", () => {
       recording.slice(0, recording.lastIndexOf("# end:")),
     ];
     for (const script of cases) {
-      const native = verifyNatively(script);
+      const native = runNatively(script);
       const { run, verdict } = await playInThePage(script);
       assert.equal(run.result.status, 0);
       if (native.status === 2) {
