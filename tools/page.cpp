@@ -89,6 +89,12 @@ void OnFrame(uint64_t frame) {
     }
 }
 
+// A byte the handler got from the document's keys: recorded, and shown to the page.
+void OnKeyByte(uint64_t pass, uint8_t byte) {
+    RecordByte(pass, byte);
+    WebKeyByteSeen(byte);
+}
+
 void OnTestFrame(uint64_t frame) {
     framesShown = frame + 1;
     if (WebHashesFrames()) {
@@ -169,7 +175,7 @@ int main() {
     } else {
         StartRecording();
         frameShownHook = OnFrame;
-        keyByteHook = RecordByte;
+        keyByteHook = OnKeyByte;
     }
     const int status = RunProgram();
     if (script == nullptr) {

@@ -19,6 +19,10 @@ RaywalkPage.walkEnded = function(recording, status, verdict) {};
 RaywalkPage.toggleFullscreen = function() {};
 RaywalkPage.screenshot = function() {};
 RaywalkPage.gifDone = function(bytes, frames) {};
+RaywalkPage.lightened = function() {};
+/** @return {?string} */
+RaywalkPage.keySettings = function(defaults, codes) {};
+RaywalkPage.keysApplied = function(keys) {};
 
 /** The page's test settings (Module.raywalkTest). */
 var RaywalkTest = {};

@@ -35,11 +35,13 @@
 #include <string>
 
 #include "platform/frame_pace.h"
+#include "platform/key_bindings.h"
 #include "platform/key_delivery.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/web.h"
+#include "platform/web_input.h"
 
 // ---------------------------------------------------------------- the page
 
@@ -61,8 +63,6 @@ EM_JS(void, PageYield, (double ms, int draw, double frames), {
         Module.raywalkPage.yield(ms, draw !== 0, frames).then(() => callUserCallback(wakeUp));
     });
 });
-EM_JS(void, PageToggleFullscreen, (), { Module.raywalkPage.toggleFullscreen(); });
-EM_JS(void, PageScreenshot, (), { Module.raywalkPage.screenshot(); });
 // The walk's recording (a key script, as UTF-8) and the verdict on a walk played
 // from a recording (STATUS -1: none), when the walk has ended.
 EM_JS(void, PageWalkEnded, (const char* recording, int status, const char* verdict), {
@@ -127,6 +127,7 @@ void Press(const KeyEntry* entry, bool down) {
 // the focus and will not hear their releases. Esc's release would quit.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
     KeyReleaseAll(true);
+    WebInputReleaseAll();
     KeyDeliverQueued();
     return EM_FALSE;
 }
@@ -146,8 +147,10 @@ bool IsBrowserModifier(const char* code) {
 }
 
 // Returns true to keep the browser from acting on the key (scrolling, tabbing).
-// F5, F11 and Ctrl or Meta combinations are the browser's: they send nothing
-// (Ctrl and Meta themselves send their bytes and are left to the browser too).
+// Tab, F5, F11 and Ctrl or Meta combinations are the browser's: they send
+// nothing (Ctrl and Meta themselves send their bytes and are left to the
+// browser too). The keys of screenshot and fullscreen (F12 and Alt+Enter
+// unless set otherwise) act in the page whatever else the key does.
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     const KeyEntry* entry = FindDomKey(event->code);
     if (entry == nullptr) {
@@ -161,15 +164,12 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
         Press(entry, true);
         return EM_FALSE;
     }
-    if (event->ctrlKey || event->metaKey || std::strcmp(event->code, "F5") == 0 ||
-        std::strcmp(event->code, "F11") == 0) {
+    if (event->ctrlKey || event->metaKey || WebBrowserKey(event->code)) {
         return EM_FALSE;
     }
     if (!event->repeat) {
-        if (std::strcmp(event->code, "Enter") == 0 && event->altKey) {
-            PageToggleFullscreen();
-        } else if (std::strcmp(event->code, "F12") == 0) {
-            PageScreenshot();
+        if (const int command = KeyWindowCommand(entry, event->altKey != 0); command >= 0) {
+            WebInputWindowCommand(command);
         }
     }
     Press(entry, true);
@@ -226,6 +226,7 @@ void PlatformInit(uint32_t heapCapacity) {
     paceGiven = WebFps() != nullptr;
     testMode = WebKeyScript() != nullptr;
     PageSetScreen(canvasPixels);
+    WebInputReset();
     if (!testMode) {
         ListenToKeys();
     }

@@ -5,22 +5,16 @@
 // A controller's inputs stand for the commands the key bindings give them
 // (key_bindings.h; by default the d-pad and the left stick the arrows, the
 // right shoulder and trigger keypad +, the left ones keypad -, Back and Start
-// Esc, Y F12). A command that sends bytes sends its key's; screenshot sends
-// F12's as well, as the key does.
+// Esc, Y F12), with the keys and thresholds of pad_delivery.h, the page's too.
 #include <cstring>
 
 #include "platform/key_bindings.h"
 #include "platform/key_delivery.h"
+#include "platform/pad_delivery.h"
 #include "platform/sdl_internal.h"
 #include "platform/window.h"
 
 namespace {
-
-// A stick direction or a trigger is held from past kAxisPress until it comes
-// back inside the dead zone (below kAxisRelease): a stick resting near the
-// edge does not chatter.
-constexpr int kAxisPress = 16000;
-constexpr int kAxisRelease = 12000;
 
 struct Pad {
     SDL_GameController* controller;
@@ -29,16 +23,6 @@ struct Pad {
 };
 constexpr int kMaxPads = 8;
 Pad pads[kMaxPads];
-
-// The key whose bytes a pad input sends, or nullptr.
-const KeyEntry* PadKey(PadInput input) {
-    const int command = PadCommand(input);
-    if (command < 0 || command == kCommandFullscreen) {
-        return nullptr;
-    }
-    return command == kCommandScreenshot ? SdlFindKey(SDL_SCANCODE_F12)
-                                         : CommandKey(static_cast<Command>(command));
-}
 
 // What the input of `pad` going down or up means. An input with no key to
 // send (or any input in playback) only changes its own state.
@@ -54,7 +38,7 @@ SdlPadMeaning Meaning(Pad& pad, PadInput input, bool down) {
             meaning.act = kPadClose;
         }
     }
-    const KeyEntry* key = windowPlayback ? nullptr : PadKey(input);
+    const KeyEntry* key = windowPlayback ? nullptr : PadSendsAs(input);
     if (key != nullptr) {
         meaning.key = key;
         meaning.held = &pad.held[input];
@@ -66,7 +50,7 @@ SdlPadMeaning Meaning(Pad& pad, PadInput input, bool down) {
 }
 
 void Direction(Pad& pad, PadInput input, int value, SdlPadMeaning meanings[], int* count) {
-    const bool down = value >= (pad.held[input] ? kAxisRelease : kAxisPress);
+    const bool down = value >= (pad.held[input] ? kPadAxisRelease : kPadAxisPress);
     if (down != pad.held[input] && *count < kPadMeaningsMax) {
         meanings[(*count)++] = Meaning(pad, input, down);
     }
@@ -85,7 +69,7 @@ Pad* FindPad(SDL_JoystickID id) {
 void LetGo(Pad& pad, bool keepQuit) {
     for (int input = 0; input < kPadInputs; ++input) {
         if (!keepQuit || PadCommand(static_cast<PadInput>(input)) != kCommandQuit) {
-            if (const KeyEntry* key = PadKey(static_cast<PadInput>(input)); key != nullptr) {
+            if (const KeyEntry* key = PadSendsAs(static_cast<PadInput>(input)); key != nullptr) {
                 KeySetHeld(&pad.held[input], key, false);
             }
             pad.held[input] = false;

@@ -48,3 +48,7 @@ void WebGifFrame(int left, int top, int width, int height, int delay, const uint
                  const uint8_t* localRgb);
 // The GIF is complete.
 void WebGifClose();
+
+// A byte the program's handler got from the person's keys, buttons or
+// controllers: the page learns when the view is first lightened (keypad +).
+void WebKeyByteSeen(uint8_t byte);
