@@ -349,9 +349,8 @@ void StartPlayback(uint64_t from) {
     SetSpeed(watch.speed);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The whole run; its exit status.
+int Run(int argc, char** argv) {
     CLI::App app{"Walk through a 64 x 64 grid world, drawn by ray casting.", "raywalk"};
     SetUpCommandLine(app);
     app.footer(
@@ -518,4 +517,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     return status;
+}
+
+} // namespace
+
+// A start-up failure is shown in a message box as well, for a person who
+// started the program from the desktop's menu (window.h).
+int main(int argc, char** argv) {
+    WindowCaptureMessages();
+    return WindowExit(Run(argc, argv));
 }

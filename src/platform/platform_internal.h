@@ -19,3 +19,8 @@ uint64_t FramesShown();
 // The assertion stop's two lines, written straight to standard error (no
 // buffering). Called by Sys_AssertStop of either build.
 void WriteAssertionReport(const char* expression, const char* file, int line);
+// Told of an end by Sys_Exit (REPORT null: what was printed says why) and by
+// the assertion stop (REPORT its two lines) just before the program ends;
+// the SDL backend shows a start-up failure or the stop in a message box
+// (sdl_messages.cpp). Null unless a backend sets it.
+extern void (*exitNotice)(int status, const char* report);

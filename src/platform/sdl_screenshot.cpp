@@ -1,6 +1,7 @@
 // sdl_screenshot.cpp: the window's screenshots (F12, a controller's button):
 // the frame on screen as raywalk-0001.png, 0002, ... in the current
-// directory, never written over, named on standard error and in the title.
+// directory, never written over, named on standard error and in the title;
+// a screenshot that cannot be written says why in both places as well.
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -33,13 +34,16 @@ void Screenshot() {
             if (errno == EEXIST) {
                 continue;
             }
-            std::fprintf(stderr, "raywalk: cannot write '%s': %s\n", name, std::strerror(errno));
+            WindowNotice(std::string("cannot write '") + name + "': " + std::strerror(errno));
             return;
         }
         close(fd);
         ++nextScreenshot;
-        if (!WriteFramePng(name, windowSettings.scaledScreenshots)) {
+        if (!WriteFramePng(name, windowSettings.scaledScreenshots)) { // says why on stderr
+            const int error = errno;
             unlink(name);
+            SdlTitleNotice(std::string("cannot write '") + name + "'" +
+                           (error != 0 ? std::string(": ") + std::strerror(error) : ""));
             return;
         }
         char directory[PATH_MAX];
@@ -48,7 +52,7 @@ void Screenshot() {
         SdlTitleNotice(std::string("screenshot ") + name);
         return;
     }
-    std::fprintf(stderr, "raywalk: no free screenshot name left (raywalk-9999.png exists)\n");
+    WindowNotice("no free screenshot name left (raywalk-9999.png exists)");
 }
 
 } // namespace

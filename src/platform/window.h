@@ -28,6 +28,16 @@ extern WindowSettings windowSettings;
 // Whether the window was open at some time (so its settings are worth keeping).
 extern bool windowWasOpen;
 
+// For a person without a terminal (sdl_messages.cpp): WindowCaptureMessages,
+// called first thing by raywalk's main, keeps what the program prints when
+// standard error is no terminal and SDL_VIDEODRIVER is not dummy or offscreen;
+// then a start-up failure (an end with a status other than 0 before the first
+// frame, through WindowExit or the loaders' exit) and the assertion stop are
+// shown in a message box too, titled "raywalk: cannot start" or "raywalk:
+// stopped". WindowExit(status) returns status, for main to return.
+void WindowCaptureMessages();
+int WindowExit(int status);
+
 // Shows TEXT on standard error ("raywalk: TEXT") and for a few seconds in the
 // window's title, as a screenshot is told. Called by raywalk when its
 // recording stops.

@@ -13,6 +13,11 @@
 #   3. Esc held while the focus goes to another window does not quit.
 #   4. The window's close (WM_DELETE_WINDOW) quits, and its recording ends
 #      with the quit. (Ctrl+C and SIGTERM: WindowProgram in program_test.cpp.)
+#   5.-6. A settings file of the person's own; whole-number scaling.
+#   9. With standard error no terminal, a start-up failure and the assertion
+#      stop show a message box (found by its title with the X11 helper,
+#      dismissed with Return) and keep their messages on standard error; a
+#      screenshot that cannot be written says why in the title.
 # Nothing waits a fixed time for something to happen: each step waits for
 # what it needs (the loop taking keys, a screenshot written, the view changed).
 set -u
@@ -318,3 +323,53 @@ finish "taken over at frame 50" took.keys
 [ "$(grep '^[0-9]' took.keys | head -n 2)" = "$(printf '0 48\n40 c8 e0 4d')" ] ||
     fail "the taken-over walk does not begin with the played one: $(cat took.keys)"
 [ "$(passes_with 4b)" -gt 0 ] || fail "the person's Left after the take-over turned nothing"
+
+# ---- run 9: failures a person without a terminal sees. Standard error is a
+# file here, so a start-up failure and the assertion stop come in a message
+# box too (found by its title, dismissed with Return), and the messages stay
+# on standard error; a screenshot that cannot be written says why in the title.
+# box TITLE WHAT STATUS [ARGS...]: raywalk with ARGS ends with STATUS once its
+# message box titled TITLE is dismissed.
+box() {
+    title=$1
+    what=$2
+    want=$3
+    shift 3
+    "$raywalk" "$@" >"$tmp/out" 2>"$tmp/err" &
+    pid=$!
+    boxed=$("$helper" find "$title") || fail "$what: no message box '$title'"
+    running || fail "$what: the program ended before its box was dismissed"
+    xdotool key --window "$boxed" Return || fail "$what: cannot dismiss the box"
+    wait "$pid"
+    status=$?
+    pid=""
+    [ $status -eq "$want" ] || fail "$what: exit status $status, not $want"
+}
+mkdir "$tmp/broken"
+cp "$data"/* "$tmp/broken/"
+rm "$tmp/broken/world.map"
+box "raywalk: cannot start" "a missing world.map" 1 --data "$tmp/broken"
+[ "$(cat "$tmp/err")" = "$(printf "\nCouldn't open file 'world.map'!")" ] ||
+    fail "a missing world.map: standard error says '$(cat "$tmp/err")'"
+echo "a missing world.map: a message box, the message on standard error, status 1"
+# The eight tables fit in 60000 bytes, ScreenBuffer's 64000 do not.
+RAYWALK_HEAP=60000 box "raywalk: stopped" "no memory for ScreenBuffer" 3 --data "$tmp/run"
+grep -q '^Assertion failed: ScreenBuffer != NULL' "$tmp/err" ||
+    fail "no memory for ScreenBuffer: standard error says '$(cat "$tmp/err")'"
+echo "no memory for ScreenBuffer: a message box, the assertion on standard error, status 3"
+
+mkdir "$tmp/gone"
+(cd "$tmp/gone" && exec "$raywalk" --data "$tmp/run" >"$tmp/out" 2>"$tmp/err") &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^raywalk$' 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no raywalk window appeared in the directory to be removed"
+rmdir "$tmp/gone"
+unwritable="raywalk: cannot write 'raywalk-0001.png': No such file or directory"
+title_says() { [ "$(xdotool getwindowname "$window")" = "$unwritable" ]; }
+try_shot() { xdotool key --window "$window" F12 && sleep 0.2 && title_says; }
+wait_for 20 "a screenshot that cannot be written changes nothing in the title" try_shot
+grep -qx "$unwritable" "$tmp/err" || fail "the unwritable screenshot is not on standard error"
+xdotool key --window "$window" Escape
+wait "$pid" || fail "the run whose screenshot could not be written: exit status $?"
+pid=""
+echo "a screenshot that cannot be written: the reason in the title and on standard error"
