@@ -13,7 +13,8 @@
 #   3. Esc held while the focus goes to another window does not quit.
 #   4. The window's close (WM_DELETE_WINDOW) quits, and its recording ends
 #      with the quit. (Ctrl+C and SIGTERM: WindowProgram in program_test.cpp.)
-#   5.-6. A settings file of the person's own; whole-number scaling.
+#   5.-8. A settings file of the person's own; whole-number scaling; watching
+#      a recording and taking it over.
 #   9. With standard error no terminal, a start-up failure and the assertion
 #      stop show a message box (found by its title with the X11 helper,
 #      dismissed with Return) and keep their messages on standard error; a
