@@ -76,8 +76,8 @@
   });
   controls.addEventListener("contextmenu", (event) => event.preventDefault());
 
-  // What the program let go of itself (the page lost the focus: all but Esc,
-  // whose release would quit) or with its end (all).
+  // What the program let go of itself (the page lost the focus or was hidden:
+  // all but Esc, whose release would quit) or with its end (all).
   const quit = 6;
   function forget(keepQuit) {
     const keep = keepQuit && held.has(quit);
@@ -115,4 +115,7 @@
     layout,
   });
   window.addEventListener("blur", () => forget(true));
+  document.addEventListener("visibilitychange", () => {
+    if (document.hidden) forget(true);
+  });
 })();

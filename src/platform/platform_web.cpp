@@ -137,6 +137,7 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (event->hidden) {
         KeyReleaseAll(true);
+        WebInputReleaseAll();
         KeyDeliverQueued();
     }
     return EM_FALSE;
