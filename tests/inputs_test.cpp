@@ -329,7 +329,8 @@ TEST_P(CommandLines, FollowThePlatformsConventions) {
 
 std::vector<CommandLine> CommandLineCases() {
     const std::string usage =
-        "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
+        "usage: raywalk-replay [--data DIR | --world FILE.raywalk] [--passes N] "
+        "[--frames FILE] "
         "[--png DIR] [--gif FILE [--gif-scale N]] [--trace FILE] [SCRIPT | --verify FILE]\n";
     std::vector<CommandLine> cases = {
         {{RAYWALK_REPLAY, "--version"}, 0, "raywalk-replay " RAYWALK_TEST_VERSION "\n", ""},

@@ -2,6 +2,8 @@
 //   raywalk-assets DIR [--map FILE] [--texture N=FILE.png ...] [--title FILE.png] [--dither]
 //   [--fit-palette] [--reset] [--force]
 //   raywalk-assets --export DATA OUT
+//   raywalk-assets --bundle DATA OUT.raywalk [--name TEXT] [--author TEXT] [--description TEXT]
+//   raywalk-assets DIR --from FILE.raywalk [--force]
 // A new DIR (or --reset) gets a whole data set; in a DIR that holds one, only
 // what is asked for changes (the map, each texture given, the title; every
 // picture and the palette with --fit-palette) and every other file is kept.
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "art/art.h"
@@ -26,6 +29,7 @@
 #include "common/sha256.h"
 #include "init/map.h"
 #include "pictures/bitmaps.h"
+#include "world/bundle.h"
 #include "world/dataset.h"
 #include "world/files.h"
 #include "world/import.h"
@@ -352,6 +356,34 @@ int MakeSet(const Request& r) {
     return 0;
 }
 
+// The data set of the world FILE into DIR: every part checked first, so that a
+// bad bundle writes nothing.
+int Unbundle(const std::string& file, const std::string& dir, bool force) {
+    std::string bytes;
+    if (!ReadFileLimited(file, kBundleFileLimit, &bytes)) {
+        return 1;
+    }
+    std::vector<DataSetFile> files;
+    BundleInfo info;
+    std::string error;
+    if (!UnpackBundle(file, bytes, &files, &info, &error)) {
+        std::fprintf(stderr, "raywalk-assets: %s\n", error.c_str());
+        return 1;
+    }
+    if (const std::string note = BundleHashNote(file, files, info); !note.empty()) {
+        std::fprintf(stderr, "raywalk-assets: %s\n", note.c_str());
+    }
+    const std::string& map = files[3].bytes;
+    const std::vector<uint8_t> mapBytes(map.begin(), map.end());
+    if (!MakeDirectory(dir) || !MayReplaceMap(dir, mapBytes, file, force) ||
+        !WriteWorldFiles(dir, files) || !RecordMap(dir, mapBytes)) {
+        return 1;
+    }
+    std::printf("%s: wrote all %d files of a data set from %s\n", dir.c_str(), 5 + kWallTextures,
+                file.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -371,8 +403,13 @@ int main(int argc, char** argv) {
     bool fitPalette = false;
     bool reset = false;
     std::string exportFrom;
+    std::string bundleFrom;
+    std::string unbundle;
+    BundleInfo info;
     // DIR is checked after parsing, so that an unknown option is the mistake reported.
-    app.add_option("DIR", dir, "The data set to write (with --export: the directory for the PNGs)")
+    app.add_option("DIR", dir,
+                   "The data set to write (with --export: the directory for the PNGs; with "
+                   "--bundle: the world to write, OUT.raywalk)")
         ->type_name("");
     auto* mapOption =
         app.add_option("--map", mapSource,
@@ -411,6 +448,23 @@ int main(int argc, char** argv) {
         ->check(kNonEmpty)
         ->excludes(mapOption, textureOption, titleOption, ditherOption, fitOption, resetOption,
                    forceOption);
+    auto* bundleOption =
+        app.add_option("--bundle", bundleFrom,
+                       "Make the world DIR (NAME.raywalk), one file, from the data set DATA")
+            ->type_name("DATA")
+            ->excludes(mapOption, textureOption, titleOption, ditherOption, fitOption, resetOption,
+                       forceOption)
+            ->excludes("--export");
+    for (auto [flag, text, what] :
+         {std::tuple{"--name", &info.name, "The world's name (default: OUT's, less .raywalk)"},
+          std::tuple{"--author", &info.author, "Who made the world"},
+          std::tuple{"--description", &info.description, "What the world is"}}) {
+        app.add_option(flag, *text, what)->type_name("TEXT")->needs(bundleOption);
+    }
+    app.add_option("--from", unbundle, "Unpack the world FILE into the data set DIR")
+        ->type_name("FILE.raywalk")
+        ->excludes(mapOption, textureOption, titleOption, ditherOption, fitOption, resetOption)
+        ->excludes("--export", "--bundle");
     const int parsed = ParseCommandLine(app, argc, argv);
     if (parsed >= 0) {
         return parsed;
@@ -422,6 +476,20 @@ int main(int argc, char** argv) {
     if (!exportFrom.empty()) {
         return Export(exportFrom, dir);
     }
+    if (!bundleFrom.empty()) {
+        if (info.name.empty()) {
+            const size_t slash = dir.rfind('/');
+            info.name = dir.substr(slash == std::string::npos ? 0 : slash + 1);
+            if (info.name.size() > 8 && info.name.ends_with(".raywalk")) {
+                info.name.resize(info.name.size() - 8);
+            }
+        }
+        return MakeBundle(bundleFrom, dir, info) ? 0 : 1;
+    }
+    if (!unbundle.empty()) {
+        return Unbundle(unbundle, dir, force);
+    }
+
     std::vector<TextureOption> textures;
     for (const std::string& text : textureTexts) {
         TextureOption option;

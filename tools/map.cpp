@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -257,12 +256,10 @@ int Columns(const std::string& file, const std::string& data, const std::string&
     return 0; // a failed write is found at exit (CloseStandardOutput)
 }
 
-// A legend character for each value of the map: '.' for empty cells, and for
-// a wall the first letter of its texture's name not yet taken (lower case for
-// a value with high bits), else any free letter or digit. A map that is not
-// usable is written all the same, as far as the file gives it, with its
-// problems as comments at the top and '?' for each cell it does not give, so
-// that it can be mended in this form; its status is then 1.
+// The map in the text form (MapText). A map that is not usable is written all
+// the same, as far as the file gives it, with its problems as comments at the
+// top and '?' for each cell it does not give, so that it can be mended in this
+// form; its status is then 1.
 int Text(const std::string& file, const std::string& data) {
     MapFile map;
     if (!ReadMapFile(file, &map)) {
@@ -276,69 +273,21 @@ int Text(const std::string& file, const std::string& data) {
         names[static_cast<size_t>(wall)] =
             named ? set.pictures[static_cast<size_t>(wall)].name : "wall " + std::to_string(wall);
     }
-    const auto nameOf = [&](uint8_t value) {
-        const int wall = value & 63;
-        return value == 0                           ? std::string("open floor")
-               : wall >= 1 && wall <= kWallTextures ? names[static_cast<size_t>(wall)]
-                                                    : std::string("no texture");
-    };
-    constexpr char kUnknown = '?';
-    std::map<int, char> symbol;
-    std::string taken = std::string(".# ") + kUnknown;
-    // 62 letters and digits and 25 marks: more than the 65 values a usable map can hold.
-    const std::string spare = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-                              "+-*=%&@$!<>^~:;,/|()[]{}_";
-    for (size_t i = 0; i < map.cells.size(); ++i) {
-        const uint8_t v = map.cells[i];
-        if (!map.known[i] || symbol.count(v) != 0) {
-            continue;
-        }
-        char chosen = '.';
-        if (v != 0) {
-            std::string wanted;
-            for (const char c : nameOf(v)) {
-                if (std::isalpha(static_cast<unsigned char>(c))) {
-                    wanted += static_cast<char>(v > 63 ? std::tolower(c) : std::toupper(c));
-                }
-            }
-            wanted += spare;
-            const size_t free = wanted.find_first_not_of(taken);
-            if (free == std::string::npos) {
-                std::fprintf(stderr, "%s: %s: too many values for a legend\n", ToolName().c_str(),
-                             file.c_str());
-                return 1;
-            }
-            chosen = wanted[free];
-        }
-        taken += chosen;
-        symbol[v] = chosen;
+    std::string text;
+    if (!MapText(map, names, file + " as a text map (raywalk-map text)",
+                 named ? data : "no data set", &text)) {
+        std::fprintf(stderr, "%s: %s: too many values for a legend\n", ToolName().c_str(),
+                     file.c_str());
+        return 1;
     }
-    const bool usable = map.errors.empty();
-    if (!usable) {
-        std::printf("# %s is not usable: mend its %zu %s, then check it again.\n", file.c_str(),
-                    map.errors.size(), map.errors.size() == 1 ? "problem" : "problems");
-        for (const MapNote& note : map.errors) {
-            std::printf("#   %s\n", FormatMapNote(map, note).c_str());
-        }
-        std::printf("# %c stands for a cell the file does not give.\n", kUnknown);
+    // Line by line through the stream's buffer, so that a failed write is
+    // found, with its reason, at exit (CloseStandardOutput).
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at) + 1;
+        std::fwrite(text.data() + at, 1, end - at, stdout);
+        at = end;
     }
-    std::printf("# %s as a text map (raywalk-map text): raywalk-assets --map reads it back.\n",
-                file.c_str());
-    std::printf("# 64 rows of 64 cells, row 0 (north) first; the player starts in cell (1, 1).\n");
-    std::printf("# Legend: the character, the cell value (0 open floor, 1..16 a wall texture),\n");
-    std::printf("# the texture's name in %s.\n", named ? data.c_str() : "no data set");
-    for (const auto& [value, c] : symbol) {
-        std::printf("legend %c %d %s\n", c, value, nameOf(static_cast<uint8_t>(value)).c_str());
-    }
-    for (int row = 0; row < kMapSide; ++row) {
-        std::string line;
-        for (int column = 0; column < kMapSide; ++column) {
-            const auto i = static_cast<size_t>(column + row * kMapSide);
-            line += map.known[i] ? symbol[map.cells[i]] : kUnknown;
-        }
-        std::printf("%s\n", line.c_str());
-    }
-    if (!usable) {
+    if (!map.errors.empty()) {
         PrintNotes(map);
         std::fprintf(stderr, "%s: %s is not usable: written with its %zu %s as comments\n",
                      ToolName().c_str(), file.c_str(), map.errors.size(),

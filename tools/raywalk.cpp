@@ -18,6 +18,7 @@
 #include "platform/key_bindings.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "world/bundle.h"
 
 namespace {
 
@@ -34,16 +35,18 @@ void OnRecordedFrame(uint64_t frame) {
 }
 
 // What made the recording, as its opening comment.
-std::string RecordingHeaderText(const std::string& dataSet) {
-    const std::string data = DataDirectoryInUse();
+std::string RecordingHeaderText(const std::string& dataSet, const std::string& world) {
+    const std::string data = world.empty() ? "data directory: " + DataDirectoryInUse()
+                                           : "world: " + PrintableText(world.c_str());
+    const std::string option = world.empty() ? "--data DIR" : "--world FILE.raywalk";
     const uint32_t fps = FramePaceRate();
-    return RecordingHeader(
-        dataSet, "data directory: " + data + "\nframe rate: " +
-                     (fps == 0 ? std::string("as fast as the window could show")
-                               : std::to_string(fps) + " frames a second") +
-                     " (RAYWALK_FPS)\nplay it: `raywalk --data DIR --play FILE` or "
-                     "`raywalk-replay --data DIR FILE`; check it: `raywalk-replay --data DIR "
-                     "--verify FILE`\n");
+    return RecordingHeader(dataSet, data + "\nframe rate: " +
+                                        (fps == 0 ? std::string("as fast as the window could show")
+                                                  : std::to_string(fps) + " frames a second") +
+                                        " (RAYWALK_FPS)\nplay it: `raywalk " + option +
+                                        " --play FILE` or `raywalk-replay " + option +
+                                        " FILE`; check it: `raywalk-replay " + option +
+                                        " --verify FILE`\n");
 }
 
 // ---------------------------------------------------------------- watching a recording
@@ -371,6 +374,11 @@ int Run(int argc, char** argv) {
         std::to_string(kFarHeapDefault) + ").");
     std::string dataDir;
     app.add_option("--data", dataDir, kDataOptionHelp)->type_name("DIR")->check(kNonEmpty);
+    std::string worldPath;
+    app.add_option("--world", worldPath, "Walk the world FILE (a .raywalk bundle)")
+        ->type_name("FILE.raywalk")
+        ->check(kNonEmpty)
+        ->excludes("--data");
     std::string recordPath;
     std::string playPath;
     app.add_option("--record", recordPath,
@@ -455,7 +463,9 @@ int Run(int argc, char** argv) {
     if (!FramePaceAndHeapFromEnv(&capacity)) {
         return 1;
     }
-    if (const int status = UseDataDirectory(dataDir, 1); status != 0) {
+    if (const int status =
+            worldPath.empty() ? UseDataDirectory(dataDir, 1) : UseWorldFile(worldPath);
+        status != 0) {
         return status;
     }
     if (!recordPath.empty() && !OpenRecording(recordPath, &error)) {
@@ -482,7 +492,7 @@ int Run(int argc, char** argv) {
     }
     if (!recordPath.empty()) {
         if (std::string failure; !WriteRecordingHeader(
-                RecordingHeaderText(DataSetSha256Hex(DataDirectoryInUse())), &failure)) {
+                RecordingHeaderText(DataSetSha256Hex(DataDirectoryInUse()), worldPath), &failure)) {
             WindowNotice(failure);
         }
         if (!watch.on) { // with --play, a walk taken over is recorded from then on

@@ -34,11 +34,13 @@
 #include "main/driver.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "world/bundle.h"
 
 namespace {
 
 struct Options {
     std::string data;
+    std::string world;
     bool passesGiven = false;
     uint64_t passes = 0;
     std::string frames;
@@ -65,7 +67,8 @@ std::string pngDir;
 }
 
 constexpr const char* kUsage =
-    "usage: raywalk-replay [--data DIR] [--passes N] [--frames FILE] "
+    "usage: raywalk-replay [--data DIR | --world FILE.raywalk] [--passes N] "
+    "[--frames FILE] "
     "[--png DIR] [--gif FILE [--gif-scale N]] [--trace FILE] [SCRIPT | --verify FILE]";
 
 // The help begins with the usage line this tool has always printed.
@@ -106,6 +109,10 @@ int ParseOptions(int argc, char** argv, Options* options) {
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string passes;
     app.add_option("--data", options->data, kDataOptionHelp)->type_name("DIR")->check(kNonEmpty);
+    app.add_option("--world", options->world, "Replay on the world FILE (a .raywalk bundle)")
+        ->type_name("FILE.raywalk")
+        ->check(kNonEmpty)
+        ->excludes("--data");
     app.add_option("--passes", passes,
                    "Release Esc before pass N unless the script ended the loop first "
                    "(default: one past the script's last pass)")
@@ -324,7 +331,9 @@ int main(int argc, char** argv) {
     }
 
     // Outputs are named from here; the data set is read from its directory.
-    if (const int status = UseDataDirectory(options.data, 2); status != 0) {
+    if (const int status =
+            options.world.empty() ? UseDataDirectory(options.data, 2) : UseWorldFile(options.world);
+        status != 0) {
         return status;
     }
     pngDir = options.png;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pictures/bitmaps.h"
@@ -25,7 +26,11 @@ struct PictureChoice {
 bool WriteTablesFile(const std::string& dir);
 // The 33924 bytes of tables.dat (tables.cpp).
 std::vector<uint8_t> MakeTablesFile();
-// The palette, the title picture, the 16 wall textures and bitmaps.def (pictures.cpp).
+// The palette, the title picture, the 16 wall textures and bitmaps.def, each
+// a file name and its bytes, in that order (pictures.cpp).
+std::vector<std::pair<std::string, std::vector<uint8_t>>>
+PictureFiles(const PictureChoice& choice = {});
+// Writes PictureFiles into `dir` (pictures.cpp).
 bool WritePictures(const std::string& dir, const PictureChoice& choice = {});
 
 // A 256-colour RLE PCX file (version 5, 8 bits per pixel, one plane, the colour

@@ -6,26 +6,32 @@
 #include "art/art.h"
 #include "world/files.h"
 
-bool WritePictures(const std::string& dir, const PictureChoice& choice) {
+std::vector<std::pair<std::string, std::vector<uint8_t>>>
+PictureFiles(const PictureChoice& choice) {
     const std::vector<uint8_t> palette = choice.palette.empty() ? MakePalette() : choice.palette;
-    if (!WriteFileBytes(dir + "/palette.pal", palette)) {
-        return false;
-    }
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    files.emplace_back("palette.pal", palette);
     const std::vector<uint8_t> title = choice.title.empty() ? MakeTitle() : choice.title;
-    if (!WriteFileBytes(dir + "/title.pcx",
-                        EncodePcx(title.data(), kTitleWidth, kTitleHeight, palette.data()))) {
-        return false;
-    }
+    files.emplace_back("title.pcx",
+                       EncodePcx(title.data(), kTitleWidth, kTitleHeight, palette.data()));
     std::string names = "palette\ntitle\n";
     for (int wall = 1; wall <= kWallTextures; ++wall) {
         const std::vector<uint8_t>& own = choice.textures[static_cast<size_t>(wall)];
         const std::vector<uint8_t> texture = own.empty() ? MakeTexture(wall) : own;
         const std::string name = TextureName(wall);
-        if (!WriteFileBytes(dir + "/" + name + ".pcx",
-                            EncodePcx(texture.data(), kTexSide, kTexSide, palette.data()))) {
-            return false;
-        }
+        files.emplace_back(name + ".pcx",
+                           EncodePcx(texture.data(), kTexSide, kTexSide, palette.data()));
         names += name + "\n";
     }
-    return WriteFileBytes(dir + "/bitmaps.def", std::vector<uint8_t>(names.begin(), names.end()));
+    files.emplace_back("bitmaps.def", std::vector<uint8_t>(names.begin(), names.end()));
+    return files;
+}
+
+bool WritePictures(const std::string& dir, const PictureChoice& choice) {
+    for (const auto& [name, bytes] : PictureFiles(choice)) {
+        if (!WriteFileBytes(dir + "/" + name, bytes)) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -231,6 +232,11 @@ bool ReadMapFile(const std::string& path, MapFile* map) {
     if (!ReadFileLimited(path, kMapFileLimit, &text)) {
         return false;
     }
+    ReadMapText(text, path, map);
+    return true;
+}
+
+void ReadMapText(std::string text, const std::string& path, MapFile* map) {
     map->path = path;
     // A text map saved with a UTF-8 byte order mark: the mark is no part of
     // its first line. (The program itself reads no mark in a world.map.)
@@ -264,7 +270,6 @@ bool ReadMapFile(const std::string& path, MapFile* map) {
     std::stable_sort(map->errors.begin(), map->errors.end(),
                      [&](const MapNote& a, const MapNote& b) { return order(a) < order(b); });
     NoteUnreachable(map);
-    return true;
 }
 
 std::string FormatMapNote(const MapFile& map, const MapNote& note) {
@@ -294,6 +299,72 @@ std::vector<uint8_t> WorldMapBytes(const std::vector<uint8_t>& cells) {
         }
     }
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+bool MapText(const MapFile& map, const std::vector<std::string>& names, const std::string& what,
+             const std::string& namesFrom, std::string* text) {
+    const auto nameOf = [&](uint8_t value) {
+        const int wall = value & 63;
+        return value == 0                           ? std::string("open floor")
+               : wall >= 1 && wall <= kWallTextures ? names[static_cast<size_t>(wall)]
+                                                    : std::string("no texture");
+    };
+    constexpr char kUnknown = '?';
+    std::map<int, char> symbol;
+    std::string taken = std::string(".# ") + kUnknown;
+    // 62 letters and digits and 25 marks: more than the 65 values a usable map can hold.
+    const std::string spare = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+                              "+-*=%&@$!<>^~:;,/|()[]{}_";
+    for (size_t i = 0; i < map.cells.size(); ++i) {
+        const uint8_t v = map.cells[i];
+        if (!map.known[i] || symbol.count(v) != 0) {
+            continue;
+        }
+        char chosen = '.';
+        if (v != 0) {
+            std::string wanted;
+            for (const char c : nameOf(v)) {
+                if (std::isalpha(static_cast<unsigned char>(c))) {
+                    wanted += static_cast<char>(v > 63 ? std::tolower(c) : std::toupper(c));
+                }
+            }
+            wanted += spare;
+            const size_t free = wanted.find_first_not_of(taken);
+            if (free == std::string::npos) {
+                return false;
+            }
+            chosen = wanted[free];
+        }
+        taken += chosen;
+        symbol[v] = chosen;
+    }
+    text->clear();
+    if (!map.errors.empty()) {
+        *text += "# " + map.path + " is not usable: mend its " + std::to_string(map.errors.size()) +
+                 (map.errors.size() == 1 ? " problem" : " problems") + ", then check it again.\n";
+        for (const MapNote& note : map.errors) {
+            *text += "#   " + FormatMapNote(map, note) + "\n";
+        }
+        *text += std::string("# ") + kUnknown + " stands for a cell the file does not give.\n";
+    }
+    *text += "# " + what +
+             ": raywalk-assets --map reads it back.\n"
+             "# 64 rows of 64 cells, row 0 (north) first; the player starts in cell (1, 1).\n"
+             "# Legend: the character, the cell value (0 open floor, 1..16 a wall texture),\n"
+             "# the texture's name in " +
+             namesFrom + ".\n";
+    for (const auto& [value, c] : symbol) {
+        *text += std::string("legend ") + c + " " + std::to_string(value) + " " +
+                 nameOf(static_cast<uint8_t>(value)) + "\n";
+    }
+    for (int row = 0; row < kMapSide; ++row) {
+        for (int column = 0; column < kMapSide; ++column) {
+            const auto i = static_cast<size_t>(column + row * kMapSide);
+            *text += map.known[i] ? symbol[map.cells[i]] : kUnknown;
+        }
+        *text += '\n';
+    }
+    return true;
 }
 
 bool MakeWorldMap(const std::string& source, std::vector<uint8_t>* bytes) {

@@ -37,11 +37,21 @@ struct MapFile {
 // message on standard error); otherwise true, with map->errors empty when the
 // map is usable.
 bool ReadMapFile(const std::string& path, MapFile* map);
+// The same for a map's text in memory, named `path` in its notes.
+void ReadMapText(std::string text, const std::string& path, MapFile* map);
 // "PATH:LINE: cell (C, R): TEXT" (the parts that apply).
 std::string FormatMapNote(const MapFile& map, const MapNote& note);
 // The world.map that raywalk-assets writes for these cells: 64 lines of 64
 // two-digit hexadecimal numbers.
 std::vector<uint8_t> WorldMapBytes(const std::vector<uint8_t>& cells);
+// The text form of MAP, with a legend: '.' for empty cells, and for a wall
+// the first letter of its texture's name in NAMES (entries 1..16) not yet
+// taken (lower case for a value with high bits), else any free letter, digit
+// or mark; '?' for a cell the file does not give, and a map's problems as
+// comments at the top. Its opening comment says it is WHAT and that the names
+// are those of NAMESFROM. False when the map holds more values than a legend can.
+bool MapText(const MapFile& map, const std::vector<std::string>& names, const std::string& what,
+             const std::string& namesFrom, std::string* text);
 // Reads a map of either form and prints every problem with the tool's name;
 // on success the world.map bytes for it.
 bool MakeWorldMap(const std::string& source, std::vector<uint8_t>* bytes);
