@@ -314,6 +314,12 @@ TEST_F(BadBundles, GetTheirMessageEverywhereAndWriteNothing) {
         {"a newer format", [](Members& m) { m[1].second = R"({"format": 2, "raywalk": "9.0.0"})"; },
          " was made by raywalk 9.0.0, in a newer format (2) than this raywalk "
          "(" RAYWALK_TEST_VERSION ") reads"},
+        {"another set than it records",
+         [](Members& m) {
+             const size_t at = m[1].second.find("\"sha256\": \"") + 11;
+             m[1].second[at] = m[1].second[at] == '0' ? '1' : '0';
+         },
+         " is damaged: it unpacks to another data set than the one it records"},
         {"a description that is no JSON", [](Members& m) { m[1].second = "{format"; },
          ": member 'world.json' is no description of a world: not a JSON object"},
     };
@@ -365,6 +371,32 @@ TEST_F(BadBundles, GetTheirMessageEverywhereAndWriteNothing) {
     flipped[200] = static_cast<char>(flipped[200] ^ 0x10);
     WriteFile(file, flipped);
     check("a flipped byte", file, ": member 'world.txt' is damaged");
+}
+
+} // namespace
+
+namespace {
+
+// The page's #world= links: RFC 4648's examples in the URL alphabet, without padding.
+TEST(Bundle, ReadsBase64UrlLinks) {
+    const std::vector<std::pair<std::string, std::string>> examples = {
+        {"", ""},           {"Zg", "f"},          {"Zm8", "fo"},          {"Zm9v", "foo"},
+        {"Zm9vYg", "foob"}, {"Zm9vYmE", "fooba"}, {"Zm9vYmFy", "foobar"}, {"-_8", "\xfb\xff"},
+    };
+    for (const auto& [text, bytes] : examples) {
+        std::string decoded;
+        size_t badAt = 0;
+        EXPECT_TRUE(DecodeBase64Url(text, &decoded, &badAt)) << text;
+        EXPECT_EQ(decoded, bytes) << text;
+    }
+    // Padding, the other alphabet's characters, and one character too many.
+    for (const auto& [text, at] : std::vector<std::pair<std::string, size_t>>{
+             {"Zg==", 2}, {"Zm+v", 2}, {"Zm/v", 2}, {"Zm9vY", 4}, {"Zm 9v", 2}}) {
+        std::string decoded;
+        size_t badAt = 99;
+        EXPECT_FALSE(DecodeBase64Url(text, &decoded, &badAt)) << text;
+        EXPECT_EQ(badAt, at) << text;
+    }
 }
 
 } // namespace

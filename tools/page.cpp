@@ -6,7 +6,8 @@
 // raywalk-replay types it, with ?passes= as its --passes; a malformed script
 // or pass count ends the page's program with status 2, as it ends the tool.
 // The page's run for a GIF is a run in test mode whose frames go to the GIF
-// writer as well.
+// writer as well. A world given to the page (a .raywalk dropped or picked,
+// or the address's #world=) is unpacked and walked as raywalk --world walks it.
 //
 // The page hashes its frames with the browser's SHA-256 where it has one, and
 // with RaywalkSha256Hex (exported to the page) where it has not.
@@ -29,6 +30,8 @@
 #include "platform/frame_pace.h"
 #include "platform/platform.h"
 #include "platform/web.h"
+#include "platform/web_world.h"
+#include "world/bundle.h"
 
 namespace {
 
@@ -140,6 +143,35 @@ std::string FinishedRecording() {
     return text.str();
 }
 
+// Unpacks the world the page was given, if any, and walks it instead of the
+// built-in one: 0, or 1 after the message.
+int OpenGivenWorld() {
+    WebWorld world;
+    if (!WebGivenWorld(&world)) {
+        return 0;
+    }
+    if (world.link) {
+        // base64url grows a file by a third: a link longer than that of the
+        // largest world is none.
+        if (world.bytes.size() > kBundleFileLimit / 3 * 4 + 4) {
+            std::fprintf(stderr, "raywalk: '%s' is longer than any world's link\n",
+                         PrintableText(world.label.c_str()).c_str());
+            return 1;
+        }
+        std::string bytes;
+        size_t badAt = 0;
+        if (!DecodeBase64Url(world.bytes, &bytes, &badAt)) {
+            std::fprintf(stderr,
+                         "raywalk: '%s' is damaged: its character %zu is not one of base64url "
+                         "(A-Z a-z 0-9 - _)\n",
+                         PrintableText(world.label.c_str()).c_str(), badAt + 1);
+            return 1;
+        }
+        world.bytes = std::move(bytes);
+    }
+    return UseWorld(world.label, world.bytes);
+}
+
 } // namespace
 
 // The SHA-256 of `size` bytes at `data` as 64 lower-case hex digits and a NUL
@@ -157,6 +189,9 @@ int main() {
     }
     uint32_t capacity = 0;
     if (!FramePaceAndHeapFromText(WebFps(), WebHeap(), &capacity)) {
+        return 1;
+    }
+    if (OpenGivenWorld() != 0) {
         return 1;
     }
     PlatformInit(capacity);

@@ -1,8 +1,8 @@
 /**
  * @fileoverview page_externs.js: the names the page (shell.html) and the
- * program's module (the EM_JS calls of src/platform/platform_web.cpp and
- * web_gif.cpp, gif_encoder.js) share, for the closure compiler, which would
- * otherwise rename them inside the module alone.
+ * program's module (the EM_JS calls of src/platform/platform_web.cpp,
+ * web_gif.cpp and platform_web_world.cpp, gif_encoder.js) share, for the
+ * closure compiler, which would otherwise rename them inside the module alone.
  * @externs
  */
 
@@ -42,11 +42,45 @@ RaywalkSettings.fps;
 /** @type {?string} */
 RaywalkSettings.heap;
 
+/** The world the page gives the module (Module.raywalkWorld): a name and a
+ * .raywalk file's bytes, or a link's base64url text. */
+var RaywalkWorld = {};
+/** @type {string} */
+RaywalkWorld.label;
+/** @type {string|undefined} */
+RaywalkWorld.link;
+/** @type {!Uint8Array|undefined} */
+RaywalkWorld.bytes;
+
 /** The module's own, as the page finds them. */
 var RaywalkModule = {};
 RaywalkModule.raywalkPage;
 RaywalkModule.raywalkTest;
 RaywalkModule.raywalkSettings;
+
+RaywalkModule.raywalkWorld;
+
+/** The codecs of worlds of one file (web/src/codecs.mjs), set before the
+ * module by their own script, and what they give back. */
+var raywalkCodecs = {};
+raywalkCodecs.listZip = function(bytes) {};
+raywalkCodecs.readZip = function(bytes, index) {};
+raywalkCodecs.decodePng = function(bytes, maxPixels) {};
+var RaywalkCodecResult = {};
+/** @type {string} */
+RaywalkCodecResult.name;
+/** @type {number} */
+RaywalkCodecResult.size;
+/** @type {string} */
+RaywalkCodecResult.result;
+/** @type {number} */
+RaywalkCodecResult.width;
+/** @type {number} */
+RaywalkCodecResult.height;
+/** @type {!Uint8Array} */
+RaywalkCodecResult.palette;
+/** @type {!Uint8Array} */
+RaywalkCodecResult.indices;
 
 /** omggif's CommonJS export (in a try of its own: nothing in the page). */
 var exports;

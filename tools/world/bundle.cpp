@@ -318,13 +318,60 @@ bool UnpackBundle(const std::string& label, const std::string& zip, std::vector<
         }
     }
     *files = WorldFiles(content, builtIn);
+    // This raywalk makes the very set the bundle records: any other set is a
+    // damaged member that its checks let through.
+    if (info->version == RAYWALK_VERSION && !info->sha256.empty() &&
+        info->sha256 != Sha256Hex(DataSetSha256(*files))) {
+        *error = Quote(label) +
+                 " is damaged: it unpacks to another data set than the one it "
+                 "records (SHA-256 " +
+                 PrintableText(info->sha256.c_str()) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool DecodeBase64Url(const std::string& text, std::string* bytes, size_t* badAt) {
+    bytes->clear();
+    uint32_t bits = 0;
+    int count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        int value = -1;
+        if (c >= 'A' && c <= 'Z') {
+            value = c - 'A';
+        } else if (c >= 'a' && c <= 'z') {
+            value = c - 'a' + 26;
+        } else if (c >= '0' && c <= '9') {
+            value = c - '0' + 52;
+        } else if (c == '-') {
+            value = 62;
+        } else if (c == '_') {
+            value = 63;
+        }
+        if (value < 0) {
+            *badAt = i;
+            return false;
+        }
+        bits = (bits << 6) | static_cast<uint32_t>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes->push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    // One character left over holds no whole byte.
+    if (text.size() % 4 == 1) {
+        *badAt = text.size() - 1;
+        return false;
+    }
     return true;
 }
 
 std::string BundleHashNote(const std::string& label, const std::vector<DataSetFile>& files,
                            const BundleInfo& info) {
     const std::string here = Sha256Hex(DataSetSha256(files));
-    if (info.sha256 == here) {
+    if (info.sha256.empty() || info.sha256 == here) {
         return "";
     }
     return "note: " + Quote(label) + " was made on a data set with SHA-256 " +

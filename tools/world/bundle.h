@@ -43,8 +43,10 @@ struct BundleInfo {
 // nothing is written either way.
 bool UnpackBundle(const std::string& label, const std::string& zip, std::vector<DataSetFile>* files,
                   BundleInfo* info, std::string* error);
-// "" when FILES' hash is the one INFO records; else a note saying so (a world
-// made by a raywalk whose built-in pictures or tables differ from these).
+// "" when FILES' hash is the one INFO records (or it records none); else a
+// note saying so: a world made by another raywalk, whose built-in pictures or
+// tables differ from these. (A world made by this raywalk that unpacks to
+// another set is damaged, and UnpackBundle refuses it.)
 std::string BundleHashNote(const std::string& label, const std::vector<DataSetFile>& files,
                            const BundleInfo& info);
 
@@ -63,6 +65,10 @@ bool WriteWorldFiles(const std::string& dir, const std::vector<DataSetFile>& fil
 int UseWorld(const std::string& label, const std::string& bytes);
 // UseWorld on the file PATH.
 int UseWorldFile(const std::string& path);
+
+// A link's world: TEXT, base64url without padding (RFC 4648 section 5), as
+// BYTES. False with *badAt the first character that cannot be one.
+bool DecodeBase64Url(const std::string& text, std::string* bytes, size_t* badAt);
 
 // ---------------------------------------------------------------- each side's part
 

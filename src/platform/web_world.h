@@ -1,0 +1,36 @@
+// web_world.h: the page's worlds of one file, for tools/world/bundle_web.cpp
+// and tools/page.cpp (platform_web_world.cpp): the world the page was given
+// (a dropped or picked .raywalk, or the address's #world=) and the page's
+// JavaScript codecs for the zips and PNGs inside one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The world the page gives the program: its name in messages (a file's name,
+// or "#world=") and either the file's bytes or the link's base64url text.
+struct WebWorld {
+    std::string label;
+    std::string bytes;
+    bool link = false; // `bytes` holds the link's text
+};
+// False when the page gives none (the built-in world is walked).
+bool WebGivenWorld(WebWorld* world);
+
+// A member of a zip as its central directory states it.
+struct WebZipMember {
+    std::string name;
+    uint64_t size = 0;
+};
+// fflate's view of a zip; false when it is none.
+bool WebListZip(const std::string& zip, std::vector<WebZipMember>* members);
+// Member INDEX, unpacked; false when it cannot be.
+bool WebReadZip(const std::string& zip, size_t index, std::string* bytes);
+
+// fast-png's reading of an 8-bit indexed PNG.
+enum class WebPngResult { kRead, kUnreadable, kNotIndexed };
+WebPngResult WebDecodePng(const uint8_t* data, size_t size, uint64_t maxPixels, int* width,
+                          int* height, std::vector<uint8_t>* paletteRgb,
+                          std::vector<uint8_t>* indices);

@@ -1,0 +1,210 @@
+// world.test.mjs: worlds of one file in the page. A bundle made by
+// raywalk-assets --bundle, opened as a link (#world=), dropped on the page or
+// picked with the file button, walks to raywalk-replay --world's frames; bad
+// bundles get the native programs' messages, and the page stays usable.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { unzipSync, zipSync } from "fflate";
+import * as support from "./support.mjs";
+
+const nativeBuild = path.dirname(support.replayPath);
+const assetsPath = path.join(nativeBuild, "raywalk-assets");
+const root = path.resolve(nativeBuild, "..");
+
+let browser;
+let server;
+let work;
+let ownWorld; // a .raywalk with three textures, the title and a name of its own
+let defaultWorld; // the built-in set's
+
+function run(program, args, input = "") {
+  return spawnSync(program, args, { input, encoding: "utf8" });
+}
+
+function assets(...args) {
+  const made = run(assetsPath, args);
+  assert.equal(made.status, 0, made.stderr);
+}
+
+before(async () => {
+  browser = await support.launchBrowser();
+  server = await support.servePage();
+  work = support.temporaryDirectory();
+  const pictures = path.join(work, "pictures");
+  assets("--export", support.dataDir, pictures);
+  const own = path.join(work, "own");
+  assets(own, "--texture", `1=${pictures}/gold.png`, "--texture", `5=${pictures}/hedge.png`,
+         "--texture", `16=${pictures}/books.png`, "--title",
+         path.join(root, "docs/screenshot.png"));
+  ownWorld = path.join(work, "Gold Hall.raywalk");
+  assets("--bundle", own, ownWorld, "--author", "A. Walker", "--description", "Gold and hedges");
+  defaultWorld = path.join(work, "default.raywalk");
+  assets("--bundle", support.dataDir, defaultWorld);
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+// raywalk-replay --world FILE: status, streams and each frame's hash.
+function replayWorld(file, script) {
+  const pngDir = support.temporaryDirectory();
+  const native = run(support.replayPath, ["--world", file, "--png", pngDir], script);
+  const frames = fs.readdirSync(pngDir).filter((name) => name.endsWith(".png")).sort()
+      .map((name) => support.sha256(support.pngRows(path.join(pngDir, name))));
+  fs.rmSync(pngDir, { recursive: true, force: true });
+  return { status: native.status, stdout: native.stdout, stderr: native.stderr, frames };
+}
+
+const link = (file) => "#world=" + fs.readFileSync(file).toString("base64url");
+
+// Drops FILE's bytes (named NAME) on the page, as a file from the desktop.
+async function drop(page, bytes, name) {
+  await page.evaluate((data, fileName) => {
+    document.getElementById("result").textContent = "";
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], fileName));
+    document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+  }, [...bytes], name);
+  return support.waitForResult(page);
+}
+
+const script = "0 48\n30 c8 4d\n46 cd 48\n80 c8\n";
+
+function assertSameWalk(result, native) {
+  assert.equal(native.status, 0, native.stderr);
+  assert.equal(result.status, 0, result.stderr);
+  assert.equal(support.withoutRate(result.stdout), support.withoutRate(native.stdout));
+  assert.equal(result.stderr, native.stderr);
+  assert.deepEqual(result.frames, native.frames);
+}
+
+describe("a world of one file walks as raywalk-replay --world walks it", () => {
+  test("opened as a link", async () => {
+    const native = replayWorld(ownWorld, script);
+    assert.notDeepEqual(native.frames, support.replay(script).frames);
+    const { result } = await support.runPage(
+        browser, support.withQuery(server.url, { keys: script }) + link(ownWorld));
+    assertSameWalk(result, native);
+  });
+
+  test("dropped on the page, and picked with the file button", async () => {
+    const native = replayWorld(ownWorld, script);
+    const page = await support.openPage(browser, support.withQuery(server.url, { keys: script }));
+    try {
+      const builtIn = await support.waitForResult(page);
+      assert.deepEqual(builtIn.result.frames, support.replay(script).frames);
+      const dropped = await drop(page, fs.readFileSync(ownWorld), "Gold Hall.raywalk");
+      assertSameWalk(dropped.result, native);
+      await page.evaluate(() => { document.getElementById("result").textContent = ""; });
+      await (await page.$("#world-file")).uploadFile(defaultWorld);
+      const picked = await support.waitForResult(page);
+      assertSameWalk(picked.result, replayWorld(defaultWorld, script));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("the default world's link is about 1 800 characters", () => {
+    const length = link(defaultWorld).length - "#world=".length;
+    assert.ok(length > 1000 && length < 2600, `${length} characters`);
+  });
+});
+
+// ------------------------------------------------------------ bad bundles
+
+// The default world's members, spoiled one way each.
+function spoiled(spoil) {
+  const members = unzipSync(fs.readFileSync(defaultWorld));
+  spoil(members);
+  return Buffer.from(zipSync(members));
+}
+
+const encoder = new TextEncoder();
+const ownMembers = () => unzipSync(fs.readFileSync(ownWorld));
+const badBundles = [
+  { name: "a bad map",
+    bytes: () => spoiled((m) => {
+      const text = new TextDecoder().decode(m["world.txt"]);
+      m["world.txt"] = encoder.encode(text.slice(0, -65) + "?" + text.slice(-64));
+    }) },
+  { name: "a title of the wrong size",
+    bytes: () => spoiled((m) => { m["title.png"] = ownMembers()["brick.png"]; }) },
+  { name: "a texture that is not indexed",
+    bytes: () => spoiled((m) => {
+      m["brick.png"] = fs.readFileSync(path.join(root, "docs/screenshot.png"));
+    }) },
+  { name: "a member leaving its folder",
+    bytes: () => spoiled((m) => { m["../evil.txt"] = encoder.encode("x"); }) },
+  { name: "a zip bomb",
+    bytes: () => spoiled((m) => {
+      for (const name of ["title.png", "brick.png", "stone.png", "planks.png", "metal.png"]) {
+        m[name] = new Uint8Array(1 << 20);
+      }
+    }) },
+  { name: "a newer format",
+    bytes: () => spoiled((m) => {
+      m["world.json"] = encoder.encode('{"format": 2, "raywalk": "9.0.0"}');
+    }) },
+  { name: "no zip at all", bytes: () => Buffer.from("PK\u0003\u0004 not a zip") },
+];
+
+// The native message for FILE with its name as the page names it.
+function nativeMessage(file, label) {
+  const native = replayWorld(file, "");
+  assert.equal(native.status, 1);
+  return native.stderr.replace("raywalk-replay: ", "raywalk: ").split(`'${file}'`).join(`'${label}'`);
+}
+
+describe("bad worlds get the native message, status 1, and the page stays usable", () => {
+  for (const bad of badBundles) {
+    test(bad.name, async () => {
+      const bytes = bad.bytes();
+      const file = path.join(work, "bad.raywalk");
+      fs.writeFileSync(file, bytes);
+      const asLink = await support.runPage(
+          browser, support.withQuery(server.url, { keys: script }) +
+                       "#world=" + bytes.toString("base64url"));
+      assert.equal(asLink.result.status, 1);
+      assert.equal(asLink.result.stderr, nativeMessage(file, "#world="));
+      assert.deepEqual(asLink.result.frames, []);
+      assert.ok(asLink.consoleShown);
+
+      const page = await support.openPage(browser,
+                                          support.withQuery(server.url, { keys: script }));
+      try {
+        await support.waitForResult(page);
+        const dropped = await drop(page, bytes, "bad.raywalk");
+        assert.equal(dropped.result.status, 1);
+        assert.equal(dropped.result.stderr, nativeMessage(file, "bad.raywalk"));
+        // A good world dropped next walks.
+        const good = await drop(page, fs.readFileSync(ownWorld), "Gold Hall.raywalk");
+        assertSameWalk(good.result, replayWorld(ownWorld, script));
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test("a damaged or cut link", async () => {
+    const text = fs.readFileSync(defaultWorld).toString("base64url");
+    const cases = [
+      { hash: "#world=" + text.slice(0, 100) + "*" + text.slice(101),
+        stderr: "raywalk: '#world=' is damaged: its character 101 is not one of base64url " +
+                "(A-Z a-z 0-9 - _)\n" },
+      { hash: "#world=" + text.slice(0, text.length - 40),
+        stderr: "raywalk: '#world=' is damaged or is no raywalk world (no zip file)\n" },
+    ];
+    for (const c of cases) {
+      const { result } = await support.runPage(
+          browser, support.withQuery(server.url, { keys: script }) + c.hash);
+      assert.equal(result.status, 1);
+      assert.equal(result.stderr, c.stderr);
+    }
+  });
+});
