@@ -283,7 +283,8 @@ int Text(const std::string& file, const std::string& data) {
     // Line by line through the stream's buffer, so that a failed write is
     // found, with its reason, at exit (CloseStandardOutput).
     for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at) + 1;
+        const size_t newline = text.find('\n', at);
+        const size_t end = newline == std::string::npos ? text.size() : newline + 1;
         std::fwrite(text.data() + at, 1, end - at, stdout);
         at = end;
     }
