@@ -350,7 +350,8 @@ mkdir "$tmp/broken"
 cp "$data"/* "$tmp/broken/"
 rm "$tmp/broken/world.map"
 box "raywalk: cannot start" "a missing world.map" 1 --data "$tmp/broken"
-[ "$(cat "$tmp/err")" = "$(printf "\nCouldn't open file 'world.map'!")" ] ||
+# (A sanitized build may add its statistics after the message.)
+[ "$(head -n 2 "$tmp/err")" = "$(printf "\nCouldn't open file 'world.map'!")" ] ||
     fail "a missing world.map: standard error says '$(cat "$tmp/err")'"
 echo "a missing world.map: a message box, the message on standard error, status 1"
 # The eight tables fit in 60000 bytes, ScreenBuffer's 64000 do not.
