@@ -6,10 +6,7 @@
 // (key_bindings.h; by default the d-pad and the left stick the arrows, the
 // right shoulder and trigger keypad +, the left ones keypad -, Back and Start
 // Esc, Y F12), with the keys and thresholds of pad_delivery.h, the page's too.
-#include <cstring>
-
 #include "platform/key_bindings.h"
-#include "platform/key_delivery.h"
 #include "platform/pad_delivery.h"
 #include "platform/sdl_internal.h"
 #include "platform/window.h"
@@ -19,7 +16,7 @@ namespace {
 struct Pad {
     SDL_GameController* controller;
     SDL_JoystickID id;
-    bool held[kPadInputs];
+    PadState state; // what each input holds
 };
 constexpr int kMaxPads = 8;
 Pad pads[kMaxPads];
@@ -29,7 +26,7 @@ Pad pads[kMaxPads];
 SdlPadMeaning Meaning(Pad& pad, PadInput input, bool down) {
     SdlPadMeaning meaning;
     const int command = PadCommand(input);
-    if (down && !pad.held[input]) {
+    if (down && !pad.state.held[input]) {
         if (command == kCommandScreenshot) {
             meaning.act = kPadScreenshot;
         } else if (command == kCommandFullscreen) {
@@ -41,17 +38,17 @@ SdlPadMeaning Meaning(Pad& pad, PadInput input, bool down) {
     const KeyEntry* key = windowPlayback ? nullptr : PadSendsAs(input);
     if (key != nullptr) {
         meaning.key = key;
-        meaning.held = &pad.held[input];
+        meaning.held = &pad.state.held[input];
         meaning.down = down;
     } else {
-        pad.held[input] = down;
+        pad.state.held[input] = down;
     }
     return meaning;
 }
 
 void Direction(Pad& pad, PadInput input, int value, SdlPadMeaning meanings[], int* count) {
-    const bool down = value >= (pad.held[input] ? kPadAxisRelease : kPadAxisPress);
-    if (down != pad.held[input] && *count < kPadMeaningsMax) {
+    const bool down = value >= (pad.state.held[input] ? kPadAxisRelease : kPadAxisPress);
+    if (down != pad.state.held[input] && *count < kPadMeaningsMax) {
         meanings[(*count)++] = Meaning(pad, input, down);
     }
 }
@@ -63,18 +60,6 @@ Pad* FindPad(SDL_JoystickID id) {
         }
     }
     return nullptr;
-}
-
-// Every input of the pad released, except those that quit when keepQuit.
-void LetGo(Pad& pad, bool keepQuit) {
-    for (int input = 0; input < kPadInputs; ++input) {
-        if (!keepQuit || PadCommand(static_cast<PadInput>(input)) != kCommandQuit) {
-            if (const KeyEntry* key = PadSendsAs(static_cast<PadInput>(input)); key != nullptr) {
-                KeySetHeld(&pad.held[input], key, false);
-            }
-            pad.held[input] = false;
-        }
-    }
 }
 
 } // namespace
@@ -149,7 +134,7 @@ void SdlPadAdd(int deviceIndex) {
 
 void SdlPadRemove(SDL_JoystickID id) {
     if (Pad* pad = FindPad(id); pad != nullptr) {
-        LetGo(*pad, false);
+        PadReleaseAll(&pad->state, false);
         SDL_GameControllerClose(pad->controller);
         *pad = Pad{};
     }
@@ -157,7 +142,7 @@ void SdlPadRemove(SDL_JoystickID id) {
 
 void SdlPadsLetGo(bool keepQuit) {
     for (Pad& pad : pads) {
-        LetGo(pad, keepQuit);
+        PadReleaseAll(&pad.state, keepQuit);
     }
 }
 
@@ -172,6 +157,6 @@ void SdlPadsClose() {
 
 void SdlPadsReset() {
     for (Pad& pad : pads) {
-        std::memset(pad.held, 0, sizeof pad.held);
+        pad.state = PadState{};
     }
 }

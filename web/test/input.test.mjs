@@ -190,13 +190,18 @@ describe("the buttons on a touch screen", () => {
     assert.equal(sizes.hidden, 0);
   });
 
-  test("are not shown on a screen without touch, unless ?touch=1", async () => {
+  test("are not shown on a screen without touch, unless ?touch=1, nor for a played walk", async () => {
     const plain = await openWalking();
     assert.equal((await buttonCentres(plain)).Up.shown, false);
     await endWalk(plain);
     const asked = await openWalking({ query: { touch: "1" } });
     assert.equal((await buttonCentres(asked)).Up.shown, true);
     await endWalk(asked);
+    // A played walk hears none of them.
+    const played = await openWalking({ viewport: phone,
+                                       query: { keys: "0 e0 48\n", passes: "100000", fps: "35" } });
+    assert.equal((await buttonCentres(played)).Up.shown, false);
+    await played.close();
   });
 });
 
