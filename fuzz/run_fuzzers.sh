@@ -20,7 +20,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # ---------------------------------------------------------------- seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/pcx_fuzzer" "$seeds/tables_fuzzer" "$seeds/map_fuzzer" "$seeds/bitmaps_fuzzer" \
-    "$seeds/png_fuzzer" "$seeds/keyscript_fuzzer"
+    "$seeds/png_fuzzer" "$seeds/keyscript_fuzzer" "$seeds/bundle_fuzzer"
 printf '\357\273\277# a walk\r\n0 48\n20 c8 4b # turn\n50 0xCB\n60 01 81\n' \
     >"$seeds/keyscript_fuzzer/walk.keys"
 printf '# raywalk 1.1.0 key script, recorded today\n# data set SHA-256: %s\n0 48\n9 01 81\n# end: 10 frames shown, the last one'"'"'s SHA-256 %s\n' \
@@ -47,6 +47,15 @@ for picture in "$seeds/png-export"/*.png; do
     { printf "\\00$size"; cat "$picture"; } >"$seeds/png_fuzzer/$(basename "$picture")"
 done
 rm -rf "$seeds/png-export"
+# The bundle reader's seeds: the data set as a world, and one with pictures
+# of its own (three of the data set's textures in other places).
+"$build/raywalk-assets" --bundle "$data" "$seeds/bundle_fuzzer/default.raywalk"
+"$build/raywalk-assets" --export "$data" "$seeds/own-pictures"
+"$build/raywalk-assets" "$seeds/own-set" --texture "1=$seeds/own-pictures/gold.png" \
+    --texture "16=$seeds/own-pictures/brick.png" >/dev/null
+"$build/raywalk-assets" --bundle "$seeds/own-set" "$seeds/bundle_fuzzer/own.raywalk" \
+    --author fuzz
+rm -rf "$seeds/own-pictures" "$seeds/own-set"
 
 # ---------------------------------------------------------------- runs
 run_one() {

@@ -35,6 +35,9 @@
 
 namespace {
 
+// The name of the world the page was given ("#world=" or a file's), or "".
+std::string givenWorld;
+
 constexpr const char* kRecordingPath = "/tmp/walk.keys";
 
 uint64_t framesShown = 0; // by the frame hook
@@ -118,13 +121,17 @@ void StartRecording() {
         return;
     }
     const uint32_t fps = FramePaceRate();
+    // A world the page was given is named, and the programs open it with --world.
+    const std::string world =
+        givenWorld.empty() ? "" : "world: " + PrintableText(givenWorld.c_str()) + "\n";
+    const std::string option = givenWorld.empty() ? "--data DIR" : "--world FILE.raywalk";
     const std::string header = RecordingHeader(
-        DataSetHex(),
-        "recorded in the page (raywalk.html)\nframe rate: " +
-            (fps == 0 ? std::string("as fast as the page could show")
-                      : std::to_string(fps) + " frames a second") +
-            " (?fps=)\nplay it: drop it on raywalk.html, or `raywalk --data DIR --play FILE`; "
-            "check it: `raywalk-replay --data DIR --verify FILE`\n");
+        DataSetHex(), "recorded in the page (raywalk.html)\n" + world + "frame rate: " +
+                          (fps == 0 ? std::string("as fast as the page could show")
+                                    : std::to_string(fps) + " frames a second") +
+                          " (?fps=)\nplay it: drop it on raywalk.html, or `raywalk " + option +
+                          " --play FILE`; check it: `raywalk-replay " + option +
+                          " --verify FILE`\n");
     if (std::string failure; !WriteRecordingHeader(header, &failure)) {
         std::fprintf(stderr, "raywalk: %s\n", failure.c_str());
     }
@@ -150,6 +157,7 @@ int OpenGivenWorld() {
     if (!WebGivenWorld(&world)) {
         return 0;
     }
+    givenWorld = world.label;
     if (world.link) {
         // base64url grows a file by a third: a link longer than that of the
         // largest world is none.
