@@ -79,6 +79,7 @@ struct Watch {
     int speed = 0;         // kSlowest..kFastest, a power of 2
     uint32_t baseRate = 0; // RAYWALK_FPS
     bool takeOver = false; // T pressed: done at the next frame
+    bool shot = false;     // asked for: taken once the frame asked for shows
     bool tookOver = false;
     std::string recordPath; // --record: where a taken-over walk goes
     uint64_t titleFrame = kNoFrame;
@@ -127,6 +128,15 @@ void JumpTo(int64_t frame) {
 void OnWatchKey(const KeyEntry* key) {
     const std::string name = key->sdlName;
     const auto at = static_cast<int64_t>(watch.shown);
+    if (KeyWindowCommand(key, false) == kCommandScreenshot ||
+        KeyWindowCommand(key, true) == kCommandScreenshot) {
+        if (watch.wanted == kNoFrame && watch.target == kNoFrame) {
+            WindowScreenshot(); // of the frame on screen
+        } else {
+            watch.shot = true; // of the frame asked for, once it is on screen
+        }
+        return;
+    }
     if (name == "SPACE") {
         watch.paused = !watch.paused;
         watch.steps = 0;
@@ -183,6 +193,13 @@ void OnPlayedFrame(uint64_t frame) {
             FramePaceRestart();
         }
     }
+    const auto takeShot = [] {
+        if (watch.shot && watch.wanted == kNoFrame && watch.target == kNoFrame) {
+            watch.shot = false;
+            WindowScreenshot();
+        }
+    };
+    takeShot();
     for (;;) {
         if (watch.wanted != kNoFrame) {
             const uint64_t wanted = watch.wanted;
@@ -200,6 +217,7 @@ void OnPlayedFrame(uint64_t frame) {
             TakeOver(frame);
             return;
         }
+        takeShot(); // a jump to the frame on screen
         if (!watch.paused) {
             break;
         }

@@ -74,7 +74,11 @@ void OnKey(const SDL_KeyboardEvent& event) {
         if (command == kCommandFullscreen) {
             SdlToggleFullscreen();
         } else if (command == kCommandScreenshot) {
-            SdlRequestScreenshot();
+            if (windowPlayback && windowPlaybackKeyHook != nullptr) {
+                windowPlaybackKeyHook(entry); // it takes the shot, once a frame asked for is shown
+            } else {
+                SdlRequestScreenshot();
+            }
         } else if (windowPlayback && sends != nullptr && sends->code == 0x01) {
             RequestClose(); // the key that quits
         }
@@ -302,6 +306,10 @@ void Vid_WaitRetrace() {
 }
 
 void Sys_PassDone(uint8_t) {}
+
+void WindowScreenshot() {
+    SdlRequestScreenshot();
+}
 
 bool WindowIdle(uint32_t ms) {
     const auto closing = [] { return closePending || hangUp != 0 || KeyQuitThisFrame(); };

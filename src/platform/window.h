@@ -62,9 +62,13 @@ extern bool windowPlayback;
 // PlatformInit leaves it alone.
 extern bool windowSilent;
 // Called in playback with every key pressed (auto-repeats too), but the keys
-// of quit, fullscreen and screenshot: raywalk --play's controls. PlatformInit
+// of quit and fullscreen: raywalk --play's controls. The screenshot key is
+// given to it rather than acted on: a frame asked for may not be on screen
+// yet, and it takes the shot with WindowScreenshot once it is. PlatformInit
 // clears it.
 extern void (*windowPlaybackKeyHook)(const KeyEntry* key);
+// A screenshot of the frame on screen, as F12 takes it.
+void WindowScreenshot();
 // Keeps the window alive for about MS milliseconds: its events taken (keys
 // reach the hooks), its picture kept up. False at once when a close has been
 // asked for (the key that quits in playback, the close button, a quit
