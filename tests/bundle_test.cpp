@@ -400,3 +400,39 @@ TEST(Bundle, ReadsBase64UrlLinks) {
 }
 
 } // namespace
+
+namespace {
+
+// A walk in the window on a world, recorded: the recording names the world's
+// data set, so that raywalk-replay verifies it on the world and on the set it
+// unpacks to, and finds it differs on the built-in set.
+TEST_F(OwnWorld, AWalkRecordedOnAWorldIsVerifiedOnIt) {
+    if (std::string(RAYWALK_WINDOW_BIN).empty()) {
+        GTEST_SKIP() << "built without the window program";
+    }
+    ScratchDir work;
+    const std::string bundle = work / "own.raywalk";
+    ASSERT_EQ(Assets({"--bundle", set_->path(), bundle}).status, 0);
+    const RunResult walked =
+        RunProgram({"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "2", RAYWALK_WINDOW_BIN,
+                    "--world", bundle, "--record", "walk.keys"},
+                   work.path(), {"SDL_VIDEODRIVER=dummy"}, {}, 30);
+    ASSERT_EQ(walked.status, 0) << walked.err;
+    const std::string recording = ReadFile(work / "walk.keys");
+    EXPECT_NE(recording.find("# world: " + bundle + "\n"), std::string::npos) << recording;
+    const auto verify = [&](const std::vector<std::string>& where) {
+        std::vector<std::string> argv = {RAYWALK_REPLAY};
+        argv.insert(argv.end(), where.begin(), where.end());
+        argv.insert(argv.end(), {"--verify", "walk.keys"});
+        return RunProgram(argv, work.path());
+    };
+    const RunResult onWorld = verify({"--world", bundle});
+    EXPECT_EQ(onWorld.status, 0) << onWorld.out << onWorld.err;
+    EXPECT_EQ(onWorld.out.rfind("verified: ", 0), 0u) << onWorld.out;
+    const RunResult onSet = verify({"--data", set_->path()});
+    EXPECT_EQ(onSet.status, 0) << onSet.out << onSet.err;
+    const RunResult onBuiltIn = verify({"--data", RAYWALK_DATA_DIR});
+    EXPECT_EQ(onBuiltIn.status, 1) << onBuiltIn.out << onBuiltIn.err;
+}
+
+} // namespace
