@@ -19,7 +19,9 @@
 //   paced  the page at its default 35 f/s for 20 s: the page's main-thread
 //          share (DevTools' task time), all of Chromium's processor time (every
 //          process of the browser, from /proc), and the spread of the frame
-//          times (the canvas's putImageData calls)
+//          times (the canvas's putImageData calls); beside it, in the same
+//          way, a bare page that only puts a 320 x 200 picture on a canvas of
+//          the same size at the same pace (what the 2D canvas itself costs)
 //   heap   the retained JavaScript heap (after a collection) 10 s into a walk
 //          at ?fps=0 and after M minutes
 //   load   navigation to the title picture on the canvas, from 127.0.0.1 and
@@ -136,7 +138,8 @@ async function openWatched(browser, url) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(watchCanvas);
   await page.goto(url);
-  if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+  const start = await page.$("#start");
+  if (start && await start.evaluate((element) => !element.hidden)) await start.click();
   return page;
 }
 
@@ -148,6 +151,50 @@ async function taskSeconds(session) {
 async function retainedHeap(session) {
   await session.send("HeapProfiler.collectGarbage");
   return (await session.send("Runtime.getHeapUsage")).usedSize;
+}
+
+// The yardstick of the paced figures: a 320 x 200 picture put on a canvas shown
+// as the page shows its own, 35 times a second, and nothing else.
+const bareCanvasPage = "data:text/html," + encodeURIComponent(`<!doctype html>
+<body style="margin:0;background:#111"><canvas width="320" height="200"
+style="width:960px;aspect-ratio:4/3;image-rendering:pixelated"></canvas><script>
+const context = document.querySelector("canvas").getContext("2d");
+const image = new ImageData(320, 200);
+const words = new Uint32Array(image.data.buffer);
+const start = performance.now();
+let frame = 0;
+function show() {
+  frame++;
+  for (let i = 0; i < words.length; i++) words[i] = 0xff000000 | (frame * 40503 + i * 7);
+  context.putImageData(image, 0, 0);
+  window.raywalkFrames = frame;
+  setTimeout(show, Math.max(0, start + frame * 1000 / 35 - performance.now()));
+}
+show();
+</script>`);
+
+// 20 s at 35 f/s, after 3 s to settle: main thread, all of Chromium, the frames' spacing.
+async function pacedFigures(browser, url) {
+  const page = await openWatched(browser, url);
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 20000 });
+  await pause(3000);
+  const pid = browser.process().pid;
+  const start = { task: await taskSeconds(session), ticks: processTicks(pid),
+                  wall: performance.now(), puts: await page.evaluate(() => benchPuts.length) };
+  await pause(20000);
+  const end = { task: await taskSeconds(session), ticks: processTicks(pid),
+                wall: performance.now() };
+  const puts = await page.evaluate((from) => benchPuts.slice(from), start.puts);
+  const seconds = (end.wall - start.wall) / 1000;
+  const gaps = puts.slice(1).map((time, i) => time - puts[i]);
+  const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
+  const spread = Math.sqrt(gaps.reduce((a, b) => a + (b - mean) ** 2, 0) / gaps.length);
+  await page.close();
+  return { mainThread: (end.task - start.task) / seconds,
+           chromium: (end.ticks - start.ticks) / clockTicks / seconds,
+           frameMs: mean, spreadMs: spread, frames: gaps.length + 1 };
 }
 
 const figures = {};
@@ -197,29 +244,13 @@ try {
   }
 
   if (wanted.has("paced")) {
-    await withBrowser(async (browser) => {
-      const page = await openWatched(browser, server.url);
-      const session = await page.createCDPSession();
-      await session.send("Performance.enable");
-      await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 20000 });
-      await pause(3000);
-      const pid = browser.process().pid;
-      const start = { task: await taskSeconds(session), ticks: processTicks(pid),
-                      wall: performance.now(), puts: await page.evaluate(() => benchPuts.length) };
-      await pause(20000);
-      const end = { task: await taskSeconds(session), ticks: processTicks(pid),
-                    wall: performance.now() };
-      const puts = await page.evaluate((from) => benchPuts.slice(from), start.puts);
-      const seconds = (end.wall - start.wall) / 1000;
-      const gaps = puts.slice(1).map((time, i) => time - puts[i]);
-      const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
-      const spread = Math.sqrt(gaps.reduce((a, b) => a + (b - mean) ** 2, 0) / gaps.length);
-      figures.paced = { mainThread: (end.task - start.task) / seconds,
-                        chromium: (end.ticks - start.ticks) / clockTicks / seconds,
-                        frameMs: mean, spreadMs: spread, frames: gaps.length + 1 };
-      await page.keyboard.press("Escape");
-    });
+    for (const [name, url] of [["page", server.url], ["bare", bareCanvasPage]]) {
+      await withBrowser(async (browser) => {
+        figures[name] = await pacedFigures(browser, url);
+      });
+    }
   }
+
 
   if (wanted.has("heap")) {
     await withBrowser(async (browser) => {
@@ -285,9 +316,10 @@ if (figures.live) {
   lines.push(`page at ?fps=0, live: ${f(figures.live.rate)} f/s` +
              (figures.live.ratio ? `  (${f(figures.live.ratio, 1)} × the native frame)` : ""));
 }
-if (figures.paced) {
-  const paced = figures.paced;
-  lines.push(`page at 35 f/s over 20 s: main thread ${f(100 * paced.mainThread, 1)} %, ` +
+for (const [name, label] of [["page", "page       "], ["bare", "bare canvas"]]) {
+  const paced = figures[name];
+  if (!paced) continue;
+  lines.push(`${label} at 35 f/s over 20 s: main thread ${f(100 * paced.mainThread, 1)} %, ` +
              `all of Chromium ${f(100 * paced.chromium, 1)} % of a core; ` +
              `${f(paced.frames)} frames, ${f(paced.frameMs, 2)} ms apart ± ${f(paced.spreadMs, 2)}`);
 }
