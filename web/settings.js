@@ -91,8 +91,29 @@ window.raywalkParts = [];
   }
 
   // ------------------------------------------------------------ the keys
+  // The key help shows the keys set in the panel where they are not the defaults.
+  const defaultHelp = [document.getElementById("default-keys-help"),
+                       document.getElementById("default-screenshot-help")];
+  const ownHelp = document.getElementById("own-keys-help");
+  function renderHelp() {
+    const own = keys !== null && defaults !== null && format(keys) !== defaults;
+    for (const element of defaultHelp) element.hidden = own;
+    ownHelp.hidden = !own;
+    ownHelp.replaceChildren();
+    if (!own) return;
+    const shown = [["up", "walk"], ["down", "walk back"], ["left", "turn left"],
+                   ["right", "turn right"], ["lighter", "lighten"], ["darker", "darken"],
+                   ["quit", "quit (on release)"], ["screenshot", "screenshot"],
+                   ["fullscreen", "fullscreen"]];
+    shown.forEach(([name, what], i) => {
+      (keys[name] || []).forEach((key, j) => ownHelp.append(j > 0 ? " " : "", keyElement(key)));
+      ownHelp.append(" " + what + (i + 1 < shown.length ? ", " : ""));
+    });
+  }
+
   function render() {
     table.replaceChildren();
+    renderHelp();
     if (!keys) return;
     commands.forEach(([name, label]) => {
       const row = table.insertRow();

@@ -488,6 +488,7 @@ describe("the settings panel", () => {
       lighter: await panelKeys(page, "lighter"),
       screenshot: await panelKeys(page, "screenshot"),
     };
+    const help = await page.$eval("#keys-help", (element) => element.innerText);
     await page.focus("body");
     for (const code of ["KeyI", "KeyW", "ArrowUp"]) {
       await page.keyboard.down(code);
@@ -498,6 +499,8 @@ describe("the settings panel", () => {
     await page.evaluate(() => localStorage.clear());
     const run = await endWalk(page);
     assert.match(shown, /I/);
+    assert.match(help, /^↑ I keypad 8 walk, .* keypad \+ = W lighten, .* F12 Alt\+P screenshot, /,
+                 "the key help shows the keys set");
     assert.deepEqual(after.up, ["ArrowUp", "KeyI", "Numpad8"]);
     assert.deepEqual(after.lighter, ["NumpadAdd", "Equal", "KeyW"]);
     assert.deepEqual(after.screenshot, ["F12", "Alt+KeyP"]);
@@ -519,11 +522,13 @@ describe("the settings panel", () => {
     await page.click("#keys-reset");
     const reset = await panelKeys(page, "down");
     const stored = await page.evaluate(() => localStorage.getItem("raywalk.keys"));
+    const help = await page.$eval("#keys-help", (element) => element.innerText);
     await endWalk(page);
     assert.match(refused, /F5 is the browser's/);
     assert.deepEqual(removable, [true], "Esc, quit's only key, cannot be removed");
     assert.deepEqual(down, ["KeyS", "Numpad2"]);
     assert.deepEqual(reset, ["ArrowDown", "KeyS", "Numpad2"]);
     assert.equal(stored, null, "the defaults are not stored");
+    assert.match(help, /^↑ ↓ walk, ← → turn, = \/ - \(or keypad \+ \/ −\)/);
   });
 });
