@@ -1,8 +1,10 @@
-// codecs.mjs: the zip and PNG codecs beneath the page's worlds, from npm
-// (fflate, fast-png), bundled into the page at build time as the global
-// raywalkCodecs. The program (tools/world/bundle_web.cpp) calls them through
-// src/platform/platform_web_world.cpp and keeps every rule of a bundle itself.
-import { unzipSync } from "fflate";
+// codecs.mjs: the zip and PNG codecs beneath the page's worlds, and the raw
+// deflate of its links to walks (#walk=), from npm (fflate, fast-png), bundled
+// into the page at build time as the global raywalkCodecs. The program
+// (tools/world/bundle_web.cpp) calls the first through
+// src/platform/platform_web_world.cpp and keeps every rule of a bundle itself;
+// the page (shell.html) calls deflateRaw and inflateRaw.
+import { deflateSync, inflateSync, unzipSync } from "fflate";
 import { decode } from "fast-png";
 
 // The members of a zip as its central directory states them; throws when it
@@ -67,4 +69,14 @@ function decodePng(bytes, maxPixels) {
            indices: new Uint8Array(png.data.buffer, png.data.byteOffset, png.data.length) };
 }
 
-globalThis.raywalkCodecs = { listZip, readZip, decodePng };
+// Raw DEFLATE (no zlib or gzip wrapping) of a Uint8Array, and back; inflateRaw
+// throws on what is no raw deflate.
+function deflateRaw(bytes) {
+  return deflateSync(bytes, { level: 9 });
+}
+
+function inflateRaw(bytes) {
+  return inflateSync(bytes);
+}
+
+globalThis.raywalkCodecs = { listZip, readZip, decodePng, deflateRaw, inflateRaw };

@@ -208,7 +208,7 @@ describe("a shared walk", () => {
   test("of a script that is not one names the link in the message", async () => {
     const page = await support.openPage(browser, server.url);
     const link = await page.evaluate(() => {
-      const bytes = fflate.deflateSync(new TextEncoder().encode("0 48\n1 zz\n"));
+      const bytes = raywalkCodecs.deflateRaw(new TextEncoder().encode("0 48\n1 zz\n"));
       return btoa(String.fromCharCode(...bytes)).replace(/\+/g, "-").replace(/\//g, "_")
           .replace(/=+$/, "");
     });

@@ -208,3 +208,41 @@ describe("bad worlds get the native message, status 1, and the page stays usable
     }
   });
 });
+
+// ------------------------------------------------------------ walks shared on a world
+
+describe("a walk on a world of one's own", () => {
+  test("is shared with its world, and the link reopened holds", async () => {
+    const page = await support.openPage(browser, support.withQuery(server.url, { hashes: "1" }) +
+                                                 link(ownWorld));
+    await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+    for (const code of ["ArrowUp", "ArrowRight", "Escape"]) {
+      await page.keyboard.down(code);
+      await new Promise((resolve) => setTimeout(resolve, 150));
+      await page.keyboard.up(code);
+    }
+    const walked = await support.waitForResult(page);
+    await page.click("#share");
+    const shared = await page.$eval("#share-link", (element) => element.value);
+    await page.close();
+    const [base, fragment] = shared.split("#");
+    assert.equal(fragment.split("&world=")[1], link(ownWorld).slice("#world=".length));
+
+    const frames = walked.result.frames.length;
+    const again = await support.openPage(browser, `${base}?hashes=1#${fragment}`);
+    const played = await support.waitForResult(again);
+    const verdict = await again.$eval("#verdict", (element) => element.textContent);
+    await again.close();
+    assert.equal(verdict, `verified: ${frames} frames, the last one identical`);
+    assert.deepEqual(played.result.frames, walked.result.frames);
+
+    // raywalk-replay --world --verify: the recording names the world's own set.
+    const file = path.join(work, "walk.keys");
+    fs.writeFileSync(file, walked.keys);
+    const native = run(support.replayPath, ["--world", ownWorld, "--verify", file]);
+    assert.equal(native.stdout, `verified: ${frames} frames, the last one identical\n`, native.stderr);
+    const other = run(support.replayPath, ["--data", support.dataDir, "--verify", file]);
+    assert.equal(other.status, 1);
+    assert.match(other.stdout, /^differs: recorded on data set [0-9a-f]{4,}…, this is /);
+  });
+});
