@@ -318,6 +318,8 @@ window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 50 ' 2>/dev/nu
 [ -n "$window" ] || fail "--frame 50 --record did not open paused at frame 50"
 xdotool windowfocus --sync "$window" || fail "cannot focus the watched window"
 xdotool key t
+live() { xdotool getwindowname "$window" | grep -q '^raywalk: live from frame 50'; }
+wait_for 10 "T did not take the walk over" live
 hold Left 0.3
 xdotool key Escape
 finish "taken over at frame 50" took.keys
