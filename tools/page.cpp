@@ -9,6 +9,12 @@
 // writer as well. A world given to the page (a .raywalk dropped or picked,
 // or the address's #world=) is unpacked and walked as raywalk --world walks it.
 //
+// The page's workshop (web/workshop.js) has a module of its own that runs no
+// program: it calls the Raywalk* exports below, which draw the engine's frame
+// of a view of the edited map, list the map's problems and give its world.map.
+// A walk of the edited world ("Walk it") is a run whose settings carry that
+// world.map, written over the data set's before the program starts.
+//
 // The page hashes its frames with the browser's SHA-256 where it has one, and
 // with RaywalkSha256Hex (exported to the page) where it has not.
 //
@@ -16,22 +22,29 @@
 // records it (in the page's memory, /tmp/walk.keys), a played one as the
 // script it played. When the walk ends, the page gets the recording and, for
 // a script that is a recording (verdict.h), the verdict on this showing of it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/gif_writer.h"
 #include "common/keyscript.h"
 #include "common/sha256.h"
 #include "common/verdict.h"
+#include "init/map.h"
+#include "init/maprules.h"
 #include "main/driver.h"
+#include "pictures/bitmaps.h"
 #include "platform/frame_pace.h"
 #include "platform/platform.h"
 #include "platform/web.h"
 #include "platform/web_world.h"
+#include "vga/vga.h"
 #include "world/bundle.h"
+#include "world/mapwork.h"
 
 namespace {
 
@@ -180,7 +193,148 @@ int OpenGivenWorld() {
     return UseWorld(world.label, world.bytes);
 }
 
+// ---------------------------------------------------------------- the workshop
+
+uint8_t workshopCells[kMapCells];    // the edited map, written by the page
+uint32_t workshopView[kScreenBytes]; // the last view drawn, RGBA
+uint32_t workshopTexture[kTextureSide * kTextureSide];
+uint8_t workshopUnreached[kMapCells]; // 1: an open cell the start does not reach
+constexpr int kProblemLimit = 2 * kMapCells;
+int32_t workshopProblems[4 * kProblemLimit]; // kind, column, row, value or size
+std::string workshopText;
+
+// A colour of the DAC as the canvas stores it: R, G, B, 255 in memory order.
+uint32_t CanvasColour(uint8_t index) {
+    const uint8_t* entry = &vgaDac[3 * index];
+    return static_cast<uint32_t>(DacTo8Bit(entry[0])) |
+           static_cast<uint32_t>(DacTo8Bit(entry[1])) << 8 |
+           static_cast<uint32_t>(DacTo8Bit(entry[2])) << 16 | 0xFF000000u;
+}
+
+// The edited world's map for a walk: written over the data set's.
+bool WriteWorldMap(const std::string& text) {
+    const std::string path = Sys_DataFilePath("world.map");
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file.flush()) {
+        std::fprintf(stderr, "raywalk: cannot write the edited world's map\n");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// The 4096 cells the page edits (column + 64 * row).
+extern "C" uint8_t* RaywalkWorkshopCells() {
+    return workshopCells;
+}
+
+// The engine's frame from (x, y) facing `angle` at the darkness of `presses`
+// presses of + on the edited map, as raywalk-map frame draws it: 320 x 200
+// RGBA, or null (with the message printed) when it cannot be drawn.
+extern "C" uint32_t* RaywalkWorkshopView(int x, int y, int angle, int presses) {
+    std::string error;
+    if (!DrawEngineView(workshopCells, ".", static_cast<int16_t>(x), static_cast<int16_t>(y),
+                        static_cast<int16_t>(angle), presses, &error)) {
+        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < kScreenBytes; ++i) {
+        workshopView[i] = CanvasColour(vgaFrame[i]);
+    }
+    return workshopView;
+}
+
+// Wall texture `wall` (1..16) of the set as the last view loaded it, 64 x 64
+// RGBA row by row; null before a view or for another number.
+extern "C" uint32_t* RaywalkWorkshopTexture(int wall) {
+    if (wall < 1 || wall > kWallTextures || wallTextures[wall] == nullptr) {
+        return nullptr;
+    }
+    for (int y = 0; y < kTextureSide; ++y) {
+        for (int x = 0; x < kTextureSide; ++x) {
+            workshopTexture[y * kTextureSide + x] =
+                CanvasColour(wallTextures[wall][kTextureSide * x + y]);
+        }
+    }
+    return workshopTexture;
+}
+
+// The edited map's problems (init/maprules.h: kind 0 no wall number, 1 an
+// open border cell, 2 a solid start, each with its cell and value), then its
+// open cells the start does not reach (kind 3: a region's first cell and its
+// size), four numbers each in RaywalkWorkshopProblemTable; returns how many.
+// RaywalkWorkshopUnreached marks the unreached cells.
+extern "C" int RaywalkWorkshopProblems() {
+    static MapProblem found[kProblemLimit];
+    const int count = std::min(FindMapProblems(workshopCells, found, kProblemLimit), kProblemLimit);
+    int n = 0;
+    for (int i = 0; i < count; ++i, ++n) {
+        int32_t* entry = &workshopProblems[4 * n];
+        entry[0] = static_cast<int32_t>(found[i].fault);
+        entry[1] = found[i].column;
+        entry[2] = found[i].row;
+        entry[3] = found[i].value;
+    }
+    std::vector<int> regionOfCell;
+    for (const UnreachableRegion& region : FindUnreachableRegions(workshopCells, &regionOfCell)) {
+        if (n == kProblemLimit) {
+            break;
+        }
+        int32_t* entry = &workshopProblems[4 * n++];
+        entry[0] = 3;
+        entry[1] = region.first % kMapSide;
+        entry[2] = region.first / kMapSide;
+        entry[3] = region.size;
+    }
+    for (int i = 0; i < kMapCells; ++i) {
+        workshopUnreached[i] = regionOfCell[static_cast<size_t>(i)] >= 0 ? 1 : 0;
+    }
+    return n;
+}
+extern "C" int32_t* RaywalkWorkshopProblemTable() {
+    return workshopProblems;
+}
+extern "C" uint8_t* RaywalkWorkshopUnreached() {
+    return workshopUnreached;
+}
+
+// The data set's own map into the cells, read as the program reads it.
+extern "C" void RaywalkWorkshopDefaultMap() {
+    PlatformInit(kFarHeapDefault);
+    ResetMap();
+    ReadMap(kMapFile);
+    std::memcpy(workshopCells, map, kMapCells);
+}
+
+// The name of wall texture `wall` (1..16) as the data set's bitmaps.def gives
+// it (its 3rd to 18th names), or "".
+extern "C" const char* RaywalkWorkshopTextureName(int wall) {
+    static std::string name;
+    name.clear();
+    std::ifstream file(Sys_DataFilePath(kBitmapsFile));
+    std::string word;
+    for (int i = 0; i < wall + 2 && file >> word; ++i) {
+        if (i == wall + 1) {
+            name = word;
+        }
+    }
+    return name.c_str();
+}
+
+// The reason of a problem of kind 0, 1 or 2, as the loader's message ends.
+extern "C" const char* RaywalkWorkshopFaultReason(int kind) {
+    return MapFaultReason(static_cast<MapFault>(kind));
+}
+
+// The edited map as world.map (NUL-terminated text).
+extern "C" const char* RaywalkWorkshopMapText() {
+    const std::vector<uint8_t> bytes =
+        WorldMapBytes(std::vector<uint8_t>(workshopCells, workshopCells + kMapCells));
+    workshopText.assign(bytes.begin(), bytes.end());
+    return workshopText.c_str();
+}
 
 // The SHA-256 of `size` bytes at `data` as 64 lower-case hex digits and a NUL
 // at `hex`. Called by the page (web/shell.html) with a frame's RGB rows.
@@ -200,6 +354,9 @@ int main() {
         return 1;
     }
     if (OpenGivenWorld() != 0) {
+        return 1;
+    }
+    if (const std::string* text = WebWorldMap(); text != nullptr && !WriteWorldMap(*text)) {
         return 1;
     }
     PlatformInit(capacity);

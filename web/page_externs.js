@@ -41,6 +41,10 @@ var RaywalkSettings = {};
 RaywalkSettings.fps;
 /** @type {?string} */
 RaywalkSettings.heap;
+/** @type {?string} */
+RaywalkSettings.workshop;
+/** @type {?string} */
+RaywalkSettings.map;
 
 /** The world the page gives the module (Module.raywalkWorld): a name and a
  * .raywalk file's bytes, or a link's base64url text. */

@@ -21,6 +21,10 @@
 // fullscreen, downloads, the console panel, the frame hashes. This file calls
 // it through the `raywalkPage` object that the page hands to the module.
 //
+// The workshop's module (web.h, WebWorkshop) draws views for the page: it hears
+// no keys and never gives the browser its turn (the page calls it and it
+// returns).
+//
 // Test mode (the page's ?keys=SCRIPT, web.h): the document's keys are not
 // heard and the page's program types the script from the frame hook; nothing
 // waits for the clock unless ?fps= is given, so the frames never depend on time.
@@ -86,6 +90,7 @@ EM_JS(char*, PageSetting, (const char* from, const char* name, int* length), {
 namespace {
 
 bool testMode = false;  // the page has a key script: the document's keys are not heard
+bool workshop = false;  // the workshop's module: no keys, no turns of the browser
 bool paceGiven = false; // RAYWALK_FPS (?fps=) set: test mode keeps to the clock too
 bool graphics = false;
 
@@ -198,6 +203,9 @@ bool Unpaced() {
 // Gives the browser its turn, for `ms` (0: only lets it run its events);
 // unpaced, only once the slice is up. The latest picture goes with it.
 void Pause(double ms) {
+    if (workshop) {
+        return;
+    }
     if (Unpaced()) {
         if (PaceClock::now() - sliceStart < kSliceMs) {
             return;
@@ -226,9 +234,10 @@ void PlatformInit(uint32_t heapCapacity) {
     sliceStart = PaceClock::now();
     paceGiven = WebFps() != nullptr;
     testMode = WebKeyScript() != nullptr;
+    workshop = WebWorkshop();
     PageSetScreen(canvasPixels);
     WebInputReset();
-    if (!testMode) {
+    if (!testMode && !workshop) {
         ListenToKeys();
     }
 }
@@ -263,6 +272,16 @@ const std::string* WebFps() {
 
 const std::string* WebHeap() {
     static const std::optional<std::string> text = Setting("raywalkSettings", "heap");
+    return text ? &*text : nullptr;
+}
+
+bool WebWorkshop() {
+    static const bool set = Setting("raywalkSettings", "workshop").has_value();
+    return set;
+}
+
+const std::string* WebWorldMap() {
+    static const std::optional<std::string> text = Setting("raywalkSettings", "map");
     return text ? &*text : nullptr;
 }
 

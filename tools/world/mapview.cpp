@@ -1,8 +1,6 @@
 // mapview.cpp: the top-down map picture and the rays of a view.
 #include "world/mapview.h"
 
-#include <cerrno>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,11 +18,11 @@
 #include "vga/vga.h"
 #include "world/files.h"
 #include "world/import.h"
+#include "world/mapwork.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint8_t kKeypadPlusMake = 0x4E; // keypad +, a step of the darkness
 constexpr size_t kTraceLimit = 64u << 20;
 
 struct Canvas {
@@ -69,42 +67,13 @@ struct Canvas {
 
 namespace {
 
-// The engine's tables from `dataDir` and `cells` as its map and wall grids,
-// the player at (x, y) facing `angle`: what the frame caster reads. False
-// (with a message) when the tables cannot be read.
+// The engine's view of `cells`, or false with the message printed.
 bool LoadView(const std::vector<uint8_t>& cells, const std::string& dataDir, int16_t x, int16_t y,
               int16_t angle) {
-    FarHeapReset(kFarHeapDefault);
-    ResetTables();
-    ResetMap();
-    ResetCasters();
-    if (!Sys_SetDataDirectory(dataDir.c_str())) {
-        std::fprintf(stderr, "%s: cannot enter the data set '%s': %s\n", ToolName().c_str(),
-                     PrintableText(dataDir.c_str()).c_str(), std::strerror(errno));
+    if (std::string error; !LoadEngineView(cells.data(), dataDir, x, y, angle, &error)) {
+        std::fprintf(stderr, "%s: %s\n", ToolName().c_str(), error.c_str());
         return false;
     }
-    // LoadTables ends the program on a short file: its size is checked first.
-    FILE* probe = Sys_OpenFile(kTablesFile, "rb");
-    bool loaded = false;
-    if (probe != nullptr) {
-        std::fseek(probe, 0, SEEK_END);
-        const long size = std::ftell(probe);
-        std::fclose(probe);
-        loaded = size >= static_cast<long>(kTablesFileBytes) && LoadTables() == 1;
-    }
-    if (!loaded) {
-        Sys_SetDataDirectory(nullptr);
-        std::fprintf(stderr, "%s: cannot read '%s/%s'\n", ToolName().c_str(),
-                     PrintableText(dataDir.c_str()).c_str(), kTablesFile);
-        return false;
-    }
-    map = static_cast<uint8_t*>(FarAlloc(kMapCells));
-    std::memcpy(map, cells.data(), kMapCells);
-    BuildWallGrids();
-    playerX = x;
-    playerY = y;
-    playerAngle = angle;
-    SetDirection(angle);
     return true;
 }
 
@@ -146,21 +115,10 @@ bool CastViewColumns(const std::vector<uint8_t>& cells, const std::string& dataD
 
 bool DrawView(const std::vector<uint8_t>& cells, const std::string& dataDir, int16_t x, int16_t y,
               int16_t angle, int presses) {
-    PlatformInit(kFarHeapDefault);
-    ResetView(); // the darkness and colours of the start; LoadView places the player
-    if (!LoadView(cells, dataDir, x, y, angle)) {
+    if (std::string error; !DrawEngineView(cells.data(), dataDir, x, y, angle, presses, &error)) {
+        std::fprintf(stderr, "%s: %s\n", ToolName().c_str(), error.c_str());
         return false;
     }
-    // The rest of the program's start-up, as StartUp runs it: a data set that
-    // cannot be loaded ends the program with its message and status 1.
-    BuildProjection();
-    InitScreen();
-    LoadBitmaps(kBitmapsFile);
-    Sys_SetDataDirectory(nullptr);
-    for (int i = 0; i < presses; ++i) {
-        DispatchCommand(kKeypadPlusMake);
-    }
-    CastFrame();
     return true;
 }
 

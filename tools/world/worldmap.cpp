@@ -178,50 +178,16 @@ void ReadText(const std::string& text, MapFile* map) {
 }
 
 // Open cells that no walk from the start reaches, one warning per region.
+// Only a map read whole has cells to reach.
 void NoteUnreachable(MapFile* map) {
-    const auto open = [&](int i) {
-        return map->known[static_cast<size_t>(i)] && map->cells[static_cast<size_t>(i)] == 0;
-    };
-    std::vector<int> region(kMapCells, -1);
-    std::vector<int> queue;
-    const auto fill = [&](int from, int mark) {
-        queue.assign(1, from);
-        region[static_cast<size_t>(from)] = mark;
-        int size = 0;
-        for (size_t next = 0; next < queue.size(); ++next) {
-            const int cell = queue[next];
-            ++size;
-            const int column = cell % kMapSide, row = cell / kMapSide;
-            const int neighbours[4][2] = {
-                {column - 1, row}, {column + 1, row}, {column, row - 1}, {column, row + 1}};
-            for (const auto& n : neighbours) {
-                if (n[0] < 0 || n[0] >= kMapSide || n[1] < 0 || n[1] >= kMapSide) {
-                    continue;
-                }
-                const int i = n[0] + n[1] * kMapSide;
-                if (open(i) && region[static_cast<size_t>(i)] < 0) {
-                    region[static_cast<size_t>(i)] = mark;
-                    queue.push_back(i);
-                }
-            }
-        }
-        return size;
-    };
-    // Only a map read whole with an empty start cell has cells to reach.
-    const int start = kStartColumn + kStartRow * kMapSide;
-    if (!open(start) || std::count(map->known.begin(), map->known.end(), false) > 0) {
+    if (std::count(map->known.begin(), map->known.end(), false) > 0) {
         return;
     }
-    fill(start, 0);
-    int regions = 0;
-    for (int i = 0; i < kMapCells; ++i) {
-        if (open(i) && region[static_cast<size_t>(i)] < 0) {
-            const int size = fill(i, ++regions);
-            Note(map->warnings, 0, -1, -1,
-                 std::to_string(size) + (size == 1 ? " open cell" : " open cells") +
-                     " from cell (" + std::to_string(i % kMapSide) + ", " +
-                     std::to_string(i / kMapSide) + ") on cannot be reached from the start");
-        }
+    for (const UnreachableRegion& region : FindUnreachableRegions(map->cells.data())) {
+        Note(map->warnings, 0, -1, -1,
+             std::to_string(region.size) + (region.size == 1 ? " open cell" : " open cells") +
+                 " from cell (" + std::to_string(region.first % kMapSide) + ", " +
+                 std::to_string(region.first / kMapSide) + ") on cannot be reached from the start");
     }
 }
 

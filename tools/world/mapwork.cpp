@@ -1,0 +1,123 @@
+// mapwork.cpp: the engine's frame of a view, and reachability.
+#include "world/mapwork.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "init/map.h"
+#include "init/maprules.h"
+#include "init/tables.h"
+#include "main/driver.h"
+#include "pictures/bitmaps.h"
+#include "platform/platform.h"
+#include "raycast/casters.h"
+#include "raycast/frame.h"
+#include "render/projection.h"
+#include "vga/vga.h"
+#include "view/view.h"
+
+namespace {
+constexpr uint8_t kKeypadPlusMake = 0x4E; // keypad +, a step of the darkness
+} // namespace
+
+bool LoadEngineView(const uint8_t* cells, const std::string& dataDir, int16_t x, int16_t y,
+                    int16_t angle, std::string* error) {
+    FarHeapReset(kFarHeapDefault);
+    ResetTables();
+    ResetMap();
+    ResetCasters();
+    if (!Sys_SetDataDirectory(dataDir.c_str())) {
+        *error =
+            "cannot enter the data set '" + PrintableText(dataDir) + "': " + std::strerror(errno);
+        return false;
+    }
+    // LoadTables ends the program on a short file: its size is checked first.
+    FILE* probe = Sys_OpenFile(kTablesFile, "rb");
+    bool loaded = false;
+    if (probe != nullptr) {
+        std::fseek(probe, 0, SEEK_END);
+        const long size = std::ftell(probe);
+        std::fclose(probe);
+        loaded = size >= static_cast<long>(kTablesFileBytes) && LoadTables() == 1;
+    }
+    if (!loaded) {
+        Sys_SetDataDirectory(nullptr);
+        *error = "cannot read '" + PrintableText(dataDir) + "/" + kTablesFile + "'";
+        return false;
+    }
+    map = static_cast<uint8_t*>(FarAlloc(kMapCells));
+    std::memcpy(map, cells, kMapCells);
+    BuildWallGrids();
+    playerX = x;
+    playerY = y;
+    playerAngle = angle;
+    SetDirection(angle);
+    return true;
+}
+
+bool DrawEngineView(const uint8_t* cells, const std::string& dataDir, int16_t x, int16_t y,
+                    int16_t angle, int presses, std::string* error) {
+    PlatformInit(kFarHeapDefault);
+    ResetView(); // the darkness and colours of the start; LoadEngineView places the player
+    if (!LoadEngineView(cells, dataDir, x, y, angle, error)) {
+        return false;
+    }
+    // The rest of the program's start-up, as StartUp runs it: a data set that
+    // cannot be loaded ends the program with its message and status 1.
+    BuildProjection();
+    InitScreen();
+    LoadBitmaps(kBitmapsFile);
+    Sys_SetDataDirectory(nullptr);
+    for (int i = 0; i < presses; ++i) {
+        DispatchCommand(kKeypadPlusMake);
+    }
+    CastFrame();
+    return true;
+}
+
+std::vector<UnreachableRegion> FindUnreachableRegions(const uint8_t* cells,
+                                                      std::vector<int>* regionOfCell) {
+    std::vector<int> region(kMapCells, -1);
+    std::vector<int> queue;
+    // Marks every open cell `from` reaches with `mark`; returns how many.
+    const auto fill = [&](int from, int mark) {
+        queue.assign(1, from);
+        region[static_cast<size_t>(from)] = mark;
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const int column = queue[next] % kMapSide, row = queue[next] / kMapSide;
+            const int neighbours[4][2] = {
+                {column - 1, row}, {column + 1, row}, {column, row - 1}, {column, row + 1}};
+            for (const auto& n : neighbours) {
+                if (n[0] < 0 || n[0] >= kMapSide || n[1] < 0 || n[1] >= kMapSide) {
+                    continue;
+                }
+                const auto i = static_cast<size_t>(n[0] + n[1] * kMapSide);
+                if (cells[i] == 0 && region[i] < 0) {
+                    region[i] = mark;
+                    queue.push_back(static_cast<int>(i));
+                }
+            }
+        }
+        return static_cast<int>(queue.size());
+    };
+    std::vector<UnreachableRegion> regions;
+    const int start = kStartColumn + kStartRow * kMapSide;
+    if (cells[start] == 0) {
+        fill(start, kMapCells); // reached: told apart from the regions, -1 in the end
+        for (int i = 0; i < kMapCells; ++i) {
+            if (cells[i] == 0 && region[static_cast<size_t>(i)] < 0) {
+                const int size = fill(i, static_cast<int>(regions.size()));
+                regions.push_back(UnreachableRegion{i, size});
+            }
+        }
+    }
+    if (regionOfCell != nullptr) {
+        for (int& r : region) {
+            r = r == kMapCells ? -1 : r;
+        }
+        *regionOfCell = std::move(region);
+    }
+    return regions;
+}

@@ -1,0 +1,293 @@
+// workshop.test.mjs: the page's world workshop (raywalk.html#make): painting
+// with the mouse and by touch, the live view against raywalk-map frame, the
+// map's problems, a walk of the edited world, and the world kept over a reload.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import * as support from "./support.mjs";
+
+const mapTool = path.join(path.dirname(support.replayPath), "raywalk-map");
+const kSide = 64;
+
+let browser;
+let server;
+
+before(async () => {
+  browser = await support.launchBrowser();
+  server = await support.servePage();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// The workshop with nothing kept in the browser, ready, at 10 pixels a cell.
+async function openWorkshop(query = {}, { touch = false } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1500, height: 1000, hasTouch: touch });
+  const url = support.withQuery(server.url, query) + "#make";
+  await page.goto(url);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+  return page;
+}
+
+// Does what `action` does and waits for the live view to be drawn after it.
+async function drawnAfter(page, action) {
+  const drawn = await page.evaluate(() => window.raywalkWorkshopDrawn || 0);
+  await action();
+  await page.waitForFunction((n) => (window.raywalkWorkshopDrawn || 0) > n, {}, drawn);
+}
+
+async function cellPoint(page, column, row) {
+  const box = await page.$eval("#ws-marks", (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return { left: r.left, top: r.top, scale: r.width / 64 };
+  });
+  return { x: box.left + (column + 0.5) * box.scale, y: box.top + (row + 0.5) * box.scale };
+}
+
+async function drag(page, from, to) {
+  const a = await cellPoint(page, ...from);
+  const b = await cellPoint(page, ...to);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move(b.x, b.y, { steps: 8 });
+  await page.mouse.up();
+}
+
+async function click(page, column, row) {
+  const p = await cellPoint(page, column, row);
+  await page.mouse.click(p.x, p.y);
+}
+
+const cellsOf = (page) => page.evaluate(() => window.raywalkWorkshop.cells());
+const at = (cells, column, row) => cells[column + row * kSide];
+function room() {
+  const cells = new Array(kSide * kSide).fill(0);
+  for (let i = 0; i < kSide; ++i) {
+    cells[i] = cells[i + 63 * kSide] = cells[i * kSide] = cells[i * kSide + 63] = 1;
+  }
+  return cells;
+}
+async function setWorld(page, cells, view = { x: 96, y: 96, angle: 0 }, darkness = 0) {
+  await drawnAfter(page, () => page.evaluate((c, v, d) => window.raywalkWorkshop.set(c, v, d),
+                                             cells, view, darkness));
+}
+
+// raywalk-map frame of CELLS (as the workshop's world.map), its RGB rows' SHA-256.
+function nativeFrame(mapText, view, darkness) {
+  const dir = support.temporaryDirectory();
+  fs.writeFileSync(path.join(dir, "world.map"), mapText);
+  const out = path.join(dir, "frame.png");
+  const run = spawnSync(mapTool, ["frame", path.join(dir, "world.map"), out, "--view",
+                                  `${view.x},${view.y},${view.angle}`, "--darkness",
+                                  String(darkness), "--data", support.dataDir],
+                        { encoding: "utf8" });
+  assert.equal(run.status, 0, run.stderr);
+  const hash = support.sha256(support.pngRows(out));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return hash;
+}
+
+async function viewHash(page) {
+  const rgb = await page.$eval("#ws-view", (canvas) => {
+    const pixels = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
+    const out = [];
+    for (let i = 0; i < pixels.length; i += 4) out.push(pixels[i], pixels[i + 1], pixels[i + 2]);
+    return out;
+  });
+  return support.sha256(Buffer.from(rgb));
+}
+
+describe("the workshop", () => {
+  test("paints strokes, lines, rectangles and fills, and undoes and redoes each", async () => {
+    const page = await openWorkshop();
+    await setWorld(page, room());
+    await page.keyboard.press("2");
+    await drag(page, [5, 5], [10, 5]); // a stroke
+    await page.keyboard.down("Shift");
+    await click(page, 10, 9); // a line on from the stroke's last cell
+    await page.keyboard.up("Shift");
+    await page.keyboard.press("3");
+    await page.keyboard.press("r");
+    await drag(page, [20, 20], [24, 23]);
+    await page.keyboard.press("4");
+    await page.keyboard.press("h");
+    await drag(page, [30, 30], [34, 34]);
+    await page.keyboard.press("5");
+    await page.keyboard.press("k");
+    await click(page, 32, 32); // the hollow rectangle's inside, and no more
+    let cells = await cellsOf(page);
+    for (let c = 5; c <= 10; ++c) assert.equal(at(cells, c, 5), 2, `stroke at (${c}, 5)`);
+    for (let r = 6; r <= 9; ++r) assert.equal(at(cells, 10, r), 2, `line at (10, ${r})`);
+    assert.equal(at(cells, 11, 5), 0);
+    for (let r = 20; r <= 23; ++r) {
+      for (let c = 20; c <= 24; ++c) assert.equal(at(cells, c, r), 3, `rectangle at (${c}, ${r})`);
+    }
+    assert.equal(at(cells, 25, 20), 0);
+    for (let r = 30; r <= 34; ++r) {
+      for (let c = 30; c <= 34; ++c) {
+        const edge = r === 30 || r === 34 || c === 30 || c === 34;
+        assert.equal(at(cells, c, r), edge ? 4 : 5, `hollow rectangle and fill at (${c}, ${r})`);
+      }
+    }
+    assert.equal(at(cells, 35, 35), 0, "the fill stays inside");
+
+    await page.keyboard.down("Control");
+    await page.keyboard.press("z"); // the fill
+    await page.keyboard.up("Control");
+    await page.click("#ws-undo"); // the hollow rectangle
+    cells = await cellsOf(page);
+    assert.equal(at(cells, 30, 30), 0);
+    assert.equal(at(cells, 32, 32), 0);
+    assert.equal(at(cells, 20, 20), 3, "what came before stays");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("y"); // the hollow rectangle again
+    await page.keyboard.up("Control");
+    cells = await cellsOf(page);
+    assert.equal(at(cells, 30, 30), 4);
+    assert.equal(at(cells, 32, 32), 0);
+    for (let n = 0; n < 4; ++n) await page.click("#ws-undo");
+    assert.deepEqual(await cellsOf(page), room(), "every edit undone");
+    await page.close();
+  });
+
+  test("paints by touch", async () => {
+    const page = await openWorkshop({}, { touch: true });
+    await setWorld(page, room());
+    await page.keyboard.press("6");
+    const a = await cellPoint(page, 40, 10);
+    const b = await cellPoint(page, 40, 16);
+    await page.touchscreen.touchStart(a.x, a.y);
+    await page.touchscreen.touchMove(b.x, (a.y + b.y) / 2);
+    await page.touchscreen.touchMove(b.x, b.y);
+    await page.touchscreen.touchEnd();
+    const cells = await cellsOf(page);
+    for (let r = 10; r <= 16; ++r) assert.equal(at(cells, 40, r), 6, `touched at (40, ${r})`);
+    await page.close();
+  });
+
+  test("shows the engine's frame, as raywalk-map frame draws it, after every edit", async () => {
+    const page = await openWorkshop();
+    const maze = await page.evaluate(() => window.raywalkWorkshop.mazeCells(7));
+    const cases = [
+      { name: "the default world from the start", cells: null, view: { x: 96, y: 96, angle: 0 },
+        darkness: 0 },
+      { name: "a maze, turned and darkened", cells: maze, view: { x: 160, y: 96, angle: 300 },
+        darkness: 3 },
+      { name: "a room, facing a corner", cells: room(), view: { x: 2000, y: 1000, angle: 1700 },
+        darkness: 0 },
+    ];
+    for (const c of cases) {
+      if (c.cells) await setWorld(page, c.cells, c.view, c.darkness);
+      const text = await page.evaluate(() => window.raywalkWorkshop.mapText());
+      assert.equal(await viewHash(page), nativeFrame(text, c.view, c.darkness), c.name);
+    }
+    // An edit in sight redraws the view: a wall painted before the viewpoint.
+    await setWorld(page, room(), { x: 2000, y: 1000, angle: 0 });
+    const before = await viewHash(page);
+    await page.keyboard.press("7");
+    await drawnAfter(page, () => click(page, 34, 15));
+    const edited = await page.evaluate(() => window.raywalkWorkshop.mapText());
+    const after = await viewHash(page);
+    assert.notEqual(after, before);
+    assert.equal(after, nativeFrame(edited, { x: 2000, y: 1000, angle: 0 }, 0));
+    // The viewpoint placed with its tool and turned with the keys.
+    await page.keyboard.press("v");
+    await drawnAfter(page, () => click(page, 10, 20));
+    await drawnAfter(page, () => page.keyboard.press("]"));
+    const view = await page.evaluate(() => window.raywalkWorkshop.view());
+    assert.deepEqual(view, { x: 672, y: 1312, angle: 40, darkness: 0 });
+    assert.equal(await viewHash(page), nativeFrame(edited, view, 0));
+    await page.close();
+  });
+
+  test("lists the map's problems as they come and go, and will not walk a world with any",
+       async () => {
+    const page = await openWorkshop();
+    await setWorld(page, room());
+    const state = () => page.evaluate(() => ({
+      problems: Array.from(document.querySelectorAll("#ws-problems button"), (b) => b.textContent),
+      verdict: document.getElementById("ws-verdict").textContent,
+      walkable: !document.getElementById("ws-walk").disabled,
+    }));
+    assert.deepEqual(await state(), { problems: [], verdict: "This world can be walked.",
+                                      walkable: true });
+    await page.keyboard.press("0");
+    await click(page, 0, 10); // an open border cell
+    await page.keyboard.press("9");
+    await click(page, 1, 1); // a solid start
+    let now = await state();
+    assert.deepEqual(now.problems, ["cell (0, 10) holds 0x00, but every outer cell must be solid",
+                                    "cell (1, 1) holds 0x09, but the start cell must be empty"]);
+    assert.equal(now.verdict, "This world cannot be walked: 2 problems (below) must be mended.");
+    assert.equal(now.walkable, false);
+    await page.click("#ws-problems button");
+    await page.keyboard.press("1");
+    await click(page, 0, 10);
+    await page.keyboard.press("0");
+    await click(page, 1, 1);
+    // A closed room of its own: a warning, and the world can still be walked.
+    await page.keyboard.press("2");
+    await page.keyboard.press("h");
+    await drag(page, [40, 40], [44, 43]);
+    now = await state();
+    assert.deepEqual(now.problems, ["warning: 6 open cells from cell (41, 41) on cannot be " +
+                                    "reached from the start"]);
+    assert.equal(now.verdict, "This world can be walked (see the warnings below).");
+    assert.equal(now.walkable, true);
+    await page.close();
+  });
+
+  test("walks the edited world and comes back to it", async () => {
+    const page = await openWorkshop({ hashes: "1" });
+    const cells = room();
+    cells[5 + 1 * kSide] = 12; // a wall in sight of the start
+    await setWorld(page, cells);
+    const text = await page.evaluate(() => window.raywalkWorkshop.mapText());
+    await page.click("#ws-walk");
+    await page.waitForFunction(() => window.raywalkFrames > 2, { timeout: 10000 });
+    await page.keyboard.down("Escape");
+    await page.keyboard.up("Escape");
+    const { result } = await support.waitForResult(page);
+    assert.equal(result.status, 0, result.stderr);
+    assert.ok(result.frames.includes(nativeFrame(text, { x: 96, y: 96, angle: 0 }, 0)),
+              "a frame of the walk is the edited world's from the start");
+    await page.waitForFunction(() => !document.getElementById("workshop").hidden);
+    assert.deepEqual(await cellsOf(page), cells);
+    await page.close();
+  });
+
+  test("keeps the world being made over a reload", async () => {
+    const page = await openWorkshop();
+    await setWorld(page, room());
+    await page.keyboard.press("8");
+    await drag(page, [12, 30], [12, 36]);
+    const cells = await cellsOf(page);
+    await page.reload();
+    await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+    assert.deepEqual(await cellsOf(page), cells);
+    assert.match(await page.$eval("#ws-note", (note) => note.textContent),
+                 /^The world you were making, as this browser kept it/);
+    await page.close();
+  });
+
+  test("makes the same maze of the same seed, one a walk can cross", async () => {
+    const page = await openWorkshop();
+    const [a, b, c] = await page.evaluate(() => [1, 1, 2].map((seed) =>
+      window.raywalkWorkshop.mazeCells(seed)));
+    assert.deepEqual(a, b);
+    assert.notDeepEqual(a, c);
+    await setWorld(page, a);
+    assert.deepEqual(await page.evaluate(() => {
+      const p = window.raywalkWorkshop.problems();
+      return [p.errors.length, p.warnings.length];
+    }), [0, 0]);
+    await page.close();
+  });
+});

@@ -1,0 +1,692 @@
+// workshop.js: the page's world workshop (raywalk.html#make, "Make a world"),
+// put into the page's shell by page_shell.mjs.
+//
+// The 64 x 64 map drawn with its textures, painted with the pointer (mouse,
+// pen or touch through Pointer Events): strokes, lines (Shift), filled and
+// hollow rectangles, flood fill, every change undone and redone; beside it the
+// engine's own frame of a viewpoint placed and turned on the grid, and the
+// map's problems, both from a module of the program of its own that runs no
+// walk (tools/page.cpp's RaywalkWorkshop* exports). "Walk it" hands the
+// edited map to the page's walk (window.raywalkShell) and comes back after.
+// The world being edited is kept in the browser's storage as it changes.
+(function () {
+  "use strict";
+  const kSide = 64;
+  const kCells = kSide * kSide;
+  const kFullTurn = 1920;
+  const kStartColumn = 1;
+  const kStartRow = 1;
+  const kTurnStep = 40; // a key or a wheel notch turns the viewpoint by this much
+  const kStorage = "raywalk.workshop";
+  const kProblemsShown = 200;
+
+  const $ = (id) => document.getElementById(id);
+  const section = $("workshop");
+  const grid = $("ws-grid");
+  const marks = $("ws-marks");
+  const gridBox = $("ws-grid-box");
+  const viewCanvas = $("ws-view");
+  const gridContext = grid.getContext("2d");
+  const marksContext = marks.getContext("2d");
+  const viewContext = viewCanvas.getContext("2d", { willReadFrequently: true });
+
+  // ---------------------------------------------------------- the state
+  let cells = new Uint8Array(kCells);
+  let view = { x: 96, y: 96, angle: 0 }; // world units (64 a cell), 0..1919
+  let darkness = 0;
+  let brush = 1; // 0 open floor, 1..16 a texture
+  let tool = "paint";
+  let zoom = 10; // pixels a cell
+  let undoStack = [];
+  let redoStack = [];
+  let dirty = false; // changed since it was started, saved or shared
+  let problems = { errors: [], warnings: [], marked: new Uint8Array(kCells),
+                   unreached: new Uint8Array(kCells) };
+  let selected = -1; // the cell of the problem clicked, outlined
+  let module = null; // the workshop's module
+  let textures = []; // 1..16: 64 x 64 canvases
+  let names = [];
+
+  // ---------------------------------------------------------- the module
+  function moduleText(pointer) {
+    const heap = module.HEAPU8;
+    let end = pointer;
+    while (heap[end] !== 0) ++end;
+    return new TextDecoder().decode(heap.subarray(pointer, end));
+  }
+  function startModule() {
+    const quiet = new Proxy({ hashes: false }, { get: (target, name) =>
+      (name in target ? target[name] : () => {}) });
+    return window.raywalkShell.startProgram({
+      noInitialRun: true,
+      raywalkPage: quiet,
+      raywalkTest: null,
+      raywalkSettings: { workshop: "1" },
+      arguments: [],
+      print() {},
+      printErr(line) { $("ws-note").textContent = line; },
+      onAbort(what) { $("ws-note").textContent = "The workshop stopped: " + what; },
+    }).then((m) => {
+      module = m;
+      m._RaywalkWorkshopView(96, 96, 0, 0); // the set's pictures and palette, loaded
+      for (let wall = 1; wall <= 16; ++wall) {
+        const pointer = m._RaywalkWorkshopTexture(wall);
+        const canvas = document.createElement("canvas");
+        canvas.width = canvas.height = 64;
+        if (pointer) {
+          const pixels = new Uint8ClampedArray(m.HEAPU8.buffer, pointer, 64 * 64 * 4).slice();
+          canvas.getContext("2d").putImageData(new ImageData(pixels, 64, 64), 0, 0);
+        }
+        textures[wall] = canvas;
+        names[wall] = moduleText(m._RaywalkWorkshopTextureName(wall));
+      }
+    });
+  }
+  function defaultCells() {
+    module._RaywalkWorkshopDefaultMap();
+    return module.HEAPU8.slice(module._RaywalkWorkshopCells(),
+                               module._RaywalkWorkshopCells() + kCells);
+  }
+  function toModule() {
+    module.HEAPU8.set(cells, module._RaywalkWorkshopCells());
+  }
+  function mapText() {
+    toModule();
+    return moduleText(module._RaywalkWorkshopMapText());
+  }
+
+  // ---------------------------------------------------------- worlds to start from
+  function roomCells() {
+    const room = new Uint8Array(kCells);
+    for (let i = 0; i < kSide; ++i) {
+      room[i] = room[i + (kSide - 1) * kSide] = room[i * kSide] = room[i * kSide + kSide - 1] = 1;
+    }
+    return room;
+  }
+  // A maze of corridors a cell wide, the same for the same seed: the cells at
+  // odd columns and rows are its rooms, opened one into the next from the start.
+  function mazeCells(seed) {
+    let state = seed >>> 0;
+    const random = () => { // mulberry32
+      state = (state + 0x6d2b79f5) >>> 0;
+      let t = state;
+      t = Math.imul(t ^ (t >>> 15), t | 1);
+      t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    const walls = [1 + Math.floor(random() * 16), 1 + Math.floor(random() * 16)];
+    const maze = new Uint8Array(kCells);
+    for (let i = 0; i < kCells; ++i) maze[i] = walls[random() < 0.8 ? 0 : 1];
+    const rooms = 31; // columns and rows 1, 3, ..., 61
+    const seen = new Uint8Array(rooms * rooms);
+    const stack = [0];
+    seen[0] = 1;
+    maze[kStartColumn + kStartRow * kSide] = 0;
+    while (stack.length > 0) {
+      const room = stack[stack.length - 1];
+      const rx = room % rooms, ry = Math.floor(room / rooms);
+      const next = [[rx - 1, ry], [rx + 1, ry], [rx, ry - 1], [rx, ry + 1]]
+          .filter(([x, y]) => x >= 0 && y >= 0 && x < rooms && y < rooms && !seen[x + y * rooms]);
+      if (next.length === 0) {
+        stack.pop();
+        continue;
+      }
+      const [x, y] = next[Math.floor(random() * next.length)];
+      seen[x + y * rooms] = 1;
+      maze[(rx + x + 1) + (ry + y + 1) * kSide] = 0; // the wall between
+      maze[(2 * x + 1) + (2 * y + 1) * kSide] = 0;
+      stack.push(x + y * rooms);
+    }
+    return maze;
+  }
+
+  // ---------------------------------------------------------- keeping it
+  function hexOf(bytes) {
+    return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+  }
+  function keep() {
+    try {
+      localStorage.setItem(kStorage, JSON.stringify({
+        cells: hexOf(cells), view: [view.x, view.y, view.angle], darkness, dirty,
+        kept: new Date().toISOString() }));
+    } catch {
+      // no storage (a private window, or full): nothing is kept
+    }
+  }
+  function kept() {
+    try {
+      const stored = JSON.parse(localStorage.getItem(kStorage));
+      if (!stored || typeof stored.cells !== "string" || !/^[0-9a-f]{8192}$/.test(stored.cells)) {
+        return null;
+      }
+      const bytes = new Uint8Array(kCells);
+      for (let i = 0; i < kCells; ++i) bytes[i] = parseInt(stored.cells.substr(2 * i, 2), 16);
+      const [x, y, angle] = Array.isArray(stored.view) ? stored.view.map(Number) : [96, 96, 0];
+      return { cells: bytes, view: { x, y, angle }, darkness: Number(stored.darkness) || 0,
+               dirty: !!stored.dirty, kept: String(stored.kept || "") };
+    } catch {
+      return null;
+    }
+  }
+
+  // ---------------------------------------------------------- edits
+  // An edit: the cells it changed with their values before and after.
+  function apply(changes) {
+    const edit = { indices: [], before: [], after: [] };
+    for (const [i, value] of changes) {
+      if (cells[i] === value) continue;
+      edit.indices.push(i);
+      edit.before.push(cells[i]);
+      edit.after.push(value);
+    }
+    if (edit.indices.length === 0) return;
+    undoStack.push(edit);
+    redoStack = [];
+    setCells(edit.indices, edit.after);
+  }
+  function setCells(indices, values) {
+    for (let k = 0; k < indices.length; ++k) {
+      cells[indices[k]] = values[k];
+      drawCell(indices[k]);
+    }
+    dirty = true;
+    changed();
+  }
+  function undo() {
+    const edit = undoStack.pop();
+    if (!edit) return;
+    redoStack.push(edit);
+    setCells(edit.indices, edit.before);
+  }
+  function redo() {
+    const edit = redoStack.pop();
+    if (!edit) return;
+    undoStack.push(edit);
+    setCells(edit.indices, edit.after);
+  }
+  // Something changed: the problems at once, the view and the marks at the
+  // next display frame, the world kept.
+  function changed() {
+    findProblems();
+    schedule();
+    keep();
+    $("ws-undo").disabled = undoStack.length === 0;
+    $("ws-redo").disabled = redoStack.length === 0;
+  }
+  function start(newCells, newView, newDarkness) {
+    cells = newCells;
+    view = newView || { x: 96, y: 96, angle: 0 };
+    darkness = newDarkness || 0;
+    $("ws-darkness").value = String(darkness);
+    undoStack = [];
+    redoStack = [];
+    dirty = false;
+    selected = -1;
+    drawGrid();
+    changed();
+  }
+  function mayThrowAway() {
+    return !dirty || window.confirm("Throw away the changes to the world you are making?");
+  }
+
+  // The cells of a line from (c0, r0) to (c1, r1), one a step along the longer axis.
+  function lineCells(c0, r0, c1, r1) {
+    const steps = Math.max(Math.abs(c1 - c0), Math.abs(r1 - r0));
+    const out = [];
+    for (let k = 0; k <= steps; ++k) {
+      const t = steps === 0 ? 0 : k / steps;
+      out.push(Math.round(c0 + (c1 - c0) * t) + Math.round(r0 + (r1 - r0) * t) * kSide);
+    }
+    return out;
+  }
+  function rectangleCells(a, b, hollow) {
+    const out = [];
+    const [c0, c1] = [Math.min(a.column, b.column), Math.max(a.column, b.column)];
+    const [r0, r1] = [Math.min(a.row, b.row), Math.max(a.row, b.row)];
+    for (let r = r0; r <= r1; ++r) {
+      for (let c = c0; c <= c1; ++c) {
+        if (!hollow || r === r0 || r === r1 || c === c0 || c === c1) out.push(c + r * kSide);
+      }
+    }
+    return out;
+  }
+  // The cells of the value at `from` that reach it across sides.
+  function floodCells(from) {
+    const value = cells[from];
+    const seen = new Uint8Array(kCells);
+    const todo = [from];
+    seen[from] = 1;
+    const out = [];
+    while (todo.length > 0) {
+      const i = todo.pop();
+      out.push(i);
+      const c = i % kSide, r = Math.floor(i / kSide);
+      for (const [nc, nr] of [[c - 1, r], [c + 1, r], [c, r - 1], [c, r + 1]]) {
+        const n = nc + nr * kSide;
+        if (nc >= 0 && nr >= 0 && nc < kSide && nr < kSide && !seen[n] && cells[n] === value) {
+          seen[n] = 1;
+          todo.push(n);
+        }
+      }
+    }
+    return out;
+  }
+  const painted = (list) => list.map((i) => [i, brush]);
+
+  // ---------------------------------------------------------- problems
+  function findProblems() {
+    toModule();
+    const count = module._RaywalkWorkshopProblems();
+    const table = module.HEAP32.subarray(module._RaywalkWorkshopProblemTable() >> 2);
+    const unreachedAt = module._RaywalkWorkshopUnreached();
+    const found = { errors: [], warnings: [], marked: new Uint8Array(kCells),
+                    unreached: module.HEAPU8.slice(unreachedAt, unreachedAt + kCells) };
+    for (let n = 0; n < count; ++n) {
+      const [kind, column, row, value] = table.subarray(4 * n, 4 * n + 4);
+      const cell = column + row * kSide;
+      if (kind === 3) {
+        found.warnings.push({ cell, text: value + (value === 1 ? " open cell" : " open cells") +
+                              " from cell (" + column + ", " + row + ") on cannot be reached " +
+                              "from the start" });
+      } else {
+        found.marked[cell] = 1;
+        found.errors.push({ cell, text: "cell (" + column + ", " + row + ") holds 0x" +
+                            value.toString(16).toUpperCase().padStart(2, "0") + ", " +
+                            moduleText(module._RaywalkWorkshopFaultReason(kind)) });
+      }
+    }
+    problems = found;
+    showProblems();
+  }
+  function showProblems() {
+    const list = $("ws-problems");
+    list.textContent = "";
+    const all = problems.errors.map((p) => ({ ...p, warning: false }))
+        .concat(problems.warnings.map((p) => ({ ...p, warning: true })));
+    for (const problem of all.slice(0, kProblemsShown)) {
+      const item = document.createElement("li");
+      const link = document.createElement("button");
+      link.className = problem.warning ? "warning" : "error";
+      link.textContent = (problem.warning ? "warning: " : "") + problem.text;
+      link.addEventListener("click", () => showCell(problem.cell));
+      item.appendChild(link);
+      list.appendChild(item);
+    }
+    if (all.length > kProblemsShown) {
+      const item = document.createElement("li");
+      item.textContent = "and " + (all.length - kProblemsShown) + " more";
+      list.appendChild(item);
+    }
+    const verdict = $("ws-verdict");
+    const errors = problems.errors.length;
+    if (errors > 0) {
+      verdict.textContent = "This world cannot be walked: " + errors +
+                            (errors === 1 ? " problem" : " problems") + " (below) must be mended.";
+      verdict.className = "cannot";
+    } else {
+      verdict.textContent = "This world can be walked" +
+                            (problems.warnings.length > 0 ? " (see the warnings below)." : ".");
+      verdict.className = "can";
+    }
+    $("ws-walk").disabled = errors > 0;
+  }
+  function showCell(cell) {
+    selected = cell;
+    const x = (cell % kSide + 0.5) * zoom, y = (Math.floor(cell / kSide) + 0.5) * zoom;
+    gridBox.scrollLeft = x - gridBox.clientWidth / 2;
+    gridBox.scrollTop = y - gridBox.clientHeight / 2;
+    drawMarks();
+  }
+
+  // ---------------------------------------------------------- drawing
+  function drawCell(i) {
+    const x = (i % kSide) * zoom, y = Math.floor(i / kSide) * zoom;
+    const v = cells[i], wall = v & 63;
+    if (v === 0) {
+      gridContext.fillStyle = "#28282c";
+      gridContext.fillRect(x, y, zoom, zoom);
+    } else if (wall >= 1 && wall <= 16 && textures[wall]) {
+      gridContext.drawImage(textures[wall], x, y, zoom, zoom);
+    } else {
+      gridContext.fillStyle = "#f0f";
+      gridContext.fillRect(x, y, zoom, zoom);
+    }
+  }
+  function drawGrid() {
+    grid.width = marks.width = kSide * zoom;
+    grid.height = marks.height = kSide * zoom;
+    gridContext.imageSmoothingEnabled = true;
+    gridContext.imageSmoothingQuality = "medium";
+    for (let i = 0; i < kCells; ++i) drawCell(i);
+    drawMarks();
+  }
+  let preview = null; // the cells a rectangle being dragged would paint
+  function drawMarks() {
+    const c = marksContext;
+    c.clearRect(0, 0, marks.width, marks.height);
+    c.fillStyle = "rgba(255, 160, 0, 0.35)";
+    for (let i = 0; i < kCells; ++i) {
+      if (problems.unreached[i]) c.fillRect((i % kSide) * zoom, Math.floor(i / kSide) * zoom, zoom, zoom);
+    }
+    c.strokeStyle = "#ff3030";
+    c.lineWidth = Math.max(1, zoom / 8);
+    for (let i = 0; i < kCells; ++i) {
+      if (problems.marked[i]) {
+        c.strokeRect((i % kSide) * zoom + 1, Math.floor(i / kSide) * zoom + 1, zoom - 2, zoom - 2);
+      }
+    }
+    if (preview) {
+      c.fillStyle = "rgba(255, 255, 255, 0.35)";
+      for (const i of preview) c.fillRect((i % kSide) * zoom, Math.floor(i / kSide) * zoom, zoom, zoom);
+    }
+    // The start: a red disc in cell (1, 1), the white stroke the way the walk starts.
+    const sx = (kStartColumn + 0.5) * zoom, sy = (kStartRow + 0.5) * zoom;
+    c.fillStyle = "#ff3030";
+    c.beginPath();
+    c.arc(sx, sy, zoom * 0.35, 0, 2 * Math.PI);
+    c.fill();
+    c.strokeStyle = "#fff";
+    c.lineWidth = Math.max(1, zoom / 8);
+    c.beginPath();
+    c.moveTo(sx + zoom * 0.35, sy);
+    c.lineTo(sx + zoom * 1.1, sy);
+    c.stroke();
+    // The viewpoint: a yellow disc, its field of view (60 degrees) and its facing.
+    const vx = view.x / 64 * zoom, vy = view.y / 64 * zoom;
+    const theta = view.angle * 2 * Math.PI / kFullTurn;
+    c.fillStyle = "rgba(255, 236, 64, 0.18)";
+    c.beginPath();
+    c.moveTo(vx, vy);
+    c.arc(vx, vy, zoom * 4, theta - Math.PI / 6, theta + Math.PI / 6);
+    c.closePath();
+    c.fill();
+    c.strokeStyle = c.fillStyle = "#ffec40";
+    c.beginPath();
+    c.arc(vx, vy, Math.max(3, zoom * 0.3), 0, 2 * Math.PI);
+    c.fill();
+    c.beginPath();
+    c.moveTo(vx, vy);
+    c.lineTo(vx + Math.cos(theta) * zoom * 1.5, vy + Math.sin(theta) * zoom * 1.5);
+    c.stroke();
+    if (selected >= 0) {
+      c.strokeStyle = "#fff";
+      c.lineWidth = Math.max(2, zoom / 5);
+      c.strokeRect((selected % kSide) * zoom - 2, Math.floor(selected / kSide) * zoom - 2,
+                   zoom + 4, zoom + 4);
+    }
+  }
+  // The engine's frame of the viewpoint on the map as it stands.
+  function drawView() {
+    toModule();
+    const pointer = module._RaywalkWorkshopView(view.x, view.y, view.angle, darkness);
+    if (pointer) {
+      const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, pointer, 320 * 200 * 4);
+      viewContext.putImageData(new ImageData(pixels, 320, 200), 0, 0);
+    }
+    $("ws-view-info").textContent = "From (" + view.x + ", " + view.y + ") facing " + view.angle +
+        " of 1920 (raywalk-map frame --view " + view.x + "," + view.y + "," + view.angle +
+        (darkness ? " --darkness " + darkness : "") + ")";
+  }
+  let scheduled = false;
+  function schedule() {
+    if (scheduled) return;
+    scheduled = true;
+    requestAnimationFrame(() => {
+      scheduled = false;
+      drawView();
+      drawMarks();
+      window.raywalkWorkshopDrawn = (window.raywalkWorkshopDrawn || 0) + 1;
+    });
+  }
+  function setView(x, y, angle) {
+    view = { x: Math.max(0, Math.min(4095, Math.round(x))), y: Math.max(0, Math.min(4095, Math.round(y))),
+             angle: ((Math.round(angle) % kFullTurn) + kFullTurn) % kFullTurn };
+    schedule();
+    keep();
+  }
+
+  // ---------------------------------------------------------- the pointer
+  function at(event) {
+    const box = marks.getBoundingClientRect();
+    const px = (event.clientX - box.left) * marks.width / box.width;
+    const py = (event.clientY - box.top) * marks.height / box.height;
+    return { x: px / zoom * 64, y: py / zoom * 64,
+             column: Math.max(0, Math.min(kSide - 1, Math.floor(px / zoom))),
+             row: Math.max(0, Math.min(kSide - 1, Math.floor(py / zoom))) };
+  }
+  let gesture = null;
+  let lastCell = null; // the last cell painted, where a Shift+click's line starts
+  marks.addEventListener("pointerdown", (event) => {
+    if (!module) return;
+    event.preventDefault();
+    marks.setPointerCapture(event.pointerId);
+    const p = at(event);
+    if (event.button === 1 || event.button === 2) {
+      gesture = { kind: "pan", x: event.clientX, y: event.clientY,
+                  left: gridBox.scrollLeft, top: gridBox.scrollTop };
+    } else if (tool === "view") {
+      gesture = { kind: "view" };
+      setView(p.x, p.y, view.angle);
+    } else if (tool === "paint") {
+      const from = event.shiftKey && lastCell ? lastCell : p;
+      gesture = { kind: "paint", last: p, changes: new Map(), before: new Map() };
+      for (const i of lineCells(from.column, from.row, p.column, p.row)) gesture.changes.set(i, brush);
+      paintNow();
+    } else if (tool === "rect" || tool === "hollow") {
+      gesture = { kind: "rect", from: p, to: p };
+      preview = rectangleCells(p, p, tool === "hollow");
+      drawMarks();
+    } else if (tool === "fill") {
+      apply(painted(floodCells(p.column + p.row * kSide)));
+    }
+  });
+  // A stroke paints as it goes; the whole stroke is one edit.
+  function paintNow() {
+    let any = false;
+    for (const [i, value] of gesture.changes) {
+      if (!gesture.before.has(i)) gesture.before.set(i, cells[i]);
+      if (cells[i] !== value) {
+        cells[i] = value;
+        drawCell(i);
+        any = true;
+      }
+    }
+    if (any) {
+      findProblems();
+      schedule();
+    }
+  }
+  marks.addEventListener("pointermove", (event) => {
+    if (!gesture) return;
+    const p = at(event);
+    if (gesture.kind === "pan") {
+      gridBox.scrollLeft = gesture.left - (event.clientX - gesture.x);
+      gridBox.scrollTop = gesture.top - (event.clientY - gesture.y);
+    } else if (gesture.kind === "view") {
+      setView(p.x, p.y, view.angle);
+    } else if (gesture.kind === "paint") {
+      for (const i of lineCells(gesture.last.column, gesture.last.row, p.column, p.row)) {
+        gesture.changes.set(i, brush);
+      }
+      gesture.last = p;
+      paintNow();
+    } else if (gesture.kind === "rect") {
+      gesture.to = p;
+      preview = rectangleCells(gesture.from, p, tool === "hollow");
+      drawMarks();
+    }
+  });
+  function endGesture() {
+    if (!gesture) return;
+    const done = gesture;
+    gesture = null;
+    if (done.kind === "paint") {
+      // Back to the cells as they were, then the stroke as one edit.
+      for (const [i, value] of done.before) cells[i] = value;
+      apply(done.changes);
+      lastCell = done.last;
+    } else if (done.kind === "rect") {
+      preview = null;
+      apply(painted(rectangleCells(done.from, done.to, tool === "hollow")));
+      drawMarks();
+    }
+  }
+  marks.addEventListener("pointerup", endGesture);
+  marks.addEventListener("pointercancel", endGesture);
+  marks.addEventListener("contextmenu", (event) => event.preventDefault());
+  marks.addEventListener("wheel", (event) => {
+    if (event.ctrlKey) {
+      event.preventDefault();
+      setZoom(zoom + (event.deltaY < 0 ? 2 : -2));
+    } else if (tool === "view" || event.altKey) {
+      event.preventDefault();
+      setView(view.x, view.y, view.angle + Math.sign(event.deltaY) * kTurnStep);
+    }
+  }, { passive: false });
+
+  function setZoom(value) {
+    const next = Math.max(4, Math.min(32, value));
+    if (next === zoom) return;
+    const middleX = (gridBox.scrollLeft + gridBox.clientWidth / 2) / zoom;
+    const middleY = (gridBox.scrollTop + gridBox.clientHeight / 2) / zoom;
+    zoom = next;
+    drawGrid();
+    gridBox.scrollLeft = middleX * zoom - gridBox.clientWidth / 2;
+    gridBox.scrollTop = middleY * zoom - gridBox.clientHeight / 2;
+  }
+
+  // ---------------------------------------------------------- the palette and tools
+  // Keys: 0 open floor, 1..9 and A..G textures 1 to 16 (as hexadecimal, G for 16).
+  const brushKeys = ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F", "G"];
+  function buildPalette() {
+    const palette = $("ws-palette");
+    palette.textContent = "";
+    for (let value = 0; value <= 16; ++value) {
+      const button = document.createElement("button");
+      button.dataset.brush = String(value);
+      const swatch = value === 0 ? document.createElement("span") : document.createElement("canvas");
+      swatch.className = "swatch";
+      if (value > 0) {
+        swatch.width = swatch.height = 32;
+        swatch.getContext("2d").drawImage(textures[value], 0, 0, 32, 32);
+      }
+      button.appendChild(swatch);
+      const label = document.createElement("span");
+      label.innerHTML = "<kbd>" + brushKeys[value] + "</kbd> " +
+                        (value === 0 ? "open floor" : value + " " + names[value]);
+      button.appendChild(label);
+      button.title = value === 0 ? "Open floor (key 0)" : "Texture " + value + ", " + names[value] +
+                     " (key " + brushKeys[value] + ")";
+      button.addEventListener("click", () => setBrush(value));
+      palette.appendChild(button);
+    }
+    setBrush(brush);
+  }
+  function setBrush(value) {
+    brush = value;
+    for (const button of $("ws-palette").children) {
+      button.classList.toggle("chosen", Number(button.dataset.brush) === value);
+    }
+  }
+  const toolKeys = { p: "paint", r: "rect", h: "hollow", k: "fill", v: "view" };
+  function setTool(name) {
+    tool = name;
+    for (const button of document.querySelectorAll("#ws-tools button")) {
+      button.classList.toggle("chosen", button.dataset.tool === name);
+    }
+    marks.style.cursor = name === "view" ? "move" : "crosshair";
+  }
+  for (const button of document.querySelectorAll("#ws-tools button")) {
+    button.addEventListener("click", () => setTool(button.dataset.tool));
+  }
+  document.addEventListener("keydown", (event) => {
+    if (section.hidden || event.target.tagName === "INPUT") return;
+    const key = event.key.length === 1 ? event.key.toUpperCase() : event.key;
+    if (event.ctrlKey || event.metaKey) {
+      if (key === "Z" && !event.shiftKey) undo();
+      else if (key === "Y" || (key === "Z" && event.shiftKey)) redo();
+      else return;
+    } else if (event.altKey) {
+      return;
+    } else if (brushKeys.includes(key)) {
+      setBrush(brushKeys.indexOf(key));
+    } else if (toolKeys[key.toLowerCase()]) {
+      setTool(toolKeys[key.toLowerCase()]);
+    } else if (key === "[" || key === "]") {
+      setView(view.x, view.y, view.angle + (key === "]" ? kTurnStep : -kTurnStep));
+    } else if (key === "+" || key === "=") {
+      setZoom(zoom + 2);
+    } else if (key === "-") {
+      setZoom(zoom - 2);
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+  $("ws-undo").addEventListener("click", undo);
+  $("ws-redo").addEventListener("click", redo);
+  $("ws-zoom-in").addEventListener("click", () => setZoom(zoom + 2));
+  $("ws-zoom-out").addEventListener("click", () => setZoom(zoom - 2));
+  $("ws-darkness").addEventListener("input", () => {
+    const value = Number($("ws-darkness").value);
+    if (Number.isInteger(value) && value >= 0 && value <= 64) {
+      darkness = value;
+      schedule();
+      keep();
+    }
+  });
+  $("ws-new-default").addEventListener("click", () => { if (mayThrowAway()) start(defaultCells()); });
+  $("ws-new-room").addEventListener("click", () => { if (mayThrowAway()) start(roomCells()); });
+  $("ws-new-maze").addEventListener("click", () => {
+    if (mayThrowAway()) start(mazeCells(Number($("ws-seed").value) >>> 0));
+  });
+  $("ws-walk").addEventListener("click", () => {
+    if (problems.errors.length > 0) return;
+    section.hidden = true;
+    window.raywalkShell.walkWorld(mapText(), () => { section.hidden = false; });
+  });
+  $("ws-leave").addEventListener("click", () => {
+    section.hidden = true;
+    history.replaceState(null, "", window.location.href.split("#")[0]);
+    window.raywalkShell.walkWorld(null, null);
+  });
+
+  // ---------------------------------------------------------- opening it
+  let ready = null;
+  function open() {
+    section.hidden = false;
+    if (!/(^#|&)make(&|=|$)/.test(window.location.hash)) {
+      history.replaceState(null, "", window.location.href.split("#")[0] + "#make");
+    }
+    if (!ready) {
+      ready = startModule().then(() => {
+        buildPalette();
+        setTool("paint");
+        const before = kept();
+        if (before) {
+          start(before.cells, before.view, before.darkness);
+          dirty = before.dirty;
+          $("ws-note").textContent = "The world you were making, as this browser kept it (" +
+                                     before.kept.replace("T", " ").slice(0, 19) + " UTC). " +
+                                     "Start anew from the buttons above.";
+        } else {
+          start(defaultCells());
+        }
+        window.raywalkWorkshopReady = true;
+      });
+    }
+    return ready;
+  }
+
+  // For the page's tests: the map and the viewpoint as they stand.
+  window.raywalkWorkshop = {
+    open,
+    cells: () => Array.from(cells),
+    set(newCells, newView, newDarkness) { start(Uint8Array.from(newCells), newView, newDarkness); },
+    view: () => ({ ...view, darkness }),
+    problems: () => problems,
+    mapText,
+    mazeCells: (seed) => Array.from(mazeCells(seed)),
+    drawView,
+  };
+})();
