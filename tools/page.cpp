@@ -45,6 +45,7 @@
 #include "vga/vga.h"
 #include "world/bundle.h"
 #include "world/mapwork.h"
+#include "world/worldmap.h"
 
 namespace {
 

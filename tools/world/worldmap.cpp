@@ -13,6 +13,7 @@
 #include "init/maprules.h"
 #include "platform/platform.h"
 #include "world/files.h"
+#include "world/mapwork.h"
 
 namespace {
 

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "world/mapwork.h" // WorldMapBytes
-
 inline constexpr size_t kMapFileLimit = 1u << 20; // bytes of a map read whole
 
 struct MapNote {
