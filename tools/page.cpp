@@ -36,6 +36,7 @@
 #include "common/verdict.h"
 #include "init/map.h"
 #include "init/maprules.h"
+#include "keyboard/keyboard.h"
 #include "main/driver.h"
 #include "pictures/bitmaps.h"
 #include "platform/frame_pace.h"
@@ -121,6 +122,9 @@ void OnTestFrame(uint64_t frame) {
         WebHashFrame();
     }
     FeedKeyScript(frame);
+    if (WebStopWanted()) {
+        Kbd_Deliver(kEscReleased); // the person stopped the recording being played
+    }
 }
 
 // The data set the page reads from (its own, or the world it was given).

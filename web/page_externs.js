@@ -10,6 +10,8 @@
 var RaywalkPage = {};
 /** @type {boolean} */
 RaywalkPage.hashes;
+/** @type {boolean} */
+RaywalkPage.stopWanted;
 RaywalkPage.setMode = function(graphics) {};
 RaywalkPage.setScreen = function(memory, pixels) {};
 RaywalkPage.hashFrame = function(frames) {};

@@ -69,6 +69,7 @@ EM_JS(void, PageYield, (double ms, int draw, double frames), {
 });
 // The walk's recording (a key script, as UTF-8) and the verdict on a walk played
 // from a recording (STATUS -1: none), when the walk has ended.
+EM_JS(int, PageStopWanted, (), { return Module.raywalkPage.stopWanted ? 1 : 0; });
 EM_JS(void, PageWalkEnded, (const char* recording, int status, const char* verdict), {
     Module.raywalkPage.walkEnded(UTF8ToString(recording), status, UTF8ToString(verdict));
 });
@@ -299,6 +300,10 @@ void WebHashFrame() {
     Expand();
     drawPending = false;
     PageHashFrame(static_cast<double>(FramesShown()));
+}
+
+bool WebStopWanted() {
+    return PageStopWanted() != 0;
 }
 
 void WebWalkEnded(const std::string& recording, int status, const std::string& verdict) {

@@ -33,6 +33,9 @@ bool WebHashesFrames();
 // platform's frame hook (platform.h): the frame just shown put on the canvas at
 // once, read back and hashed (the page's list of frame hashes).
 void WebHashFrame();
+// Esc was pressed while the page plays a recording (not in test mode): the
+// page's program ends the walk.
+bool WebStopWanted();
 // The walk has ended: its RECORDING (a key script) for the page to offer, and
 // for a walk played from a recording the verdict on it (verdict.h: STATUS 0,
 // 1 or 2 and its TEXT; -1 and "" for a walk of the page's own keys).

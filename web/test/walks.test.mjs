@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
 import * as support from "./support.mjs";
 
@@ -195,6 +196,28 @@ describe("a shared walk", () => {
     assert.equal(verdict, `verified: ${frames} frames, the last one identical`);
     assert.deepEqual(played.result.frames, run.result.frames);
     assert.equal(played.keys, run.keys, "the walk's recording is the one shared");
+  });
+
+  test("stops on Esc, and its verdict says how far it got", async () => {
+    const { page, run } = await walkInThePage();
+    await page.close();
+    // The quit a thousand passes later: a walk of some thirty seconds at 35 f/s.
+    const lines = run.keys.trimEnd().split("\n");
+    const quit = lines.length - 2;
+    const [pass, ...bytes] = lines[quit].split(" ");
+    lines[quit] = [Number(pass) + 1000, ...bytes].join(" ");
+    const recorded = Number(closing.exec(lines[lines.length - 1])[1]);
+    const walk = zlib.deflateRawSync(lines.join("\n") + "\n").toString("base64url");
+    const played = await support.openPage(browser, `${server.url}#walk=${walk}`);
+    await played.waitForFunction(() => window.raywalkFrames > 40, { timeout: 20000 });
+    await played.keyboard.press("Escape");
+    const stopped = await support.waitForResult(played, 5000);
+    const verdict = await verdictOf(played);
+    await played.close();
+    assert.equal(stopped.result.status, 0);
+    const [, shown] = /^differs: \d+ frames recorded, (\d+) shown$/.exec(verdict) || [];
+    assert.ok(Number(shown) > 40 && Number(shown) < 200, verdict);
+    assert.notEqual(Number(shown), recorded);
   });
 
   test("that cannot be read is refused with a message, and nothing runs", async () => {
