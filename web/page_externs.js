@@ -20,6 +20,7 @@ RaywalkPage.yield = function(ms, draw, frames) {};
 RaywalkPage.walkEnded = function(recording, status, verdict) {};
 RaywalkPage.toggleFullscreen = function() {};
 RaywalkPage.screenshot = function() {};
+RaywalkPage.toggleMap = function() {};
 RaywalkPage.gifDone = function(bytes, frames) {};
 RaywalkPage.lightened = function() {};
 /** @return {?string} */

@@ -7,6 +7,7 @@
 // the page's console panel, which shows what the program prints. Keys come
 // from the document (html5.h) through the one key table, so they send the
 // same set-1 bytes as the window, at the same times (key_delivery.h).
+// X is the page's own (its map panel) unless the key settings give it a command.
 //
 // The program's blocking loop gives the browser its turn (keys, painting) in
 // PageYield (ASYNCIFY): paced, at every frame's retrace wait, for as long as
@@ -67,6 +68,7 @@ EM_JS(void, PageYield, (double ms, int draw, double frames), {
         Module.raywalkPage.yield(ms, draw !== 0, frames).then(() => callUserCallback(wakeUp));
     });
 });
+EM_JS(void, PageToggleMap, (), { Module.raywalkPage.toggleMap(); });
 // The walk's recording (a key script, as UTF-8) and the verdict on a walk played
 // from a recording (STATUS -1: none), when the walk has ended.
 EM_JS(int, PageStopWanted, (), { return Module.raywalkPage.stopWanted ? 1 : 0; });
@@ -153,6 +155,12 @@ bool IsBrowserModifier(const char* code) {
     return std::strncmp(code, "Control", 7) == 0 || std::strncmp(code, "Meta", 4) == 0;
 }
 
+// X shows and hides the page's map panel, unless the key settings give it a
+// command: then it is that command's key like any other.
+bool IsMapKey(const KeyEntry* entry) {
+    return std::strcmp(entry->domCode, "KeyX") == 0 && KeySendsAs(entry) == entry;
+}
+
 // Returns true to keep the browser from acting on the key (scrolling, tabbing).
 // Tab, F5, F11 and Ctrl or Meta combinations are the browser's: they send
 // nothing (Ctrl and Meta themselves send their bytes and are left to the
@@ -162,6 +170,16 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     const KeyEntry* entry = FindDomKey(event->code);
     if (entry == nullptr) {
         return EM_FALSE;
+    }
+    // The map key is the page's alone: the program never hears it.
+    if (IsMapKey(entry)) {
+        if (event->ctrlKey || event->metaKey) {
+            return EM_FALSE;
+        }
+        if (type == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat && !event->altKey) {
+            PageToggleMap();
+        }
+        return EM_TRUE;
     }
     if (type == EMSCRIPTEN_EVENT_KEYUP) {
         Press(entry, false);

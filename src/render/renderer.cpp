@@ -22,15 +22,14 @@ ColumnEntry columns[kColumns];
 
 namespace {
 
-constexpr uint16_t kDarkest = 127; // shade of a slice of height 0
 constexpr int kRowBytes = 320;
 
 // One colour table per shade value: the colour each texel is drawn in.
-uint8_t shadeTables[kDarkest + 1][256];
+uint8_t shadeTables[kDarkestShade + 1][256];
 bool shadeTablesBuilt = false;
 
 void BuildShadeTables() {
-    for (uint16_t shade = 0; shade <= kDarkest; ++shade) {
+    for (uint16_t shade = 0; shade <= kDarkestShade; ++shade) {
         for (int texel = 0; texel < 256; ++texel) {
             shadeTables[shade][texel] = ShadeTexel(static_cast<uint8_t>(texel), shade);
         }
@@ -51,17 +50,6 @@ const uint8_t* EntryColumn(const ColumnEntry& entry, int16_t* distIndex) {
                  : d > kFarthestDistance ? kFarthestDistance
                                          : d;
     return wallTextures[entry.wall] + kTextureSide * column;
-}
-
-// (127 - h) >> darkness for slices up to 127 rows, else 0: an unsigned
-// comparison and a logical shift on 16-bit values.
-uint16_t ColumnShade(int16_t height) {
-    const uint16_t h = static_cast<uint16_t>(height);
-    const uint16_t shift = static_cast<uint16_t>(darkness);
-    if (h > kDarkest || shift >= 16) {
-        return 0;
-    }
-    return static_cast<uint16_t>(static_cast<uint16_t>(kDarkest - h) >> shift);
 }
 
 } // namespace
@@ -161,7 +149,7 @@ void DrawColumn(const uint8_t* source, uint8_t* dest, int32_t rows, uint32_t fra
             ++run;
         }
         const uint32_t step = static_cast<uint32_t>(texStep[distances[i]]);
-        const uint8_t* colours = shadeTables[ColumnShade(static_cast<int16_t>(count))];
+        const uint8_t* colours = shadeTables[ColumnShade(static_cast<int16_t>(count), darkness)];
         int32_t top = (200 - count) >> 1;
         uint32_t frac = 0;
         if (top < 0) {
@@ -193,19 +181,12 @@ void DrawStripsPlain() {
         if (texture == nullptr) {
             continue;
         }
-        int16_t h = wallHeight[d];
         const int32_t step = texStep[d];
-        const uint16_t shade = ColumnShade(h);
-        const int16_t top = static_cast<int16_t>((200 - h) >> 1);
-        int32_t pos = 0;
-        uint32_t offset = 0;
-        if (top < 0) {
-            h = static_cast<int16_t>(h + 2 * top);
-            pos = static_cast<int32_t>(static_cast<uint32_t>(step) * static_cast<uint32_t>(-top));
-            offset = static_cast<uint32_t>(i);
-        } else {
-            offset = rowOffset[top] + static_cast<uint32_t>(i);
-        }
+        const uint16_t shade = ColumnShade(wallHeight[d], darkness);
+        const StripSpan span = SliceSpan(wallHeight[d], step);
+        const int16_t h = span.rows;
+        int32_t pos = span.pos;
+        uint32_t offset = rowOffset[span.top] + static_cast<uint32_t>(i);
         for (int16_t row = 0; row < h; ++row) {
             ScreenBuffer[offset] = ShadeTexel(texture[pos >> 16], shade);
             offset += kRowBytes;

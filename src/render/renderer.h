@@ -65,6 +65,38 @@ struct ColourRampTable<std::index_sequence<I...>> {
 inline constexpr const int16_t (&colourRamp)[256] =
     ColourRampTable<std::make_index_sequence<256>>::first;
 
+// The shade of a slice `height` rows tall at a darkness of `shift`:
+// (127 - height) >> shift for slices up to 127 rows, else 0, an unsigned
+// comparison and a logical shift on 16-bit values. A texel is drawn in
+// ShadeTexel(texel, shade), lowered by a third of the shade.
+inline constexpr uint16_t kDarkestShade = 127; // the shade of a slice of height 0
+inline uint16_t ColumnShade(int16_t height, int16_t shift) {
+    const uint16_t h = static_cast<uint16_t>(height);
+    const uint16_t s = static_cast<uint16_t>(shift);
+    if (h > kDarkestShade || s >= 16) {
+        return 0;
+    }
+    return static_cast<uint16_t>(static_cast<uint16_t>(kDarkestShade - h) >> s);
+}
+
+// Where a slice `height` rows tall lies on the screen: its first row, how
+// many rows it covers and the 16.16 texel position of its first row (a slice
+// taller than the screen is cut to the middle 200 rows of it).
+struct StripSpan {
+    int16_t top;
+    int16_t rows;
+    int32_t pos;
+};
+inline StripSpan SliceSpan(int16_t height, int32_t step) {
+    const int16_t top = static_cast<int16_t>((200 - height) >> 1);
+    if (top < 0) {
+        return StripSpan{
+            0, static_cast<int16_t>(height + 2 * top),
+            static_cast<int32_t>(static_cast<uint32_t>(step) * static_cast<uint32_t>(-top))};
+    }
+    return StripSpan{top, height, 0};
+}
+
 // ClearScreenBuffer, the 320 strips, ShowScreenBuffer.
 void DrawColumns();
 // The 320 strips into ScreenBuffer with the fast column drawer.
