@@ -276,6 +276,27 @@ window.raywalkRays = (function () {
     map.strokeRect(column * 64, row * 64, 64, 64);
   }
 
+  // The map's cells, a pixel each (open floor dark, each wall its texture's
+  // colour), drawn once a run.
+  let cellCanvas = null;
+  function cellPicture() {
+    if (cellCanvas) return cellCanvas;
+    cellCanvas = document.createElement("canvas");
+    cellCanvas.width = cellCanvas.height = kMapSide;
+    const picture = cellCanvas.getContext("2d");
+    picture.fillStyle = "#26262b";
+    picture.fillRect(0, 0, kMapSide, kMapSide);
+    for (let row = 0; row < kMapSide; row++) {
+      for (let column = 0; column < kMapSide; column++) {
+        const value = cells[row * kMapSide + column];
+        if (value === 0) continue;
+        picture.fillStyle = colours[value & 63] || "#ff00ff";
+        picture.fillRect(column, row, 1, 1);
+      }
+    }
+    return cellCanvas;
+  }
+
   function drawMap() {
     const { k, tx, ty } = transform();
     map.setTransform(1, 0, 0, 1, 0, 0);
@@ -283,16 +304,8 @@ window.raywalkRays = (function () {
     map.fillRect(0, 0, mapCanvas.width, mapCanvas.height);
     if (!cells || !view) return;
     map.setTransform(k, 0, 0, k, tx, ty);
-    map.fillStyle = "#26262b";
-    map.fillRect(0, 0, kSpan, kSpan);
-    for (let row = 0; row < kMapSide; row++) {
-      for (let column = 0; column < kMapSide; column++) {
-        const value = cells[row * kMapSide + column];
-        if (value === 0) continue;
-        map.fillStyle = colours[value & 63] || "#ff00ff";
-        map.fillRect(column * 64, row * 64, 64, 64);
-      }
-    }
+    map.imageSmoothingEnabled = false;
+    map.drawImage(cellPicture(), 0, 0, kSpan, kSpan);
     // The grid lines the casters walk, where a cell is big enough to show them.
     if (k * 64 >= 6) {
       map.strokeStyle = "rgba(255, 255, 255, 0.08)";
@@ -535,18 +548,23 @@ window.raywalkRays = (function () {
 
   // ---------------------------------------------------------- following the walk
   // The frame on the canvas cast again and drawn, at most once a display frame.
+  // A view seen again (a walk standing still) is only renumbered.
+  const sameView = (a, b) =>
+    a.x === b.x && a.y === b.y && a.angle === b.angle && a.darkness === b.darkness;
   function refresh() {
     drawQueued = false;
     if (!open || !module || !live || !running) return;
     const shown = noteView();
     if (!shown) return;
     if (!cells && !readMap()) return;
-    const moved = !view || shown.frame !== view.frame;
-    if (moved || !entries) {
+    if (view && entries && sameView(view, shown)) {
       view = shown;
-      if (!readCast()) return;
-      makeRays();
+      showView();
+      return;
     }
+    view = shown;
+    if (!readCast()) return;
+    makeRays();
     detail = readColumn(selected);
     drawMap();
     showView();
@@ -646,6 +664,7 @@ window.raywalkRays = (function () {
       entries = null;
       rays = null;
       cells = null;
+      cellCanvas = null;
       colours = null;
       detail = null;
       stepping = null;
