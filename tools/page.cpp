@@ -34,6 +34,7 @@
 #include "common/keyscript.h"
 #include "common/sha256.h"
 #include "common/verdict.h"
+#include "common/version.h"
 #include "init/map.h"
 #include "init/maprules.h"
 #include "keyboard/keyboard.h"
@@ -331,6 +332,46 @@ extern "C" const char* RaywalkWorkshopTextureName(int wall) {
 // The reason of a problem of kind 0, 1 or 2, as the loader's message ends.
 extern "C" const char* RaywalkWorkshopFaultReason(int kind) {
     return MapFaultReason(static_cast<MapFault>(kind));
+}
+
+// The members of a .raywalk of the edited map with the page's own pictures,
+// named NAME (UTF-8): world.txt and world.json, as raywalk-assets --bundle
+// writes them, NUL-terminated one after the other; null (with the message
+// printed) when the map is not usable or the page's set cannot be read.
+extern "C" const char* RaywalkWorkshopBundle(const char* name) {
+    static std::string members;
+    std::vector<DataSetFile> builtIn;
+    std::string error;
+    if (!BuiltInDataSetFiles(&builtIn, &error)) {
+        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
+        return nullptr;
+    }
+    MapFile edited;
+    edited.path = "the workshop's map";
+    edited.cells.assign(workshopCells, workshopCells + kMapCells);
+    edited.known.assign(kMapCells, true);
+    if (MapProblem problem; FindMapProblems(workshopCells, &problem, 1) != 0) {
+        std::fprintf(stderr, "raywalk: the map is not usable\n");
+        return nullptr;
+    }
+    std::vector<std::string> names(kWallTextures + 1);
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
+        names[static_cast<size_t>(wall)] = BundlePictureName(builtIn, static_cast<size_t>(wall));
+        names[static_cast<size_t>(wall)].resize(names[static_cast<size_t>(wall)].size() - 4);
+    }
+    WorldContent content;
+    content.cells = edited.cells;
+    BundleInfo info;
+    info.name = name;
+    info.version = kRaywalkVersion;
+    info.sha256 = Sha256Hex(DataSetSha256(WorldFiles(content, builtIn)));
+    std::string text;
+    if (!MapText(edited, names, "The world's map as a text map", "the world", &text)) {
+        std::fprintf(stderr, "raywalk: the map holds too many values for a legend\n");
+        return nullptr;
+    }
+    members = text + '\0' + BundleDescription(info) + '\0';
+    return members.c_str();
 }
 
 // The edited map as world.map (NUL-terminated text).

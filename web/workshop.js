@@ -328,7 +328,7 @@
                             (problems.warnings.length > 0 ? " (see the warnings below)." : ".");
       verdict.className = "can";
     }
-    $("ws-walk").disabled = errors > 0;
+    $("ws-walk").disabled = $("ws-share").disabled = $("ws-save").disabled = errors > 0;
   }
   function showCell(cell) {
     selected = cell;
@@ -645,6 +645,66 @@
     section.hidden = true;
     window.raywalkShell.walkWorld(mapText(), () => { section.hidden = false; });
   });
+  // ---------------------------------------------------------- share and save
+  // The world as a .raywalk (world.txt and world.json from the program, zipped
+  // by the page's codecs): as the address's #world=B, or as a file.
+  function bundle() {
+    if (problems.errors.length > 0) return null;
+    const name = $("ws-name").value.trim() || "My world";
+    const utf8 = new TextEncoder().encode(name + "\0");
+    const at = module._malloc(utf8.length);
+    module.HEAPU8.set(utf8, at);
+    toModule();
+    const pointer = module._RaywalkWorkshopBundle(at);
+    module._free(at);
+    if (!pointer) return null;
+    const text = moduleText(pointer);
+    const json = moduleText(pointer + new TextEncoder().encode(text).length + 1);
+    const encoder = new TextEncoder();
+    return { name, bytes: raywalkCodecs.zip([["world.txt", encoder.encode(text)],
+                                             ["world.json", encoder.encode(json)]]) };
+  }
+  function base64Url(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+  }
+  $("ws-share").addEventListener("click", () => {
+    const made = bundle();
+    if (!made) return;
+    const link = window.location.href.split("#")[0] + "#world=" + base64Url(made.bytes);
+    const field = $("ws-link");
+    field.value = link;
+    field.hidden = false;
+    field.select();
+    dirty = false;
+    keep();
+    const told = (how) => {
+      $("ws-share-status").textContent = how + " (" + link.length + " characters; the world " +
+                                         made.bytes.length + " bytes).";
+    };
+    const copied = navigator.clipboard ? navigator.clipboard.writeText(link) : Promise.reject();
+    copied.then(() => told("The link is copied"), () => told("Copy the link below"));
+  });
+  $("ws-save").addEventListener("click", () => {
+    const made = bundle();
+    if (!made) return;
+    const file = (made.name.replace(/[^A-Za-z0-9._-]+/g, "-").replace(/^[-.]+|-+$/g, "") ||
+                  "world") + ".raywalk";
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([made.bytes], { type: "application/zip" }));
+    link.download = file;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    dirty = false;
+    keep();
+    $("ws-share-status").textContent = "Saved " + file + " (" + made.bytes.length + " bytes).";
+  });
+
   $("ws-leave").addEventListener("click", () => {
     section.hidden = true;
     history.replaceState(null, "", window.location.href.split("#")[0]);
@@ -686,6 +746,7 @@
     view: () => ({ ...view, darkness }),
     problems: () => problems,
     mapText,
+    bundle,
     mazeCells: (seed) => Array.from(mazeCells(seed)),
     drawView,
   };

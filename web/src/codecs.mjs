@@ -3,8 +3,8 @@
 // into the page at build time as the global raywalkCodecs. The program
 // (tools/world/bundle_web.cpp) calls the first through
 // src/platform/platform_web_world.cpp and keeps every rule of a bundle itself;
-// the page (shell.html) calls deflateRaw and inflateRaw.
-import { deflateSync, inflateSync, unzipSync } from "fflate";
+// the page (shell.html) calls deflateRaw and inflateRaw, the workshop zip.
+import { deflateSync, inflateSync, unzipSync, zipSync } from "fflate";
 import { decode } from "fast-png";
 
 // The members of a zip as its central directory states them; throws when it
@@ -79,4 +79,14 @@ function inflateRaw(bytes) {
   return inflateSync(bytes);
 }
 
-globalThis.raywalkCodecs = { listZip, readZip, decodePng, deflateRaw, inflateRaw };
+// A zip of MEMBERS ([name, Uint8Array] in order), deflated, every member
+// dated 1980-01-01 00:00 (the zip's earliest time, the same fields in every
+// time zone): the workshop's worlds (web/workshop.js).
+function zip(members) {
+  const when = new Date(1980, 0, 1, 0, 0, 0);
+  const files = {};
+  for (const [name, bytes] of members) files[name] = [bytes, { level: 9, mtime: when }];
+  return zipSync(files);
+}
+
+globalThis.raywalkCodecs = { listZip, readZip, decodePng, deflateRaw, inflateRaw, zip };

@@ -263,6 +263,46 @@ describe("the workshop", () => {
     await page.close();
   });
 
+  test("shares the world as a link that walks it, and saves it as raywalk-replay reads it",
+       async () => {
+    const page = await openWorkshop();
+    const cells = await page.evaluate(() => window.raywalkWorkshop.mazeCells(3));
+    await setWorld(page, cells);
+    await page.$eval("#ws-name", (field) => { field.value = "A maze of three"; });
+    await page.click("#ws-share");
+    const link = await page.$eval("#ws-link", (field) => field.value);
+    assert.match(link, /#world=[A-Za-z0-9_-]+$/);
+    assert.match(await page.$eval("#ws-share-status", (s) => s.textContent),
+                 new RegExp(`\\(${link.length} characters; the world \\d+ bytes\\)\\.$`));
+    const [saved, description] = await page.evaluate(() => {
+      const { bytes } = window.raywalkWorkshop.bundle();
+      return [Array.from(bytes), new TextDecoder().decode(raywalkCodecs.readZip(bytes, 1))];
+    });
+    await page.close();
+    const json = JSON.parse(description);
+    const dir = support.temporaryDirectory();
+    const file = path.join(dir, "maze.raywalk");
+    fs.writeFileSync(file, Buffer.from(saved));
+    assert.equal(json.name, "A maze of three");
+
+    // The link in a new page walks the world: its recording names the
+    // world's data set, and raywalk-replay --world finds it holds.
+    const walker = await support.openPage(browser, link);
+    await walker.waitForFunction(() => window.raywalkFrames > 2, { timeout: 10000 });
+    await walker.keyboard.down("Escape");
+    await walker.keyboard.up("Escape");
+    const { result, keys } = await support.waitForResult(walker);
+    await walker.close();
+    assert.equal(result.status, 0, result.stderr);
+    assert.ok(keys.includes("# data set SHA-256: " + json.sha256 + "\n"), keys);
+    fs.writeFileSync(path.join(dir, "walk.keys"), keys);
+    const verify = spawnSync(support.replayPath, ["--world", file, "--verify",
+                                                  path.join(dir, "walk.keys")],
+                             { encoding: "utf8" });
+    assert.equal(verify.status, 0, verify.stdout + verify.stderr);
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+
   test("keeps the world being made over a reload", async () => {
     const page = await openWorkshop();
     await setWorld(page, room());
