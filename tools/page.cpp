@@ -22,8 +22,19 @@
 // records it (in the page's memory, /tmp/walk.keys), a played one as the
 // script it played. When the walk ends, the page gets the recording and, for
 // a script that is a recording (verdict.h), the verdict on this showing of it.
+//
+// A played walk (a recording played, dropped or shared: not ?keys=) is
+// watched: the page's controls pause it, step and jump through it, change its
+// speed and hand it over to the person (RaywalkWatch), every frame shown the
+// walk's own. Forward, the frames between run unseen; back, the page runs the
+// walk again from its start, unseen up to the frame asked for (a new run of
+// the program: the page's build catches no exceptions, and a run the browser
+// holds in a turn of its own cannot be unwound from within). A walk taken over
+// goes on live, recorded as the played passes up to there and then the
+// person's, and that recording is the one the page gets at its end.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -229,6 +240,192 @@ bool WriteWorldMap(const std::string& text) {
     return true;
 }
 
+// ---------------------------------------------------------------- watching a played walk
+// The page's controls (RaywalkWatch): what they ask for is done after the
+// frame shown, in the hold that follows it (webHoldHook), before the
+// recording's keys for the next pass are typed.
+
+constexpr uint64_t kNoFrame = UINT64_MAX;
+constexpr uint64_t kJump = 35;
+constexpr int kSlowest = -2; // x1/4
+constexpr int kFastest = 3;  // x8
+
+enum WatchCommand {
+    kWatchPause,    // pause / play on
+    kWatchForward,  // one frame forward (and pause)
+    kWatchBack,     // one frame back (and pause)
+    kWatchJumpOn,   // kJump frames forward
+    kWatchJumpBack, // kJump frames back
+    kWatchFirst,    // the first frame (and pause)
+    kWatchLast,     // the last frame (and pause)
+    kWatchFaster,
+    kWatchSlower,
+    kWatchTakeOver,
+    kWatchSeek, // the frame given (the timeline)
+};
+
+struct Watch {
+    bool on = false;
+    uint64_t last = 0;          // the walk's last frame (the recording's end pass)
+    uint64_t shown = 0;         // the frame on the canvas
+    uint64_t target = kNoFrame; // unseen until this frame
+    uint64_t wanted = kNoFrame; // asked for, done after the frame shown
+    bool due = false;           // a frame shown whose hold has not let it go
+    bool paused = false;
+    int speed = 0;         // kSlowest..kFastest, a power of 2
+    uint32_t baseRate = 0; // the walk's frame rate
+    bool takeOver = false; // asked for: done after the frame shown
+    bool tookOver = false;
+    bool restarting = false; // the page runs the walk again: this run holds for ever
+} watch;
+
+std::string SpeedText() {
+    static const char* const kSpeeds[] = {"x1/4", "x1/2", "x1", "x2", "x4", "x8"};
+    return kSpeeds[watch.speed - kSlowest];
+}
+
+void ShowWatchState() {
+    WebWatchState(watch.shown, watch.last, watch.paused, SpeedText(), watch.tookOver);
+}
+
+void SetSpeed(int speed) {
+    watch.speed = std::clamp(speed, kSlowest, kFastest);
+    if (watch.baseRate == 0) {
+        return; // unpaced stays unpaced
+    }
+    const uint64_t rate = watch.speed >= 0
+                              ? uint64_t{watch.baseRate} << watch.speed
+                              : (watch.baseRate + (1u << -watch.speed) / 2) >> -watch.speed;
+    FramePaceSetRate(static_cast<uint32_t>(std::clamp<uint64_t>(rate, 1, kFramePaceMax)));
+}
+
+void JumpTo(int64_t frame) {
+    watch.wanted =
+        static_cast<uint64_t>(std::clamp<int64_t>(frame, 0, static_cast<int64_t>(watch.last)));
+}
+
+// The walk goes on live from the frame shown: the person's keys from the next
+// pass on, recorded after the played recording's own passes up to here. What
+// the recording held is let go first, so that the walk does not go on by itself.
+void TakeOver(uint64_t frame) {
+    watch.takeOver = false;
+    watch.tookOver = true;
+    webHoldHook = nullptr;
+    FramePaceSetRate(watch.baseRate);
+    StartRecording();
+    RecordKeyScriptTyped();
+    frameShownHook = OnFrame;
+    keyByteHook = OnKeyByte;
+    if (scanCode != 0 && scanCode < 0x80) {
+        const auto release = static_cast<uint8_t>(scanCode | 0x80);
+        Kbd_Deliver(release);
+        RecordByte(frame, release);
+    }
+    WebTakeOver();
+    ShowWatchState();
+}
+
+// The recording's keys for the pass after FRAME, and Esc's release after them
+// when the person stopped the walk (Esc, WebStopWanted).
+void FeedWatchedKeys(uint64_t frame) {
+    FeedKeyScript(frame);
+    if (WebStopWanted()) {
+        Kbd_Deliver(kEscReleased);
+    }
+}
+
+// After each frame of a watched walk: on the way to a frame asked for, the
+// recording's keys for the next pass at once (unseen); else the frame hashed
+// where the page asks, and held (HoldWatchedFrame).
+void OnWatchedFrame(uint64_t frame) {
+    framesShown = frame + 1;
+    watch.shown = frame;
+    if (watch.target != kNoFrame) {
+        if (frame < watch.target) {
+            FeedWatchedKeys(frame);
+            return;
+        }
+        watch.target = kNoFrame;
+        if (webSilent) {
+            webSilent = false;
+            FramePaceRestart();
+        }
+    }
+    if (WebHashesFrames()) {
+        WebHashFrame();
+    }
+    watch.due = true;
+}
+
+// The hold after a frame shown (webHoldHook): true while it stays (paused, or
+// the walk being run again); the controls' requests done, then the
+// recording's keys for the next pass.
+bool HoldWatchedFrame() {
+    if (!watch.due) {
+        return false;
+    }
+    if (watch.restarting) {
+        return true;
+    }
+    const uint64_t frame = watch.shown;
+    if (watch.wanted != kNoFrame) {
+        const uint64_t wanted = watch.wanted;
+        watch.wanted = kNoFrame;
+        if (wanted < frame) {
+            watch.restarting = true;
+            WebRestartWalk(wanted, watch.paused, watch.speed);
+            return true;
+        }
+        if (wanted > frame) {
+            watch.target = wanted;
+            webSilent = wanted > frame + 1;
+            watch.due = false;
+            FeedWatchedKeys(frame);
+            return false;
+        }
+    }
+    if (watch.takeOver) {
+        watch.due = false;
+        TakeOver(frame);
+        return false;
+    }
+    ShowWatchState();
+    if (watch.paused && !WebStopWanted()) {
+        return true;
+    }
+    watch.due = false;
+    FeedWatchedKeys(frame);
+    return false;
+}
+
+// Watches the played walk, from its start or (a run again, or the page's
+// #walk=...&frame=N) unseen up to the page's frame, paused there when the
+// page says. False with the message printed when the frame is not one of the
+// walk's.
+bool StartWatch() {
+    watch.on = true;
+    watch.last = KeyScriptEndPass();
+    watch.baseRate = FramePaceRate();
+    if (const std::optional<std::string> text = WebTestSetting("frame")) {
+        uint64_t frame = 0;
+        if (!ParsePassNumber(*text, &frame) || frame > watch.last) {
+            std::fprintf(stderr, "raywalk: the link's frame=%s: the walk shows frames 0 to %llu\n",
+                         PrintableText(*text).c_str(), static_cast<unsigned long long>(watch.last));
+            return false;
+        }
+        watch.target = frame;
+        webSilent = true;
+        watch.paused = WebTestSetting("paused").value_or("1") == "1";
+    }
+    if (const std::optional<std::string> text = WebTestSetting("speed")) {
+        watch.speed = std::atoi(text->c_str());
+    }
+    SetSpeed(watch.speed);
+    frameShownHook = OnWatchedFrame;
+    webHoldHook = HoldWatchedFrame;
+    return true;
+}
+
 } // namespace
 
 // The 4096 cells the page edits (column + 64 * row).
@@ -382,6 +579,59 @@ extern "C" const char* RaywalkWorkshopMapText() {
     return workshopText.c_str();
 }
 
+// One of the page's controls for the walk watched (a WatchCommand; FRAME for
+// kWatchSeek), while the program waits for the browser's turn.
+extern "C" void RaywalkWatch(int command, double frame) {
+    if (!watch.on || watch.tookOver || watch.restarting) {
+        return;
+    }
+    const auto at = static_cast<int64_t>(watch.shown);
+    switch (command) {
+    case kWatchPause:
+        watch.paused = !watch.paused;
+        break;
+    case kWatchForward:
+        watch.paused = true;
+        JumpTo(at + 1);
+        break;
+    case kWatchBack:
+        watch.paused = true;
+        JumpTo(at - 1);
+        break;
+    case kWatchJumpOn:
+        JumpTo(at + static_cast<int64_t>(kJump));
+        break;
+    case kWatchJumpBack:
+        JumpTo(at - static_cast<int64_t>(kJump));
+        break;
+    case kWatchFirst:
+        watch.paused = true;
+        JumpTo(0);
+        break;
+    case kWatchLast:
+        watch.paused = true;
+        JumpTo(static_cast<int64_t>(watch.last));
+        break;
+    case kWatchFaster:
+        SetSpeed(watch.speed + 1);
+        break;
+    case kWatchSlower:
+        SetSpeed(watch.speed - 1);
+        break;
+    case kWatchTakeOver:
+        watch.takeOver = true;
+        break;
+    case kWatchSeek:
+        if (frame >= 0.0 && frame <= static_cast<double>(watch.last)) {
+            JumpTo(static_cast<int64_t>(frame));
+        }
+        break;
+    default:
+        return;
+    }
+    ShowWatchState();
+}
+
 // The SHA-256 of `size` bytes at `data` as 64 lower-case hex digits and a NUL
 // at `hex`. Called by the page (web/shell.html) with a frame's RGB rows.
 extern "C" void RaywalkSha256Hex(const uint8_t* data, uint32_t size, char* hex) {
@@ -418,13 +668,16 @@ int main() {
         if (played.told) {
             dataSet = DataSetHex();
         }
+        if (WebTestSetting("watch") && !StartWatch()) {
+            return 2;
+        }
     } else {
         StartRecording();
         frameShownHook = OnFrame;
         keyByteHook = OnKeyByte;
     }
     const int status = RunProgram();
-    if (script == nullptr) {
+    if (script == nullptr || watch.tookOver) {
         WebWalkEnded(FinishedRecording(), -1, "");
     } else if (played.told) {
         const Verdict verdict = JudgeReplay(played, dataSet, framesShown, FrameSha256Hex());

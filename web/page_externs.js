@@ -26,6 +26,8 @@ RaywalkPage.lightened = function() {};
 /** @return {?string} */
 RaywalkPage.keySettings = function(defaults, codes) {};
 RaywalkPage.keysApplied = function(keys) {};
+RaywalkPage.watchState = function(frame, last, paused, speed, live) {};
+RaywalkPage.restartWalk = function(frame, paused, speed) {};
 
 /** The page's test settings (Module.raywalkTest). */
 var RaywalkTest = {};
@@ -37,6 +39,14 @@ RaywalkTest.passes;
 RaywalkTest.gif;
 /** @type {?string} */
 RaywalkTest.name;
+/** @type {?string} */
+RaywalkTest.watch;
+/** @type {?string} */
+RaywalkTest.frame;
+/** @type {?string} */
+RaywalkTest.paused;
+/** @type {?string} */
+RaywalkTest.speed;
 
 /** The program's settings from the address (Module.raywalkSettings). */
 var RaywalkSettings = {};

@@ -26,6 +26,10 @@
 // no keys and never gives the browser its turn (the page calls it and it
 // returns).
 //
+// A walk the page's program watches (web.h) is held after a frame shown
+// (webHoldHook), the browser given its turn every few milliseconds, and is run
+// unseen (webSilent) up to a frame asked for.
+//
 // Test mode (the page's ?keys=SCRIPT, web.h): the document's keys are not
 // heard and the page's program types the script from the frame hook; nothing
 // waits for the clock unless ?fps= is given, so the frames never depend on time.
@@ -88,7 +92,18 @@ EM_JS(char*, PageSetting, (const char* from, const char* name, int* length), {
     HEAP32[length >> 2] = size - 1;
     return text;
 });
+// What the page shows of a walk watched (web.h: WebWatchState).
+EM_JS(void, PageWatchState, (double frame, double last, int paused, const char* speed, int live), {
+    Module.raywalkPage.watchState(frame, last, paused !== 0, UTF8ToString(speed), live !== 0);
+});
+// The page runs the walk again, unseen up to FRAME (web.h: WebRestartWalk).
+EM_JS(void, PageRestartWalk, (double frame, int paused, int speed), {
+    Module.raywalkPage.restartWalk(frame, paused !== 0, speed);
+});
 // clang-format on
+
+bool webSilent = false;
+bool (*webHoldHook)() = nullptr;
 
 namespace {
 
@@ -225,6 +240,13 @@ void Pause(double ms) {
     if (workshop) {
         return;
     }
+    if (webSilent) {
+        if (PaceClock::now() - sliceStart >= kSliceMs) {
+            PageYield(0.0, 0, static_cast<double>(FramesShown()));
+            sliceStart = PaceClock::now();
+        }
+        return;
+    }
     if (Unpaced()) {
         if (PaceClock::now() - sliceStart < kSliceMs) {
             return;
@@ -238,6 +260,22 @@ void Pause(double ms) {
     drawPending = false;
     PageYield(ms, draw ? 1 : 0, static_cast<double>(FramesShown()));
     sliceStart = PaceClock::now();
+}
+
+// While the page's program holds the frame shown (webHoldHook): the browser's
+// turn every kHoldMs, the frame on the canvas.
+constexpr double kHoldMs = 15.0;
+
+void Hold() {
+    while (webHoldHook != nullptr && webHoldHook()) {
+        if (graphics && framePending) {
+            Expand();
+        }
+        const bool draw = graphics && drawPending;
+        drawPending = false;
+        PageYield(kHoldMs, draw ? 1 : 0, static_cast<double>(FramesShown()));
+        sliceStart = PaceClock::now();
+    }
 }
 
 } // namespace
@@ -273,6 +311,31 @@ std::optional<std::string> Setting(const char* from, const char* name) {
     return value;
 }
 } // namespace
+
+std::optional<std::string> WebTestSetting(const char* name) {
+    return Setting("raywalkTest", name);
+}
+
+void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string& speed,
+                   bool live) {
+    PageWatchState(static_cast<double>(frame), static_cast<double>(last), paused ? 1 : 0,
+                   speed.c_str(), live ? 1 : 0);
+}
+
+void WebRestartWalk(uint64_t frame, bool paused, int speed) {
+    PageRestartWalk(static_cast<double>(frame), paused ? 1 : 0, speed);
+}
+
+void WebTakeOver() {
+    if (testMode) {
+        testMode = false;
+        ListenToKeys();
+    }
+}
+
+bool WebPersonHeard() {
+    return !testMode;
+}
 
 const std::string* WebKeyScript() {
     static const std::optional<std::string> text = Setting("raywalkTest", "keys");
@@ -367,9 +430,12 @@ void Vid_WaitRetrace() {
 
 // The frame reaches the canvas at the next turn of the browser (or at once
 // when the frame hook hashes it).
+// A frame the page's program holds (a paused walk) stays on the canvas until
+// it lets it go.
 void Vid_Present() {
     framePending = true;
     FrameShown();
+    Hold();
 }
 
 void Sys_PassDone(uint8_t) {}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The text of ?keys= (every byte of it, a NUL too) and of ?passes=, or nullptr
@@ -61,3 +62,35 @@ void WebGifClose();
 // A byte the program's handler got from the person's keys, buttons or
 // controllers: the page learns when the view is first lightened (keypad +).
 void WebKeyByteSeen(uint8_t byte);
+
+// ---------------------------------------------------------------- watching a played walk
+// The page's program pauses, steps and jumps through a walk it plays (the
+// page's controls, tools/page.cpp): forward by running the frames between
+// unseen, back by the page running the walk again from its start, unseen up
+// to the frame asked for.
+
+// A value the page gave the run of a played walk (its module's raywalkTest):
+// "frame" (unseen up to it), "paused" ("1": paused there) and "speed" (-2 to 3,
+// a power of 2). Every byte of it; nullopt where the page gave none.
+std::optional<std::string> WebTestSetting(const char* name);
+// While true nothing reaches the canvas and nothing waits: frames are neither
+// drawn nor hashed, and neither the frame pace nor the delays (the title
+// picture's) wait; the browser still gets its turn now and then. The page's
+// program sets it; PlatformInit leaves it alone.
+extern bool webSilent;
+// Called after every frame shown (after the frame hook) while set: true keeps
+// the program waiting for the page, the frame on the canvas and the browser's
+// turn taken, then asks again. A paused walk waits in it.
+extern bool (*webHoldHook)();
+// What the page shows of the walk being watched: the frame on the canvas, the
+// last one, whether paused, the speed ("x1/4" to "x8"); LIVE: taken over.
+void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string& speed, bool live);
+// The page runs the walk again from its start, unseen up to FRAME, paused
+// there or not, at SPEED; this run never goes on (it waits in webHoldHook).
+void WebRestartWalk(uint64_t frame, bool paused, int speed);
+// The person takes over the played walk: from now on the document's keys, the
+// buttons on the screen and the controllers reach the program.
+void WebTakeOver();
+// Whether the person's keys, buttons and controllers reach the program: not
+// in test mode (a played walk) until it is taken over.
+bool WebPersonHeard();

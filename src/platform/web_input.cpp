@@ -86,7 +86,7 @@ WebPad pads[kMaxPads];
 bool touchHeld[kCommands];
 
 bool Heard() {
-    return WebKeyScript() == nullptr;
+    return WebPersonHeard();
 }
 
 void Acted(int command) {

@@ -1,0 +1,197 @@
+// watch.test.mjs: watching a played walk in the page: stepping, jumping and
+// the timeline show the frames raywalk-replay --png gives at those numbers, a
+// link's &frame=N opens paused there (F12 saves that frame), and a walk taken
+// over is recorded as the played passes and then the person's, replaying
+// natively to the frames the page showed.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import zlib from "node:zlib";
+import { after, before, describe, test } from "node:test";
+import * as support from "./support.mjs";
+
+let browser;
+let server;
+
+before(async () => {
+  browser = await support.launchBrowser();
+  server = await support.servePage();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A walk whose every frame differs from the one before but at its two ends:
+// the frame rate line of a recording, then its keys (Left, Up, Right held in
+// turn: the engine goes by the latest key).
+const script = ["# frame rate: 35 frames a second", "1 4b", "50 cb 48", "80 c8 4d", "150 cd"]
+    .join("\n") + "\n";
+const lastFrame = 151; // the script's end pass
+const native = support.replay(script).frames;
+
+function linkTo(text) {
+  return zlib.deflateRawSync(Buffer.from(text)).toString("base64url");
+}
+
+// The page playing SCRIPT's walk, every frame hashed, from FRAME (paused there) when given.
+async function watch(frame) {
+  const fragment = `#walk=${linkTo(script)}` + (frame === undefined ? "" : `&frame=${frame}`);
+  return support.openPage(browser, `${server.url}?hashes=1${fragment}`);
+}
+
+// Waits until the page shows FRAME in STATE; returns the frame's hash.
+async function shown(page, frame, state = "paused") {
+  await page.waitForFunction(
+      (frame, state) => {
+        const bar = document.getElementById("watch");
+        return !bar.hidden && bar.dataset.frame === String(frame) && bar.dataset.state === state;
+      },
+      { timeout: 20000 }, frame, state);
+  const { frame: at, hash } = await page.evaluate(() => window.raywalkShown());
+  assert.equal(at, frame);
+  return hash;
+}
+
+async function press(page, code) {
+  await page.keyboard.down(code);
+  await page.keyboard.up(code);
+}
+
+describe("a walk watched in the page", () => {
+  test("shows the walk's own frame after every step, jump and seek", async () => {
+    assert.equal(native.length, lastFrame + 1);
+    for (let i = 2; i < lastFrame; i++) assert.notEqual(native[i], native[i - 1], `frame ${i}`);
+    const page = await watch(40);
+    assert.equal(await shown(page, 40), native[40], "the link's &frame=40");
+    assert.match(await page.$eval("#watch-state", (element) => element.textContent),
+                 /^Frame 40 of 151, paused$/);
+    // Each control in turn from where the last left the walk; back goes by a run again.
+    const steps = [
+      ["Period", 41], ["Period", 42], ["Comma", 41], ["Comma", 40], ["PageDown", 75],
+      ["PageUp", 40], ["End", lastFrame], ["Period", lastFrame], ["Home", 0], ["Comma", 0],
+      ["PageDown", 35], ["PageDown", 70], ["PageUp", 35],
+    ];
+    for (const [code, frame] of steps) {
+      await press(page, code);
+      assert.equal(await shown(page, frame), native[frame], `${code} to frame ${frame}`);
+    }
+    // The buttons and the timeline do the same.
+    await page.click('#watch button[data-watch="1"]');
+    assert.equal(await shown(page, 36), native[36], "the button of one frame forward");
+    await page.click('#watch button[data-watch="4"]');
+    assert.equal(await shown(page, 1), native[1], "the button of 35 frames back");
+    await page.$eval("#watch-timeline", (slider) => {
+      slider.value = "120";
+      slider.dispatchEvent(new Event("input"));
+      slider.dispatchEvent(new Event("change"));
+    });
+    assert.equal(await shown(page, 120), native[120], "the timeline");
+    await page.$eval("#watch-timeline", (slider) => {
+      slider.value = "7";
+      slider.dispatchEvent(new Event("input"));
+    });
+    assert.equal(await shown(page, 7), native[7], "the timeline, back");
+
+    // Space plays on from there to the end, the keys never reaching the walk:
+    // every frame the page showed is the walk's, and so is its verdict.
+    await press(page, "ArrowLeft"); // not a control: the program does not hear it while playing
+    await press(page, "Space");
+    const run = await support.waitForResult(page);
+    assert.equal(run.result.status, 0, run.result.stderr);
+    const frames = run.result.frames;
+    for (let i = 7; i <= lastFrame; i++) assert.equal(frames[i], native[i], `frame ${i}, played on`);
+    assert.equal(run.keys, script, "a walk watched is offered as the script it played");
+    await page.close();
+  });
+
+  test("opens paused at the link's frame, and F12 saves exactly that frame", async () => {
+    const page = await watch(100);
+    assert.equal(await shown(page, 100), native[100]);
+    const downloads = support.temporaryDirectory();
+    const session = await page.createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await press(page, "F12");
+    let names = [];
+    for (let tries = 0; tries < 100 && names.length === 0; tries++) {
+      names = fs.readdirSync(downloads).filter((name) => name.endsWith(".png"));
+      if (names.length === 0) await pause(100);
+    }
+    assert.deepEqual(names, ["raywalk-0001.png"]);
+    assert.equal(support.sha256(support.pngRows(path.join(downloads, names[0]))), native[100]);
+    fs.rmSync(downloads, { recursive: true, force: true });
+    await page.close();
+  });
+
+  test("stops on Esc, paused or playing, at the frame shown", async () => {
+    for (const playing of [false, true]) {
+      const page = await watch(60);
+      await shown(page, 60);
+      if (playing) {
+        await press(page, "BracketLeft"); // x1/2: a few frames go by before the Esc
+        await press(page, "Space");
+        await page.waitForFunction(() => Number(document.getElementById("watch").dataset.frame) > 62,
+                                   { timeout: 10000 });
+      }
+      await press(page, "Escape");
+      const run = await support.waitForResult(page, 10000);
+      assert.equal(run.result.status, 0, run.result.stderr);
+      const frames = run.result.frames.length;
+      assert.ok(playing ? frames > 63 && frames < lastFrame : frames === 61, `${frames} frames`);
+      // What the page showed is the walk's up to where it stopped.
+      for (let i = 60; i < frames; i++) assert.equal(run.result.frames[i], native[i], `frame ${i}`);
+      await page.close();
+    }
+  });
+
+  test("a link's frame beyond the walk is refused with the frames it has", async () => {
+    for (const frame of [String(lastFrame + 1), "12x"]) {
+      const run = await support.runPage(
+          browser, `${server.url}#walk=${linkTo(script)}&frame=${frame}`);
+      assert.equal(run.result.status, 2);
+      assert.equal(run.result.stderr,
+                   `raywalk: the link's frame=${frame}: the walk shows frames 0 to ${lastFrame}\n`);
+    }
+  });
+
+  test("taken over at frame N, goes on live, recorded as the played passes and the person's",
+       async () => {
+    const at = 50;
+    const page = await watch(at);
+    await shown(page, at);
+    await press(page, "KeyT");
+    await page.waitForFunction(() => document.getElementById("watch").dataset.state === "live",
+                               { timeout: 10000 });
+    assert.match(await page.$eval("#watch-state", (element) => element.textContent),
+                 /^Live from frame 50/);
+    // The person's keys now reach the walk.
+    for (const code of ["ArrowRight", "ArrowUp"]) {
+      await page.keyboard.down(code);
+      await pause(300);
+      await page.keyboard.up(code);
+    }
+    await pause(100);
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    assert.equal(run.result.status, 0, run.result.stderr);
+    const recording = run.keys;
+    const keyLines = (text) => text.split("\n").filter((line) => /^\d+ /.test(line));
+    const before = (lines) => lines.filter((line) => Number(line.split(" ")[0]) < at);
+    assert.deepEqual(before(keyLines(recording)), before(keyLines(script)),
+                     "the played passes before the frame taken over");
+    assert.ok(keyLines(recording).some((line) => / 4d$/.test(line)), "the person's Right");
+    assert.match(recording, /^# end: \d+ frames shown, the last one's SHA-256 [0-9a-f]{64}\n$/m);
+    // Natively the recording replays to the frames the page showed live, and holds.
+    const replayed = support.replay(recording).frames;
+    const live = run.result.frames;
+    assert.ok(live.length > at + 20, `${live.length} frames`);
+    for (let i = at; i < live.length; i++) assert.equal(live[i], replayed[i], `frame ${i}`);
+    assert.equal(replayed.length, live.length);
+    // The end panel offers it as any walk's recording.
+    assert.equal(await page.$eval("#walk-tools", (element) => element.hidden), false);
+    await page.close();
+  });
+});

@@ -1,0 +1,114 @@
+"use strict";
+// watch.js: the controls of a walk the page plays (a recording played,
+// dropped or shared): the same keys as the window's, by position (Space, . ,
+// PgDn PgUp Home End ] [ T, and F12 for a screenshot of the frame shown), the
+// buttons of #watch, the timeline under the canvas and the frame number and
+// state beside it. The program does what they ask (RaywalkWatch in
+// tools/page.cpp) and says what it shows (the page's watchState). While a walk
+// is watched these keys never reach the program; a live walk's keys, a walk
+// taken over's among them, are its own.
+(function () {
+  // The program's commands (tools/page.cpp's WatchCommand).
+  const kPause = 0, kForward = 1, kBack = 2, kJumpOn = 3, kJumpBack = 4, kFirst = 5, kLast = 6,
+        kFaster = 7, kSlower = 8, kTakeOver = 9, kSeek = 10;
+  const keys = { Space: kPause, Period: kForward, Comma: kBack, PageDown: kJumpOn,
+                 PageUp: kJumpBack, Home: kFirst, End: kLast, BracketRight: kFaster,
+                 BracketLeft: kSlower, KeyT: kTakeOver };
+  const bar = document.getElementById("watch");
+  const timeline = document.getElementById("watch-timeline");
+  const stateLine = document.getElementById("watch-state");
+  const pauseButton = document.getElementById("watch-pause");
+  let module = null; // the run of a walk watched
+  let live = false;  // taken over
+  let dragging = false;
+
+  function watching() {
+    return module !== null && !live;
+  }
+  function send(command, frame) {
+    if (watching()) module._RaywalkWatch(command, frame || 0);
+  }
+
+  // The keys held that were the controls': their releases are the controls'
+  // too, after a take-over as well (the program never had them pressed).
+  const held = new Set();
+  function swallow(event) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }
+  function onKey(event) {
+    if (event.type === "keyup" && held.delete(event.code)) {
+      swallow(event);
+      return;
+    }
+    if (!watching() || event.ctrlKey || event.metaKey || event.altKey) return;
+    if (event.code in keys) {
+      swallow(event);
+      held.add(event.code);
+      send(keys[event.code]);
+    } else if (event.code === "F12") {
+      swallow(event);
+      held.add(event.code);
+      if (!event.repeat) window.raywalkPageApi.screenshot();
+    }
+  }
+  document.addEventListener("keydown", onKey, true);
+  document.addEventListener("keyup", onKey, true);
+
+  for (const button of bar.querySelectorAll("button[data-watch]")) {
+    button.addEventListener("click", () => {
+      button.blur();
+      send(Number(button.dataset.watch));
+    });
+  }
+  timeline.addEventListener("input", () => {
+    dragging = true;
+    send(kSeek, Number(timeline.value));
+  });
+  timeline.addEventListener("change", () => {
+    dragging = false;
+    timeline.blur();
+  });
+
+  window.raywalkWatchBar = {
+    // What the program shows: frame FRAME of 0..LAST, paused or playing at
+    // SPEED, or (LIVE) the walk taken over there.
+    state(frame, last, paused, speed, isLive) {
+      live = isLive;
+      bar.dataset.frame = String(frame);
+      bar.dataset.state = isLive ? "live" : paused ? "paused" : "playing";
+      if (isLive) {
+        stateLine.textContent = "Live from frame " + frame + ": the walk is yours";
+        bar.classList.add("live");
+        document.body.classList.remove("played"); // the buttons on the screen are heard now
+        return;
+      }
+      timeline.max = String(last);
+      if (!dragging) timeline.value = String(frame);
+      stateLine.textContent = "Frame " + frame + " of " + last + ", " +
+                              (paused ? "paused" : "playing " + speed);
+      pauseButton.textContent = paused ? "Play" : "Pause";
+    },
+    // Running the walk again, unseen up to FRAME.
+    seeking(frame) {
+      stateLine.textContent = "Going to frame " + frame + "\u2026";
+    },
+  };
+
+  window.raywalkParts.push({
+    start(walking) {
+      const test = walking.raywalkTest;
+      module = test && test.watch ? walking : null;
+      live = false;
+      bar.classList.remove("live");
+      bar.hidden = module === null;
+      if (module && test.frame !== null && test.frame !== undefined) {
+        window.raywalkWatchBar.seeking(test.frame);
+      }
+    },
+    stop() {
+      module = null;
+      bar.hidden = true;
+    },
+  });
+})();
