@@ -285,7 +285,8 @@ std::string SpeedText() {
 }
 
 void ShowWatchState() {
-    WebWatchState(watch.shown, watch.last, watch.paused, SpeedText(), watch.tookOver);
+    const bool going = watch.wanted != kNoFrame || watch.target != kNoFrame || watch.restarting;
+    WebWatchState(watch.shown, watch.last, watch.paused, SpeedText(), going, watch.tookOver);
 }
 
 void SetSpeed(int speed) {

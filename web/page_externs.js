@@ -26,7 +26,7 @@ RaywalkPage.lightened = function() {};
 /** @return {?string} */
 RaywalkPage.keySettings = function(defaults, codes) {};
 RaywalkPage.keysApplied = function(keys) {};
-RaywalkPage.watchState = function(frame, last, paused, speed, live) {};
+RaywalkPage.watchState = function(frame, last, paused, speed, going, live) {};
 RaywalkPage.restartWalk = function(frame, paused, speed) {};
 
 /** The page's test settings (Module.raywalkTest). */

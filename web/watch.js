@@ -21,6 +21,8 @@
   let module = null; // the run of a walk watched
   let live = false;  // taken over
   let dragging = false;
+  let going = false;   // on the way to a frame asked for
+  let shotDue = false; // F12 pressed on the way: the screenshot of the frame asked for
 
   function watching() {
     return module !== null && !live;
@@ -49,7 +51,9 @@
     } else if (event.code === "F12") {
       swallow(event);
       held.add(event.code);
-      if (!event.repeat) window.raywalkPageApi.screenshot();
+      if (event.repeat) return;
+      if (going) shotDue = true;
+      else window.raywalkPageApi.screenshot();
     }
   }
   document.addEventListener("keydown", onKey, true);
@@ -72,9 +76,14 @@
 
   window.raywalkWatchBar = {
     // What the program shows: frame FRAME of 0..LAST, paused or playing at
-    // SPEED, or (LIVE) the walk taken over there.
-    state(frame, last, paused, speed, isLive) {
+    // SPEED, on the way to another frame (GOING), or (LIVE) the walk taken over there.
+    state(frame, last, paused, speed, isGoing, isLive) {
       live = isLive;
+      going = isGoing;
+      if (shotDue && !going) {
+        shotDue = false;
+        window.raywalkPageApi.screenshot();
+      }
       bar.dataset.frame = String(frame);
       bar.dataset.state = isLive ? "live" : paused ? "paused" : "playing";
       if (isLive) {
@@ -91,6 +100,7 @@
     },
     // Running the walk again, unseen up to FRAME.
     seeking(frame) {
+      going = true;
       stateLine.textContent = "Going to frame " + frame + "\u2026";
     },
   };
@@ -100,10 +110,13 @@
       const test = walking.raywalkTest;
       module = test && test.watch ? walking : null;
       live = false;
+      going = false;
       bar.classList.remove("live");
       bar.hidden = module === null;
       if (module && test.frame !== null && test.frame !== undefined) {
-        window.raywalkWatchBar.seeking(test.frame);
+        window.raywalkWatchBar.seeking(test.frame); // a screenshot asked for waits for it
+      } else {
+        shotDue = false;
       }
     },
     stop() {

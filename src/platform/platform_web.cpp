@@ -93,8 +93,10 @@ EM_JS(char*, PageSetting, (const char* from, const char* name, int* length), {
     return text;
 });
 // What the page shows of a walk watched (web.h: WebWatchState).
-EM_JS(void, PageWatchState, (double frame, double last, int paused, const char* speed, int live), {
-    Module.raywalkPage.watchState(frame, last, paused !== 0, UTF8ToString(speed), live !== 0);
+EM_JS(void, PageWatchState,
+      (double frame, double last, int paused, const char* speed, int going, int live), {
+    Module.raywalkPage.watchState(frame, last, paused !== 0, UTF8ToString(speed), going !== 0,
+                                  live !== 0);
 });
 // The page runs the walk again, unseen up to FRAME (web.h: WebRestartWalk).
 EM_JS(void, PageRestartWalk, (double frame, int paused, int speed), {
@@ -316,10 +318,13 @@ std::optional<std::string> WebTestSetting(const char* name) {
     return Setting("raywalkTest", name);
 }
 
-void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string& speed,
+void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string& speed, bool going,
                    bool live) {
+    if (graphics && framePending) {
+        Expand(); // the frame the page is told of is the canvas's picture (a screenshot's)
+    }
     PageWatchState(static_cast<double>(frame), static_cast<double>(last), paused ? 1 : 0,
-                   speed.c_str(), live ? 1 : 0);
+                   speed.c_str(), going ? 1 : 0, live ? 1 : 0);
 }
 
 void WebRestartWalk(uint64_t frame, bool paused, int speed) {

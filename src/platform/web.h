@@ -83,8 +83,10 @@ extern bool webSilent;
 // turn taken, then asks again. A paused walk waits in it.
 extern bool (*webHoldHook)();
 // What the page shows of the walk being watched: the frame on the canvas, the
-// last one, whether paused, the speed ("x1/4" to "x8"); LIVE: taken over.
-void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string& speed, bool live);
+// last one, whether paused, the speed ("x1/4" to "x8"), GOING: on its way to
+// another frame; LIVE: taken over.
+void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string& speed, bool going,
+                   bool live);
 // The page runs the walk again from its start, unseen up to FRAME, paused
 // there or not, at SPEED; this run never goes on (it waits in webHoldHook).
 void WebRestartWalk(uint64_t frame, bool paused, int speed);

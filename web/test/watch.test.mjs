@@ -108,20 +108,33 @@ describe("a walk watched in the page", () => {
     await page.close();
   });
 
-  test("opens paused at the link's frame, and F12 saves exactly that frame", async () => {
+  test("opens paused at the link's frame, and F12 saves exactly the frame shown", async () => {
     const page = await watch(100);
     assert.equal(await shown(page, 100), native[100]);
     const downloads = support.temporaryDirectory();
     const session = await page.createCDPSession();
     await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-    await press(page, "F12");
-    let names = [];
-    for (let tries = 0; tries < 100 && names.length === 0; tries++) {
-      names = fs.readdirSync(downloads).filter((name) => name.endsWith(".png"));
-      if (names.length === 0) await pause(100);
+    // Each screenshot the frame shown, or the one a jump under way goes to.
+    const shots = [];
+    async function screenshot(frame) {
+      shots.push(frame);
+      const name = `raywalk-${String(shots.length).padStart(4, "0")}.png`;
+      const file = path.join(downloads, name);
+      for (let tries = 0; tries < 100 && !fs.existsSync(file); tries++) await pause(100);
+      assert.equal(support.sha256(support.pngRows(file)), native[frame], `${name}: frame ${frame}`);
     }
-    assert.deepEqual(names, ["raywalk-0001.png"]);
-    assert.equal(support.sha256(support.pngRows(path.join(downloads, names[0]))), native[100]);
+    await press(page, "F12");
+    await screenshot(100);
+    await press(page, "Comma");
+    await shown(page, 99);
+    await press(page, "Comma"); // back: the walk runs again, and F12 waits for it
+    await press(page, "F12");
+    await screenshot(98);
+    await press(page, "PageDown");
+    await press(page, "F12");
+    await screenshot(133);
+    assert.deepEqual(fs.readdirSync(downloads).sort(),
+                     ["raywalk-0001.png", "raywalk-0002.png", "raywalk-0003.png"]);
     fs.rmSync(downloads, { recursive: true, force: true });
     await page.close();
   });
