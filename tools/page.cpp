@@ -315,8 +315,7 @@ void TakeOver(uint64_t frame) {
     FramePaceSetRate(watch.baseRate);
     StartRecording();
     RecordKeyScriptTyped();
-    frameShownHook = OnFrame;
-    keyByteHook = OnKeyByte;
+    keyByteHook = OnKeyByte; // and OnWatchedFrame goes on as OnFrame (the hook may be wrapped)
     if (scanCode != 0 && scanCode < 0x80) {
         const auto release = static_cast<uint8_t>(scanCode | 0x80);
         Kbd_Deliver(release);
@@ -335,10 +334,14 @@ void FeedWatchedKeys(uint64_t frame) {
     }
 }
 
-// After each frame of a watched walk: on the way to a frame asked for, the
-// recording's keys for the next pass at once (unseen); else the frame hashed
-// where the page asks, and held (HoldWatchedFrame).
+// After each frame of a watched walk (a walk taken over: OnFrame's): on the way to a frame asked
+// for, the recording's keys for the next pass at once (unseen); else the frame hashed where the
+// page asks, and held (HoldWatchedFrame).
 void OnWatchedFrame(uint64_t frame) {
+    if (watch.tookOver) {
+        OnFrame(frame);
+        return;
+    }
     framesShown = frame + 1;
     watch.shown = frame;
     if (watch.target != kNoFrame) {
