@@ -7,7 +7,7 @@
 //   --native DIR      the native build whose raywalk-replay and data set are
 //                     measured (default build-release: a Release build)
 //   --heap-minutes M  how long the heap soak walks at ?fps=0 (default 10)
-//   --only NAMES      some of: walk,live,paced,heap,load,size (comma-separated)
+//   --only NAMES      some of: walk,live,paced,heap,load,size,workshop (comma-separated)
 //
 // The page is RAYWALK_PAGE or build-web/raywalk.html, served by web/serve.mjs.
 // Figures:
@@ -27,6 +27,10 @@
 //   load   navigation to the title picture on the canvas, from 127.0.0.1 and
 //          over DevTools' "Fast 3G" link
 //   size   the page's bytes and gzip'd bytes (zlib's default level)
+//   workshop  one edit of a cell in the workshop (raywalk.html#make) with
+//          what the next display frame draws of it (the engine's frame of the
+//          viewpoint, the grid's marks): median and slowest of 300, against
+//          the 28.6 ms of a frame at 35 f/s
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -40,7 +44,7 @@ const { values: options } = parseArgs({
   options: {
     native: { type: "string", default: path.join(root, "build-release") },
     "heap-minutes": { type: "string", default: "10" },
-    only: { type: "string", default: "walk,live,paced,heap,load,size" },
+    only: { type: "string", default: "walk,live,paced,heap,load,size,workshop" },
   },
 });
 const wanted = new Set(options.only.split(","));
@@ -290,6 +294,27 @@ try {
     });
   }
 
+  if (wanted.has("workshop")) {
+    await withBrowser(async (browser) => {
+      const page = await browser.newPage();
+      await page.goto(server.url + "#make");
+      await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+      const times = await page.evaluate(() => {
+        const workshop = window.raywalkWorkshop;
+        const out = [];
+        for (let k = 0; k < 300; ++k) {
+          const start = performance.now();
+          workshop.edit(64 * 20 + 10 + (k % 40), k % 2 ? 0 : 5); // in sight of the start
+          workshop.drawView();
+          workshop.drawMarks();
+          out.push(performance.now() - start);
+        }
+        return out.sort((a, b) => a - b);
+      });
+      figures.workshop = { median: times[times.length >> 1], slowest: times[times.length - 1] };
+    });
+  }
+
   if (wanted.has("size")) {
     const bytes = fs.readFileSync(support.pagePath);
     figures.size = { bytes: bytes.length, gzip: zlib.gzipSync(bytes).length };
@@ -336,5 +361,9 @@ if (figures.load) {
 }
 if (figures.size) {
   lines.push(`page: ${f(figures.size.bytes)} bytes, ${f(figures.size.gzip)} gzip'd`);
+}
+if (figures.workshop) {
+  lines.push(`workshop: an edit and its redraw ${f(figures.workshop.median, 2)} ms (median of ` +
+             `300; slowest ${f(figures.workshop.slowest, 2)} ms) of the 28.57 ms of a frame`);
 }
 console.log(lines.join("\n"));

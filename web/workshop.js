@@ -748,6 +748,10 @@
     mapText,
     bundle,
     mazeCells: (seed) => Array.from(mazeCells(seed)),
+    // One edit of one cell, as a click makes it (bench/page_bench.mjs times
+    // it with what the next display frame then draws).
+    edit(cell, value) { apply([[cell, value]]); },
     drawView,
+    drawMarks,
   };
 })();
