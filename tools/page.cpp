@@ -575,6 +575,36 @@ extern "C" const char* RaywalkWorkshopBundle(const char* name) {
     return members.c_str();
 }
 
+// Opens the .raywalk of `size` bytes at `bytes`, named `label` (UTF-8), into
+// the cells: 1, or 2 when its palette or pictures are not the page's own (the
+// workshop shows and shares the map with the page's), or 0 (with the message
+// printed, the cells as they were) when it is no sound world.
+extern "C" int RaywalkWorkshopOpenBundle(const uint8_t* bytes, uint32_t size, const char* label) {
+    std::vector<DataSetFile> files;
+    std::vector<DataSetFile> builtIn;
+    BundleInfo info;
+    std::string error;
+    if (!UnpackBundle(label, std::string(reinterpret_cast<const char*>(bytes), size), &files, &info,
+                      &error) ||
+        !BuiltInDataSetFiles(&builtIn, &error)) {
+        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
+        return 0;
+    }
+    bool own = false;
+    for (const DataSetFile& file : files) {
+        if (file.name == kMapFile) {
+            MapFile read;
+            ReadMapText(file.bytes, label, &read);
+            std::memcpy(workshopCells, read.cells.data(), kMapCells);
+            continue;
+        }
+        for (const DataSetFile& carried : builtIn) {
+            own = own || (carried.name == file.name && carried.bytes != file.bytes);
+        }
+    }
+    return own ? 2 : 1;
+}
+
 // The edited map as world.map (NUL-terminated text).
 extern "C" const char* RaywalkWorkshopMapText() {
     const std::vector<uint8_t> bytes =

@@ -643,7 +643,10 @@
   $("ws-walk").addEventListener("click", () => {
     if (problems.errors.length > 0) return;
     section.hidden = true;
-    window.raywalkShell.walkWorld(mapText(), () => { section.hidden = false; });
+    window.raywalkShell.walkWorld(mapText(), () => {
+      section.hidden = false;
+      $("walk-bar").hidden = $("world-bar").hidden = true;
+    });
   });
   // ---------------------------------------------------------- share and save
   // The world as a .raywalk (world.txt and world.json from the program, zipped
@@ -705,6 +708,32 @@
     $("ws-share-status").textContent = "Saved " + file + " (" + made.bytes.length + " bytes).";
   });
 
+  // A .raywalk opened into the workshop (its file button, or dropped on the
+  // page while the workshop is shown): its map, with the page's own pictures.
+  async function openFile(file) {
+    if (!file || !module) return;
+    if (!mayThrowAway()) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const label = new TextEncoder().encode(file.name + "\0");
+    const at = module._malloc(bytes.length + label.length);
+    module.HEAPU8.set(bytes, at);
+    module.HEAPU8.set(label, at + bytes.length);
+    $("ws-note").textContent = "";
+    const opened = module._RaywalkWorkshopOpenBundle(at, bytes.length, at + bytes.length);
+    module._free(at);
+    if (opened === 0) return; // the program's message is in the note
+    start(module.HEAPU8.slice(module._RaywalkWorkshopCells(),
+                              module._RaywalkWorkshopCells() + kCells));
+    $("ws-note").textContent = "Opened " + file.name + (opened === 2
+        ? ": its map, shown and shared with the page's own pictures, not its own." : ".");
+  }
+  const openButton = $("ws-open");
+  openButton.addEventListener("change", () => {
+    openFile(openButton.files[0]);
+    openButton.value = "";
+    openButton.blur();
+  });
+
   $("ws-leave").addEventListener("click", () => {
     section.hidden = true;
     history.replaceState(null, "", window.location.href.split("#")[0]);
@@ -751,6 +780,7 @@
     // One edit of one cell, as a click makes it (bench/page_bench.mjs times
     // it with what the next display frame then draws).
     edit(cell, value) { apply([[cell, value]]); },
+    openFile,
     drawView,
     drawMarks,
   };

@@ -300,6 +300,24 @@ describe("the workshop", () => {
                                                   path.join(dir, "walk.keys")],
                              { encoding: "utf8" });
     assert.equal(verify.status, 0, verify.stdout + verify.stderr);
+
+    // The saved file opened into a new workshop gives the same map; a damaged
+    // one is refused with the program's message, and nothing changes.
+    const again = await openWorkshop();
+    await setWorld(again, room());
+    const damaged = path.join(dir, "damaged.raywalk");
+    fs.writeFileSync(damaged, Buffer.from(saved).subarray(0, 100));
+    const input = await again.$("#ws-open");
+    await input.uploadFile(damaged);
+    await again.waitForFunction(() => document.getElementById("ws-note").textContent !== "");
+    assert.match(await again.$eval("#ws-note", (note) => note.textContent),
+                 /^raywalk: 'damaged\.raywalk'/);
+    assert.deepEqual(await cellsOf(again), room());
+    await input.uploadFile(file);
+    await again.waitForFunction(() => /^Opened/.test(document.getElementById("ws-note").textContent));
+    assert.equal(await again.$eval("#ws-note", (note) => note.textContent), "Opened maze.raywalk.");
+    assert.deepEqual(await cellsOf(again), cells);
+    await again.close();
     fs.rmSync(dir, { recursive: true, force: true });
   });
 
