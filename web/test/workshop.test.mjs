@@ -157,6 +157,24 @@ describe("the workshop", () => {
     await page.close();
   });
 
+  test("\"Make a world\" ends the walk under way and opens the workshop, from disk too",
+       async () => {
+    for (const base of [server.url, support.fileUrl]) {
+      const page = await support.openPage(browser, base);
+      await page.waitForFunction(() => window.raywalkFrames > 2, { timeout: 10000 });
+      await page.click("#make");
+      await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+      assert.deepEqual(await page.evaluate(() => ({
+        walkEnded: document.getElementById("result").textContent !== "",
+        screen: !document.getElementById("screen").hidden,
+        address: window.location.hash,
+        verdict: document.getElementById("ws-verdict").textContent,
+      })), { walkEnded: true, screen: false, address: "#make",
+             verdict: "This world can be walked." }, base);
+      await page.close();
+    }
+  });
+
   test("paints by touch", async () => {
     const page = await openWorkshop({}, { touch: true });
     await setWorld(page, room());
