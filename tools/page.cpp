@@ -46,6 +46,7 @@
 #include "common/sha256.h"
 #include "common/verdict.h"
 #include "common/version.h"
+#include "common/watch.h"
 #include "init/map.h"
 #include "init/maprules.h"
 #include "keyboard/keyboard.h"
@@ -245,11 +246,6 @@ bool WriteWorldMap(const std::string& text) {
 // frame shown, in the hold that follows it (webHoldHook), before the
 // recording's keys for the next pass are typed.
 
-constexpr uint64_t kNoFrame = UINT64_MAX;
-constexpr uint64_t kJump = 35;
-constexpr int kSlowest = -2; // x1/4
-constexpr int kFastest = 3;  // x8
-
 enum WatchCommand {
     kWatchPause,    // pause / play on
     kWatchForward,  // one frame forward (and pause)
@@ -280,8 +276,7 @@ struct Watch {
 } watch;
 
 std::string SpeedText() {
-    static const char* const kSpeeds[] = {"x1/4", "x1/2", "x1", "x2", "x4", "x8"};
-    return kSpeeds[watch.speed - kSlowest];
+    return WatchSpeedText(watch.speed);
 }
 
 void ShowWatchState() {
@@ -291,18 +286,13 @@ void ShowWatchState() {
 
 void SetSpeed(int speed) {
     watch.speed = std::clamp(speed, kSlowest, kFastest);
-    if (watch.baseRate == 0) {
-        return; // unpaced stays unpaced
+    if (watch.baseRate != 0) { // unpaced stays unpaced
+        FramePaceSetRate(WatchRate(watch.baseRate, watch.speed));
     }
-    const uint64_t rate = watch.speed >= 0
-                              ? uint64_t{watch.baseRate} << watch.speed
-                              : (watch.baseRate + (1u << -watch.speed) / 2) >> -watch.speed;
-    FramePaceSetRate(static_cast<uint32_t>(std::clamp<uint64_t>(rate, 1, kFramePaceMax)));
 }
 
 void JumpTo(int64_t frame) {
-    watch.wanted =
-        static_cast<uint64_t>(std::clamp<int64_t>(frame, 0, static_cast<int64_t>(watch.last)));
+    watch.wanted = WatchFrame(frame, watch.last);
 }
 
 // The walk goes on live from the frame shown: the person's keys from the next

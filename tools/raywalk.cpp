@@ -11,6 +11,7 @@
 #include "common/keyscript.h"
 #include "common/settings.h"
 #include "common/verdict.h"
+#include "common/watch.h"
 #include "keyboard/keyboard.h"
 #include "main/driver.h"
 #include "main/reset_all.h"
@@ -58,11 +59,6 @@ std::string RecordingHeaderText(const std::string& dataSet, const std::string& w
 // going back runs the walk again from its start the same way (the engine
 // reset in place, the window left open), up to the frame asked for.
 
-constexpr uint64_t kNoFrame = UINT64_MAX;
-constexpr uint64_t kJump = 35;
-constexpr int kSlowest = -2; // x1/4
-constexpr int kFastest = 3;  // x8
-
 // Thrown from the frame hook to run the walk again up to `frame`.
 struct RestartWalk {
     uint64_t frame;
@@ -87,8 +83,7 @@ struct Watch {
 } watch;
 
 std::string SpeedText() {
-    static const char* const kSpeeds[] = {"x1/4", "x1/2", "x1", "x2", "x4", "x8"};
-    return kSpeeds[watch.speed - kSlowest];
+    return WatchSpeedText(watch.speed);
 }
 
 void ShowWatchTitle(uint64_t frame, bool force) {
@@ -109,18 +104,13 @@ void ShowWatchTitle(uint64_t frame, bool force) {
 
 void SetSpeed(int speed) {
     watch.speed = std::clamp(speed, kSlowest, kFastest);
-    if (watch.baseRate == 0) {
-        return; // unpaced stays unpaced
+    if (watch.baseRate != 0) { // unpaced stays unpaced
+        FramePaceSetRate(WatchRate(watch.baseRate, watch.speed));
     }
-    const uint64_t rate = watch.speed >= 0
-                              ? uint64_t{watch.baseRate} << watch.speed
-                              : (watch.baseRate + (1u << -watch.speed) / 2) >> -watch.speed;
-    FramePaceSetRate(static_cast<uint32_t>(std::clamp<uint64_t>(rate, 1, kFramePaceMax)));
 }
 
 void JumpTo(int64_t frame) {
-    watch.wanted =
-        static_cast<uint64_t>(std::clamp<int64_t>(frame, 0, static_cast<int64_t>(watch.last)));
+    watch.wanted = WatchFrame(frame, watch.last);
 }
 
 // The controls' keys (windowPlaybackKeyHook), by position: what they do is
