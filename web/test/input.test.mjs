@@ -2,21 +2,10 @@
 // Chromium: the buttons on a touch screen, game controllers, the picture's
 // size and whole-number scaling, the focus, and the settings panel.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import * as support from "./support.mjs";
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await support.launchBrowser();
-  server = await support.servePage();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = support.useBrowser();
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // A few frames at 35 f/s.
@@ -27,11 +16,7 @@ const phoneLandscape = { ...phone, width: 844, height: 390 };
 
 // Opens the page past the title picture (the program's handler is on once frames come).
 async function openWalking({ viewport, query = {}, beforeLoad } = {}) {
-  const page = await browser.newPage();
-  if (viewport) await page.setViewport(viewport);
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(support.withQuery(server.url, query));
-  if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+  const page = await session.open(support.withQuery(session.url, query), { viewport, beforeLoad });
   await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
   return page;
 }

@@ -4,21 +4,10 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import zlib from "node:zlib";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import * as support from "./support.mjs";
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await support.launchBrowser();
-  server = await support.servePage();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = support.useBrowser();
 
 // Walks of the build's data set, each compared with raywalk-replay's run of
 // the same script: every frame's hash, the status and the report.
@@ -37,8 +26,7 @@ describe("scripted walks give raywalk-replay's frames, status and report", () =>
     test(walk.name, async () => {
       const settings = { keys: walk.script };
       if (walk.passes !== undefined) settings.passes = String(walk.passes);
-      const { result, keys } = await support.runPage(browser,
-                                                     support.withQuery(server.url, settings));
+      const { result, keys } = await session.run(support.withQuery(session.url, settings));
       const native = support.replay(walk.script, { passes: walk.passes });
       assert.equal(native.status, 0, native.stderr);
       assert.equal(result.status, native.status);
@@ -54,11 +42,10 @@ describe("scripted walks give raywalk-replay's frames, status and report", () =>
   test("the same with the program's own hashes (no crypto.subtle, as on a plain-http host)",
        async () => {
     const walk = walks[0];
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(() => {
+    const page = await session.newPage({ beforeLoad: () => {
       Object.defineProperty(window, "isSecureContext", { value: false });
-    });
-    await page.goto(support.withQuery(server.url, { keys: walk.script }));
+    } });
+    await page.goto(support.withQuery(session.url, { keys: walk.script }));
     const { result } = await support.waitForResult(page);
     await page.close();
     assert.equal(result.status, 0);
@@ -67,8 +54,7 @@ describe("scripted walks give raywalk-replay's frames, status and report", () =>
 
   test("the same from file://", async () => {
     const walk = walks[0];
-    const { result } = await support.runPage(browser,
-                                             support.withQuery(support.fileUrl, { keys: walk.script }));
+    const { result } = await session.run(support.withQuery(support.fileUrl, { keys: walk.script }));
     assert.equal(result.status, 0);
     assert.deepEqual(result.frames, support.replay(walk.script).frames);
   });
@@ -90,8 +76,8 @@ describe("frame hashes only when asked", () => {
 
   test("a scripted walk with ?hashes=0 has none, and the same report", async () => {
     const walk = walks[0];
-    const { result } = await support.runPage(
-        browser, support.withQuery(server.url, { keys: walk.script, hashes: "0" }));
+    const { result } = await session.run(
+        support.withQuery(session.url, { keys: walk.script, hashes: "0" }));
     assert.equal(result.status, 0);
     assert.equal(support.withoutRate(result.stdout), support.withoutRate(support.replay(walk.script).stdout));
     assert.deepEqual(result.frames, []);
@@ -147,7 +133,7 @@ function assertShown(run, status, message) {
 describe("start-up failures show their messages and statuses", () => {
   for (const failure of failures) {
     test(failure.name, async () => {
-      const run = await support.runPage(browser, support.withQuery(server.url, failure.query));
+      const run = await session.run(support.withQuery(session.url, failure.query));
       assert.equal(run.result.status, failure.status);
       assert.equal(run.result.stderr, failure.stderr);
       assert.equal(run.result.stdout, "");
@@ -163,7 +149,7 @@ describe("start-up failures show their messages and statuses", () => {
     test(`?heap=${heap} ends as raywalk-replay ends`, async () => {
       const native = support.replay("", { env: { RAYWALK_HEAP: heap } });
       assert.notEqual(native.status, 0);
-      const run = await support.runPage(browser, support.withQuery(server.url, { heap }));
+      const run = await session.run(support.withQuery(session.url, { heap }));
       assert.equal(run.result.status, native.status);
       assert.equal(run.result.stdout, native.stdout);
       assert.equal(run.result.stderr, native.stderr);
@@ -180,7 +166,7 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Opens the page for typing, past the title picture (the program's handler is
 // on once frames come). Frames are hashed only with hashes: "1".
 async function openForTyping(query = {}) {
-  const page = await support.openPage(browser, support.withQuery(server.url, query));
+  const page = await session.open(support.withQuery(session.url, query));
   await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
   return page;
 }
@@ -370,7 +356,7 @@ function assertGifOfWalk(gif, script, passes) {
 describe("Save as GIF", () => {
   test("a played walk: raywalk-replay's frames, as its --gif has them", async () => {
     const walk = walks[0];
-    const page = await support.openPage(browser, support.withQuery(server.url, { keys: walk.script }));
+    const page = await session.open(support.withQuery(session.url, { keys: walk.script }));
     await support.waitForResult(page);
     const gif = await saveGif(page);
     await page.close();
@@ -388,7 +374,7 @@ describe("Save as GIF", () => {
   });
 
   test("is not offered after a start-up failure", async () => {
-    const run = await support.openPage(browser, support.withQuery(server.url, { heap: "100" }));
+    const run = await session.open(support.withQuery(session.url, { heap: "100" }));
     await support.waitForResult(run);
     assert.ok(await run.$eval("#gif", (element) => element.hidden));
     await run.close();
@@ -445,7 +431,7 @@ describe("the page around the program", () => {
     const page = await openForTyping({ hashes: "1" });
     await page.keyboard.down("ArrowUp");
     await pause(120);
-    const other = await browser.newPage();
+    const other = await session.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => document.hidden, { timeout: 5000 });
     await pause(100);
@@ -466,10 +452,10 @@ describe("the page around the program", () => {
   });
 
   test("a page opened without the focus waits for a click", async () => {
-    const other = await browser.newPage();
-    const page = await browser.newPage();
+    const other = await session.newPage();
+    const page = await session.newPage();
     await other.bringToFront();
-    await page.goto(server.url);
+    await page.goto(session.url);
     assert.equal(await page.evaluate(() => document.hasFocus()), false);
     assert.ok(await page.$eval("#start", (element) => !element.hidden));
     await pause(300);
@@ -513,7 +499,7 @@ describe("the server", () => {
     test(`sends the page ${coding === "none" ? "as it is" : coding} for Accept-Encoding: ${accept}`,
          async () => {
       const page = fs.readFileSync(support.pagePath);
-      const get = await request(server.url, { encoding: accept });
+      const get = await request(session.url, { encoding: accept });
       assert.equal(get.status, 200);
       assert.equal(get.headers["content-encoding"], coding === "none" ? undefined : coding);
       assert.equal(get.headers.vary, "Accept-Encoding");
@@ -521,7 +507,7 @@ describe("the server", () => {
       assert.ok(decode[coding](get.body).equals(page));
       if (coding !== "none") assert.ok(get.body.length < 0.75 * page.length);
       // HEAD: the same head, no body.
-      const head = await request(server.url, { method: "HEAD", encoding: accept });
+      const head = await request(session.url, { method: "HEAD", encoding: accept });
       assert.equal(head.status, 200);
       assert.equal(head.headers["content-length"], get.headers["content-length"]);
       assert.equal(head.headers["content-encoding"], get.headers["content-encoding"]);
@@ -530,14 +516,14 @@ describe("the server", () => {
   }
 
   test("refuses other methods and other paths", async () => {
-    const post = await request(server.url, { method: "POST" });
+    const post = await request(session.url, { method: "POST" });
     assert.equal(post.status, 405);
     assert.equal(post.headers.allow, "GET, HEAD");
-    assert.equal((await request(new URL("/favicon.ico", server.url))).status, 404);
+    assert.equal((await request(new URL("/favicon.ico", session.url))).status, 404);
   });
 
   test("the page carries its icon: nothing else is asked for", async () => {
-    const page = await browser.newPage();
+    const page = await session.newPage();
     const asked = [];
     const errors = [];
     page.on("console", (message) => {
@@ -547,7 +533,7 @@ describe("the server", () => {
       const url = new URL(sent.url());
       if (url.protocol === "http:") asked.push(url.pathname);
     });
-    await page.goto(support.withQuery(server.url, { keys: walks[2].script, passes: "7" }));
+    await page.goto(support.withQuery(session.url, { keys: walks[2].script, passes: "7" }));
     const { result } = await support.waitForResult(page);
     const icon = await page.$eval("link[rel=icon]", (link) => link.href);
     await page.close();

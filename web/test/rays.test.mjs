@@ -7,18 +7,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import * as support from "./support.mjs";
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await support.launchBrowser();
-  server = await support.servePage();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = support.useBrowser();
 
 const mapPath = path.join(support.dataDir, "world.map");
 const mapTool = path.join(path.dirname(support.replayPath), "raywalk-map");
@@ -97,10 +86,9 @@ const standing = "0 e0 48\n14 e0 c8 e0 4d\n17 e0 cd 4e\n18 ce e0 48\n23 e0 c8\n"
 
 // A window wide enough for the panel beside the picture.
 async function openStanding() {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 900 });
+  const page = await session.newPage({ viewport: { width: 1400, height: 900 } });
   await page.goto(support.withQuery(
-      server.url, { keys: standing, passes: "1000000", fps: "70", map: "1" }));
+      session.url, { keys: standing, passes: "1000000", fps: "70", map: "1" }));
   await page.waitForFunction(() => {
     const view = window.raywalkRays.state().view;
     return view !== null && view.frame > 30;
@@ -269,8 +257,8 @@ describe("the map panel follows the walk", () => {
   test("its views are the trace's, frame by frame, to the end of a scripted walk", async () => {
     const script = "0 e0 48\n20 e0 c8 e0 4d\n26 e0 cd e0 48\n60 e0 c8 4e\n63 ce e0 4b\n" +
                    "90 e0 cb e0 50\n120 e0 d0\n";
-    const page = await support.openPage(browser, support.withQuery(
-        server.url, { keys: script, passes: "140", fps: "140", map: "1" }));
+    const page = await session.open(support.withQuery(
+        session.url, { keys: script, passes: "140", fps: "140", map: "1" }));
     const seen = [];
     // The views noted while the walk runs, read before the program ends.
     while (seen.length === 0 || seen.at(-1).frame < 135) {
@@ -301,7 +289,7 @@ describe("the map panel follows the walk", () => {
 
 describe("the map's key and button", () => {
   test("X shows and hides the panel and never reaches the program", async () => {
-    const page = await support.openPage(browser, server.url);
+    const page = await session.open(session.url);
     await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
     const panelShown = () => page.$eval("#rays", (e) => !e.hidden);
     assert.equal(await panelShown(), false);
@@ -330,8 +318,8 @@ describe("the map's key and button", () => {
   });
 
   test("X works in a scripted walk too, which hears no keys", async () => {
-    const page = await support.openPage(browser, support.withQuery(
-        server.url, { keys: standing, passes: "1000000", fps: "70" }));
+    const page = await session.open(support.withQuery(
+        session.url, { keys: standing, passes: "1000000", fps: "70" }));
     await page.waitForFunction(() => window.raywalkFrames > 5, { timeout: 10000 });
     await page.keyboard.press("KeyX");
     await page.waitForFunction(() => window.raywalkRays.state().view !== null);

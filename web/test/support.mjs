@@ -1,6 +1,7 @@
 // support.mjs: what the browser tests share: the page, a server for it on
-// 127.0.0.1, Chromium through puppeteer-core, and raywalk-replay for the same
-// walks with its frames hashed as the page hashes its canvas.
+// 127.0.0.1, Chromium through puppeteer-core with the tabs each test opens
+// (useBrowser), and raywalk-replay for the same walks with its frames hashed
+// as the page hashes its canvas.
 import { spawnSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
@@ -8,11 +9,12 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import zlib from "node:zlib";
+import { after, afterEach, before, beforeEach } from "node:test";
 import omggif from "omggif";
 import puppeteer from "puppeteer-core";
-import { pagePath } from "../serve.mjs";
+import { pagePath, servePage } from "../serve.mjs";
 
-export { pagePath, servePage } from "../serve.mjs";
+export { pagePath, servePage };
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const nativeBuild = process.env.RAYWALK_NATIVE_BUILD || path.join(root, "build");
@@ -65,22 +67,67 @@ export async function waitForResult(page, timeout = 60000) {
   }));
 }
 
-// Opens the page, past the click-to-start overlay where it shows (a page
-// opened without the focus).
-export async function openPage(browser, url) {
-  const page = await browser.newPage();
-  await page.goto(url);
-  if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
-  return page;
-}
-
-export async function runPage(browser, url) {
-  const page = await openPage(browser, url);
-  try {
-    return await waitForResult(page);
-  } finally {
-    await page.close();
-  }
+// A browser test file's set-up, at its top: `const session = useBrowser();`
+// starts the page's server and Chromium before the file's first test and
+// closes both after its last. session.url is the page on the server;
+// session.newPage() a blank tab (with `viewport` set and `beforeLoad` run in
+// every document it loads, when given); session.open(url) that tab at URL,
+// past the click-to-start overlay where it shows (a page opened without the
+// focus); session.run(url) the page's result once the program ends. A page
+// opened in a test is closed when that test ends, passed or failed, so that
+// one test's page never runs on under the next; one opened in a suite's
+// before hook stays open for the suite's tests.
+export function useBrowser() {
+  let inTest = false;
+  let opened = [];
+  const session = {
+    browser: null,
+    server: null,
+    get url() {
+      return session.server.url;
+    },
+    async newPage({ viewport, beforeLoad } = {}) {
+      const page = await session.browser.newPage();
+      if (inTest) opened.push(page);
+      if (viewport) await page.setViewport(viewport);
+      if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+      return page;
+    },
+    async open(url, options) {
+      const page = await session.newPage(options);
+      await page.goto(url);
+      if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+      return page;
+    },
+    async run(url) {
+      const page = await session.open(url);
+      try {
+        return await waitForResult(page);
+      } finally {
+        await page.close();
+      }
+    },
+  };
+  before(async () => {
+    session.browser = await launchBrowser();
+    session.server = await servePage();
+  });
+  after(async () => {
+    await session.browser?.close();
+    session.server?.close();
+  });
+  beforeEach(() => {
+    inTest = true;
+  });
+  afterEach(async () => {
+    inTest = false;
+    const pages = opened;
+    opened = [];
+    for (const page of pages) {
+      if (!page.isClosed()) await page.close().catch(() => {});
+    }
+  });
+  return session;
 }
 
 // The RGB rows of an 8-bit RGB or RGBA PNG (the PNG writer's, a canvas's),

@@ -5,21 +5,10 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import * as support from "./support.mjs";
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await support.launchBrowser();
-  server = await support.servePage();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = support.useBrowser();
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -32,7 +21,7 @@ async function press(page, code) {
 
 // A walk of the page's own keys, every frame hashed; the page left open.
 async function walkInThePage() {
-  const page = await support.openPage(browser, support.withQuery(server.url, { hashes: "1" }));
+  const page = await session.open(support.withQuery(session.url, { hashes: "1" }));
   await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
   for (const code of ["ArrowUp", "ArrowLeft", "Equal", "ArrowUp"]) await press(page, code);
   await press(page, "Escape");
@@ -76,7 +65,7 @@ async function verdictOf(page) {
 
 // A recording played in the page in test mode (unpaced, every frame hashed).
 async function playInThePage(script) {
-  const page = await support.openPage(browser, support.withQuery(server.url, { keys: script }));
+  const page = await session.open(support.withQuery(session.url, { keys: script }));
   const run = await support.waitForResult(page);
   const verdict = await verdictOf(page);
   await page.close();
@@ -164,7 +153,7 @@ describe("a recording played in the page", () => {
     const dir = support.temporaryDirectory();
     const file = path.join(dir, "walk.keys");
     fs.writeFileSync(file, recording);
-    const page = await support.openPage(browser, support.withQuery(server.url, { fps: "0" }));
+    const page = await session.open(support.withQuery(session.url, { fps: "0" }));
     await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
     const input = await page.$("#walk-file");
     await input.uploadFile(file);
@@ -184,12 +173,12 @@ describe("a shared walk", () => {
     const link = await page.$eval("#share-link", (element) => element.value);
     await page.close();
     const [base, walk] = link.split("#");
-    assert.equal(base, server.url);
+    assert.equal(base, session.url);
     assert.match(walk, /^walk=[A-Za-z0-9_-]+$/);
     const frames = closing.exec(run.keys.trimEnd().split("\n").pop())[1];
 
     // Played at its own frame rate, every frame hashed.
-    const again = await support.openPage(browser, `${base}?hashes=1#${walk}`);
+    const again = await session.open(`${base}?hashes=1#${walk}`);
     const played = await support.waitForResult(again);
     const verdict = await verdictOf(again);
     await again.close();
@@ -208,7 +197,7 @@ describe("a shared walk", () => {
     lines[quit] = [Number(pass) + 1000, ...bytes].join(" ");
     const recorded = Number(closing.exec(lines[lines.length - 1])[1]);
     const walk = zlib.deflateRawSync(lines.join("\n") + "\n").toString("base64url");
-    const played = await support.openPage(browser, `${server.url}#walk=${walk}`);
+    const played = await session.open(`${session.url}#walk=${walk}`);
     await played.waitForFunction(() => window.raywalkFrames > 40, { timeout: 20000 });
     await played.keyboard.press("Escape");
     const stopped = await support.waitForResult(played, 5000);
@@ -222,21 +211,21 @@ describe("a shared walk", () => {
 
   test("that cannot be read is refused with a message, and nothing runs", async () => {
     for (const link of ["not*base64url", "A", ""]) {
-      const run = await support.runPage(browser, `${server.url}#walk=${link}`);
+      const run = await session.run(`${session.url}#walk=${link}`);
       assert.equal(run.result.status, null, link);
       assert.match(run.statusLine, /^This link's walk cannot be read/);
     }
   });
 
   test("of a script that is not one names the link in the message", async () => {
-    const page = await support.openPage(browser, server.url);
+    const page = await session.open(session.url);
     const link = await page.evaluate(() => {
       const bytes = raywalkCodecs.deflateRaw(new TextEncoder().encode("0 48\n1 zz\n"));
       return btoa(String.fromCharCode(...bytes)).replace(/\+/g, "-").replace(/\//g, "_")
           .replace(/=+$/, "");
     });
     await page.close();
-    const run = await support.runPage(browser, `${server.url}#walk=${link}`);
+    const run = await session.run(`${session.url}#walk=${link}`);
     assert.equal(run.result.status, 2);
     assert.equal(run.result.stderr,
                  "raywalk: key script '#walk=' line 2: 'zz' is not a hexadecimal byte (00 to ff)\n");

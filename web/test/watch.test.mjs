@@ -7,21 +7,10 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import * as support from "./support.mjs";
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await support.launchBrowser();
-  server = await support.servePage();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = support.useBrowser();
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -40,7 +29,7 @@ function linkTo(text) {
 // The page playing SCRIPT's walk, every frame hashed, from FRAME (paused there) when given.
 async function watch(frame) {
   const fragment = `#walk=${linkTo(script)}` + (frame === undefined ? "" : `&frame=${frame}`);
-  return support.openPage(browser, `${server.url}?hashes=1${fragment}`);
+  return session.open(`${session.url}?hashes=1${fragment}`);
 }
 
 // Waits until the page shows FRAME in STATE; returns the frame's hash.
@@ -162,8 +151,7 @@ describe("a walk watched in the page", () => {
 
   test("a link's frame beyond the walk is refused with the frames it has", async () => {
     for (const frame of [String(lastFrame + 1), "12x"]) {
-      const run = await support.runPage(
-          browser, `${server.url}#walk=${linkTo(script)}&frame=${frame}`);
+      const run = await session.run(`${session.url}#walk=${linkTo(script)}&frame=${frame}`);
       assert.equal(run.result.status, 2);
       assert.equal(run.result.stderr,
                    `raywalk: the link's frame=${frame}: the walk shows frames 0 to ${lastFrame}\n`);

@@ -5,30 +5,18 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import * as support from "./support.mjs";
 
 const mapTool = path.join(path.dirname(support.replayPath), "raywalk-map");
 const kSide = 64;
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await support.launchBrowser();
-  server = await support.servePage();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = support.useBrowser();
 
 // The workshop with nothing kept in the browser, ready, at 10 pixels a cell.
 async function openWorkshop(query = {}, { touch = false } = {}) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1500, height: 1000, hasTouch: touch });
-  const url = support.withQuery(server.url, query) + "#make";
+  const page = await session.newPage({ viewport: { width: 1500, height: 1000, hasTouch: touch } });
+  const url = support.withQuery(session.url, query) + "#make";
   await page.goto(url);
   await page.evaluate(() => localStorage.clear());
   await page.reload();
@@ -159,8 +147,8 @@ describe("the workshop", () => {
 
   test("\"Make a world\" ends the walk under way and opens the workshop, from disk too",
        async () => {
-    for (const base of [server.url, support.fileUrl]) {
-      const page = await support.openPage(browser, base);
+    for (const base of [session.url, support.fileUrl]) {
+      const page = await session.open(base);
       await page.waitForFunction(() => window.raywalkFrames > 2, { timeout: 10000 });
       await page.click("#make");
       await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
@@ -305,7 +293,7 @@ describe("the workshop", () => {
 
     // The link in a new page walks the world: its recording names the
     // world's data set, and raywalk-replay --world finds it holds.
-    const walker = await support.openPage(browser, link);
+    const walker = await session.open(link);
     await walker.waitForFunction(() => window.raywalkFrames > 2, { timeout: 10000 });
     await walker.keyboard.down("Escape");
     await walker.keyboard.up("Escape");

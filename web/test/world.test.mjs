@@ -14,8 +14,7 @@ const nativeBuild = path.dirname(support.replayPath);
 const assetsPath = path.join(nativeBuild, "raywalk-assets");
 const root = path.resolve(nativeBuild, "..");
 
-let browser;
-let server;
+const session = support.useBrowser();
 let work;
 let ownWorld; // a .raywalk with three textures, the title and a name of its own
 let defaultWorld; // the built-in set's
@@ -29,9 +28,7 @@ function assets(...args) {
   assert.equal(made.status, 0, made.stderr);
 }
 
-before(async () => {
-  browser = await support.launchBrowser();
-  server = await support.servePage();
+before(() => {
   work = support.temporaryDirectory();
   const pictures = path.join(work, "pictures");
   assets("--export", support.dataDir, pictures);
@@ -45,9 +42,7 @@ before(async () => {
   assets("--bundle", support.dataDir, defaultWorld);
 });
 
-after(async () => {
-  await browser?.close();
-  server?.close();
+after(() => {
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
@@ -88,26 +83,22 @@ describe("a world of one file walks as raywalk-replay --world walks it", () => {
   test("opened as a link", async () => {
     const native = replayWorld(ownWorld, script);
     assert.notDeepEqual(native.frames, support.replay(script).frames);
-    const { result } = await support.runPage(
-        browser, support.withQuery(server.url, { keys: script }) + link(ownWorld));
+    const { result } = await session.run(
+        support.withQuery(session.url, { keys: script }) + link(ownWorld));
     assertSameWalk(result, native);
   });
 
   test("dropped on the page, and picked with the file button", async () => {
     const native = replayWorld(ownWorld, script);
-    const page = await support.openPage(browser, support.withQuery(server.url, { keys: script }));
-    try {
-      const builtIn = await support.waitForResult(page);
-      assert.deepEqual(builtIn.result.frames, support.replay(script).frames);
-      const dropped = await drop(page, fs.readFileSync(ownWorld), "Gold Hall.raywalk");
-      assertSameWalk(dropped.result, native);
-      await page.evaluate(() => { document.getElementById("result").textContent = ""; });
-      await (await page.$("#world-file")).uploadFile(defaultWorld);
-      const picked = await support.waitForResult(page);
-      assertSameWalk(picked.result, replayWorld(defaultWorld, script));
-    } finally {
-      await page.close();
-    }
+    const page = await session.open(support.withQuery(session.url, { keys: script }));
+    const builtIn = await support.waitForResult(page);
+    assert.deepEqual(builtIn.result.frames, support.replay(script).frames);
+    const dropped = await drop(page, fs.readFileSync(ownWorld), "Gold Hall.raywalk");
+    assertSameWalk(dropped.result, native);
+    await page.evaluate(() => { document.getElementById("result").textContent = ""; });
+    await (await page.$("#world-file")).uploadFile(defaultWorld);
+    const picked = await support.waitForResult(page);
+    assertSameWalk(picked.result, replayWorld(defaultWorld, script));
   });
 
   test("the default world's link is about 1 800 characters", () => {
@@ -167,27 +158,22 @@ describe("bad worlds get the native message, status 1, and the page stays usable
       const bytes = bad.bytes();
       const file = path.join(work, "bad.raywalk");
       fs.writeFileSync(file, bytes);
-      const asLink = await support.runPage(
-          browser, support.withQuery(server.url, { keys: script }) +
+      const asLink = await session.run(
+          support.withQuery(session.url, { keys: script }) +
                        "#world=" + bytes.toString("base64url"));
       assert.equal(asLink.result.status, 1);
       assert.equal(asLink.result.stderr, nativeMessage(file, "#world="));
       assert.deepEqual(asLink.result.frames, []);
       assert.ok(asLink.consoleShown);
 
-      const page = await support.openPage(browser,
-                                          support.withQuery(server.url, { keys: script }));
-      try {
-        await support.waitForResult(page);
-        const dropped = await drop(page, bytes, "bad.raywalk");
-        assert.equal(dropped.result.status, 1);
-        assert.equal(dropped.result.stderr, nativeMessage(file, "bad.raywalk"));
-        // A good world dropped next walks.
-        const good = await drop(page, fs.readFileSync(ownWorld), "Gold Hall.raywalk");
-        assertSameWalk(good.result, replayWorld(ownWorld, script));
-      } finally {
-        await page.close();
-      }
+      const page = await session.open(support.withQuery(session.url, { keys: script }));
+      await support.waitForResult(page);
+      const dropped = await drop(page, bytes, "bad.raywalk");
+      assert.equal(dropped.result.status, 1);
+      assert.equal(dropped.result.stderr, nativeMessage(file, "bad.raywalk"));
+      // A good world dropped next walks.
+      const good = await drop(page, fs.readFileSync(ownWorld), "Gold Hall.raywalk");
+      assertSameWalk(good.result, replayWorld(ownWorld, script));
     });
   }
 
@@ -201,8 +187,8 @@ describe("bad worlds get the native message, status 1, and the page stays usable
         stderr: "raywalk: '#world=' is damaged or is no raywalk world (no zip file)\n" },
     ];
     for (const c of cases) {
-      const { result } = await support.runPage(
-          browser, support.withQuery(server.url, { keys: script }) + c.hash);
+      const { result } = await session.run(
+          support.withQuery(session.url, { keys: script }) + c.hash);
       assert.equal(result.status, 1);
       assert.equal(result.stderr, c.stderr);
     }
@@ -213,7 +199,7 @@ describe("bad worlds get the native message, status 1, and the page stays usable
 
 describe("a walk on a world of one's own", () => {
   test("is shared with its world, and the link reopened holds", async () => {
-    const page = await support.openPage(browser, support.withQuery(server.url, { hashes: "1" }) +
+    const page = await session.open(support.withQuery(session.url, { hashes: "1" }) +
                                                  link(ownWorld));
     await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
     for (const code of ["ArrowUp", "ArrowRight", "Escape"]) {
@@ -229,7 +215,7 @@ describe("a walk on a world of one's own", () => {
     assert.equal(fragment.split("&world=")[1], link(ownWorld).slice("#world=".length));
 
     const frames = walked.result.frames.length;
-    const again = await support.openPage(browser, `${base}?hashes=1#${fragment}`);
+    const again = await session.open(`${base}?hashes=1#${fragment}`);
     const played = await support.waitForResult(again);
     const verdict = await again.$eval("#verdict", (element) => element.textContent);
     await again.close();
