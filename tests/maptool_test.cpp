@@ -1,5 +1,5 @@
-// maptool_test.cpp: raywalk-map (check, render, text) and the one reader of
-// both map forms that it shares with raywalk-assets --map.
+// maptool_test.cpp: raywalk-map (check, render, text, frame, columns, maze)
+// and the one reader of both map forms that it shares with raywalk-assets --map.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "common/sha256.h"
 #include "init/maprules.h"
 #include "pictures/bitmaps.h"
 #include "raycast/frame.h"
@@ -14,6 +15,8 @@
 #include "world/dataset.h"
 #include "world/import.h"
 #include "world/mapview.h"
+#include "world/mapwork.h"
+#include "world/maze.h"
 #include "world/png_reader.h"
 #include "world/worldmap.h"
 #include "world_support.h"
@@ -505,6 +508,62 @@ TEST(MapColumns, AColumnWalksItsLinesInTheCastersOrder) {
     world::UnloadWorld();
 }
 
+// Every maze is usable and a walk from the start reaches all of it: its 961
+// rooms and the 960 walls opened between them, a tree of corridors.
+TEST(MapMaze, IsUsableAndReachedEverywhere) {
+    for (const uint32_t seed : {0u, 1u, 2u, 7u, 12345u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(seed);
+        uint8_t cells[kMapCells];
+        MakeMaze(seed, cells);
+        MapProblem problem;
+        EXPECT_EQ(FindMapProblems(cells, &problem, 1), 0) << problem.column << "," << problem.row;
+        EXPECT_TRUE(FindUnreachableRegions(cells).empty());
+        int open = 0;
+        for (const uint8_t v : cells) {
+            open += v == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(open, 31 * 31 + 31 * 31 - 1);
+    }
+}
+
+// raywalk-map maze writes the same bytes for the same seed, to a file and to
+// standard output; seeds differ. The SHA-256 of three mazes holds them to
+// those the workshop has made of their seeds from the start, so that a seed
+// noted then gives the same maze now.
+TEST(MapMaze, TheSameSeedGivesTheSameWorldMap) {
+    ScratchDir dir;
+    const auto maze = [](const std::vector<std::string>& args) {
+        RunResult r = MapTool(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return r.out;
+    };
+    const auto hash = [](const std::string& bytes) {
+        return Sha256Hex(Sha256(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    };
+    const std::string first = maze({"maze", "-", "--seed", "5"});
+    ASSERT_EQ(maze({"maze", dir / "five.map", "--seed", "5"}), "");
+    EXPECT_EQ(ReadFile(dir / "five.map"), first);
+    EXPECT_NE(maze({"maze", "-", "--seed", "6"}), first);
+    EXPECT_EQ(maze({"maze", "-"}), maze({"maze", "-", "--seed", "1"})) << "the default seed is 1";
+    EXPECT_EQ(maze({"maze", "-", "--seed", "0005"}), first);
+    const struct {
+        const char* seed;
+        const char* sha256;
+    } pinned[] = {
+        {"0", "97701f26e5209c31c22529b1bb4d7f400285e813188da07e30c085403519cba7"},
+        {"1", "8f85d8784a07a144aeac3fe6397eb8615fcbc69e01da97fb72bf18f0c9279945"},
+        {"4294967295", "d6d182dee9ba6a513830742e9abb367e6ee9bd473e23a30967a97ee6af7368d8"},
+    };
+    for (const auto& p : pinned) {
+        EXPECT_EQ(hash(maze({"maze", "-", "--seed", p.seed})), p.sha256) << p.seed;
+    }
+    // What it writes is a world.map that raywalk-map check finds usable.
+    const RunResult check = MapTool({"check", dir / "five.map"});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+}
+
 TEST(MapTool, CommandLine) {
     const std::string hint = " (see 'raywalk-map --help')\n";
     const std::vector<CommandLineCase> cases = {
@@ -514,7 +573,8 @@ TEST(MapTool, CommandLine) {
         {{},
          2,
          "",
-         "raywalk-map: a subcommand is required: check, render, text, frame or columns" + hint},
+         "raywalk-map: a subcommand is required: check, render, text, frame, columns or maze" +
+             hint},
         {{"bogus"}, 2, "", "raywalk-map: The following argument was not expected: bogus" + hint},
         {{"--bogus"},
          2,
@@ -540,6 +600,17 @@ TEST(MapTool, CommandLine) {
          "raywalk-map: "},
         {{"columns", DataMap(), "--view", "96,96,0", "--column", "320"}, 2, "", "raywalk-map: "},
         {{"columns", DataMap()}, 2, "", "raywalk-map: "},
+        {{"maze", "-", "--seed", "-1"},
+         2,
+         "",
+         "raywalk-map: --seed: a seed is a whole number 0 to 4294967295, not '-1'"},
+        {{"maze", "-", "--seed", "4294967296"}, 2, "", "raywalk-map: --seed: a seed is a whole"},
+        {{"maze", "-", "--seed", "0x10"}, 2, "", "raywalk-map: --seed: a seed is a whole"},
+        {{"maze", "-", "--seed", ""}, 2, "", "raywalk-map: --seed: a seed is a whole"},
+        {{"maze", "-", "--seed", " 7"}, 2, "", "raywalk-map: --seed: a seed is a whole"},
+        {{"maze"}, 2, "", "raywalk-map: OUT is required"},
+        {{"maze", ""}, 2, "", "raywalk-map: OUT: empty value"},
+        {{"maze", "/"}, 1, "", "raywalk-map: cannot write '/': Is a directory\n"},
         {{"check", "/nowhere.map"},
          1,
          "",

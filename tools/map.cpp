@@ -8,6 +8,7 @@
 //   raywalk-map columns FILE --view X,Y,ANGLE [--column N] [--data DIR]
 //                                          the frame caster's column table, or one
 //                                          column's walk line by line
+//   raywalk-map maze OUT [--seed N]        the seeded maze as a world.map
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "world/dataset.h"
 #include "world/files.h"
 #include "world/mapview.h"
+#include "world/maze.h"
 #include "world/worldmap.h"
 
 #ifndef RAYWALK_DATA_DIR
@@ -89,16 +91,16 @@ bool ParseView(const std::string& text, MapPicture* picture) {
     return true;
 }
 
-// The picture to OUT by the rule of output_path.h, opened once every input
-// has been read (OUT may name one of them).
-bool WritePicture(const std::string& out, const std::vector<uint8_t>& png) {
+// BYTES (a picture, a map) to OUT by the rule of output_path.h, opened once
+// every input has been read (OUT may name one of them).
+bool WriteOut(const std::string& out, const std::vector<uint8_t>& bytes) {
     Output output;
     std::string why;
     if (!OpenOutput(out, OutputUse::kReplace, &output, &why)) {
         std::fprintf(stderr, "%s: %s\n", ToolName().c_str(), CannotWrite(out, why).c_str());
         return false;
     }
-    if (!WriteOutput(output, png.data(), png.size()) || !CloseOutput(&output)) {
+    if (!WriteOutput(output, bytes.data(), bytes.size()) || !CloseOutput(&output)) {
         const int error = errno;
         AbandonOutput(&output);
         std::fprintf(stderr, "%s: %s\n", ToolName().c_str(),
@@ -138,7 +140,7 @@ int Render(const std::string& file, const std::string& out, const std::string& d
         }
     }
     const std::vector<uint8_t> png = EncodePng(DrawMap(map.cells, map.known, set, picture));
-    return !png.empty() && WritePicture(out, png) ? 0 : 1;
+    return !png.empty() && WriteOut(out, png) ? 0 : 1;
 }
 
 // The map of frame and columns, its problems shown as warnings (a ray may
@@ -169,7 +171,7 @@ int Frame(const std::string& file, const std::string& out, const std::string& da
             frame.rgb[3 * i + static_cast<uint32_t>(c)] = DacTo8Bit(vgaDac[3 * vgaFrame[i] + c]);
         }
     }
-    return WritePicture(out, EncodePng(frame)) ? 0 : 1;
+    return WriteOut(out, EncodePng(frame)) ? 0 : 1;
 }
 
 // A 16.16 value in world units, exactly: at most 16 binary places are at most
@@ -298,6 +300,22 @@ int Text(const std::string& file, const std::string& data) {
     return 0; // a failed write is found at exit (CloseStandardOutput)
 }
 
+// CLI11's check of a --seed value: "" or what is wrong.
+std::string CheckSeed(const std::string& value) {
+    uint32_t seed = 0;
+    std::string why;
+    return ParseMazeSeed(value, &seed, &why) ? std::string() : why;
+}
+
+int Maze(const std::string& out, const std::string& seedText) {
+    uint32_t seed = 0;
+    std::string why;
+    ParseMazeSeed(seedText, &seed, &why);
+    std::vector<uint8_t> cells(kMapCells);
+    MakeMaze(seed, cells.data());
+    return WriteOut(out, WorldMapBytes(cells)) ? 0 : 1;
+}
+
 // The usage line names the subcommand as required, as it is (checked after parsing).
 class MapFormatter : public CLI::Formatter {
   public:
@@ -313,7 +331,7 @@ class MapFormatter : public CLI::Formatter {
 int main(int argc, char** argv) {
     SetToolName("raywalk-map");
     CLI::App app{"Checks, draws and converts raywalk maps: a world.map, or a text map such as "
-                 "the default world's world.txt.",
+                 "the default world's world.txt; makes seeded mazes.",
                  "raywalk-map"};
     SetUpCommandLine(app);
     app.formatter(std::make_shared<MapFormatter>());
@@ -395,6 +413,18 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, kColumns - 1).description(""))
         ->type_name("N");
 
+    std::string seed = "1";
+    CLI::App* maze = app.add_subcommand(
+        "maze", "A maze of corridors one cell wide as a world.map, the same for the same seed");
+    maze->add_option("OUT", out, "The world.map to write (-: standard output)")
+        ->required()
+        ->type_name("")
+        ->check(kNonEmpty);
+    maze->add_option("--seed", seed, "The maze's seed, 0..4294967295")
+        ->capture_default_str()
+        ->type_name("N")
+        ->check(CheckSeed);
+
     const int parsed = ParseCommandLine(app, argc, argv);
     if (parsed >= 0) {
         return parsed;
@@ -414,7 +444,10 @@ int main(int argc, char** argv) {
     if (text->parsed()) {
         return Text(file, data);
     }
-    std::fprintf(stderr, "raywalk-map: a subcommand is required: check, render, text, frame or "
-                         "columns (see 'raywalk-map --help')\n");
+    if (maze->parsed()) {
+        return Maze(out, seed);
+    }
+    std::fprintf(stderr, "raywalk-map: a subcommand is required: check, render, text, frame, "
+                         "columns or maze (see 'raywalk-map --help')\n");
     return 2;
 }

@@ -11,7 +11,8 @@
 //
 // The page's workshop (web/workshop.js) has a module of its own that runs no
 // program: it calls the Raywalk* exports below, which draw the engine's frame
-// of a view of the edited map, list the map's problems and give its world.map.
+// of a view of the edited map, list the map's problems, give its world.map
+// and make the maps it starts from.
 // A walk of the edited world ("Walk it") is a run whose settings carry that
 // world.map, written over the data set's before the program starts.
 //
@@ -59,6 +60,7 @@
 #include "vga/vga.h"
 #include "world/bundle.h"
 #include "world/mapwork.h"
+#include "world/maze.h"
 #include "world/worldmap.h"
 
 namespace {
@@ -503,6 +505,19 @@ extern "C" void RaywalkWorkshopDefaultMap() {
     ResetMap();
     ReadMap(kMapFile);
     std::memcpy(workshopCells, map, kMapCells);
+}
+
+// The maze of the seed SEED (its decimal digits, as raywalk-map maze --seed
+// takes them) into the cells: 1, or 0 (with the message printed, the cells as
+// they were) when SEED is none.
+extern "C" int RaywalkWorkshopMaze(const char* seed) {
+    uint32_t value = 0;
+    if (std::string why; !ParseMazeSeed(seed, &value, &why)) {
+        std::fprintf(stderr, "raywalk: %s\n", why.c_str());
+        return 0;
+    }
+    MakeMaze(value, workshopCells);
+    return 1;
 }
 
 // The name of wall texture `wall` (1..16) as the data set's bitmaps.def gives

@@ -103,41 +103,17 @@
     }
     return room;
   }
-  // A maze of corridors a cell wide, the same for the same seed: the cells at
-  // odd columns and rows are its rooms, opened one into the next from the start.
+  // The maze of a seed (its decimal digits) as raywalk-map maze --seed makes
+  // it (tools/world/maze.h); null, with the program's message in the note,
+  // for a seed that is none.
   function mazeCells(seed) {
-    let state = seed >>> 0;
-    const random = () => { // mulberry32
-      state = (state + 0x6d2b79f5) >>> 0;
-      let t = state;
-      t = Math.imul(t ^ (t >>> 15), t | 1);
-      t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-    };
-    const walls = [1 + Math.floor(random() * 16), 1 + Math.floor(random() * 16)];
-    const maze = new Uint8Array(kCells);
-    for (let i = 0; i < kCells; ++i) maze[i] = walls[random() < 0.8 ? 0 : 1];
-    const rooms = 31; // columns and rows 1, 3, ..., 61
-    const seen = new Uint8Array(rooms * rooms);
-    const stack = [0];
-    seen[0] = 1;
-    maze[kStartColumn + kStartRow * kSide] = 0;
-    while (stack.length > 0) {
-      const room = stack[stack.length - 1];
-      const rx = room % rooms, ry = Math.floor(room / rooms);
-      const next = [[rx - 1, ry], [rx + 1, ry], [rx, ry - 1], [rx, ry + 1]]
-          .filter(([x, y]) => x >= 0 && y >= 0 && x < rooms && y < rooms && !seen[x + y * rooms]);
-      if (next.length === 0) {
-        stack.pop();
-        continue;
-      }
-      const [x, y] = next[Math.floor(random() * next.length)];
-      seen[x + y * rooms] = 1;
-      maze[(rx + x + 1) + (ry + y + 1) * kSide] = 0; // the wall between
-      maze[(2 * x + 1) + (2 * y + 1) * kSide] = 0;
-      stack.push(x + y * rooms);
-    }
-    return maze;
+    const text = new TextEncoder().encode(String(seed) + "\0");
+    const at = module._malloc(text.length);
+    module.HEAPU8.set(text, at);
+    const made = module._RaywalkWorkshopMaze(at);
+    module._free(at);
+    return made ? module.HEAPU8.slice(module._RaywalkWorkshopCells(),
+                                      module._RaywalkWorkshopCells() + kCells) : null;
   }
 
   // ---------------------------------------------------------- keeping it
@@ -638,7 +614,12 @@
   $("ws-new-default").addEventListener("click", () => { if (mayThrowAway()) start(defaultCells()); });
   $("ws-new-room").addEventListener("click", () => { if (mayThrowAway()) start(roomCells()); });
   $("ws-new-maze").addEventListener("click", () => {
-    if (mayThrowAway()) start(mazeCells(Number($("ws-seed").value) >>> 0));
+    $("ws-note").textContent = "";
+    const maze = mazeCells($("ws-seed").value.trim());
+    if (maze && mayThrowAway()) start(maze);
+  });
+  $("ws-seed").addEventListener("keydown", (event) => {
+    if (event.key === "Enter") $("ws-new-maze").click();
   });
   $("ws-walk").addEventListener("click", () => {
     if (problems.errors.length > 0) return;
@@ -776,7 +757,7 @@
     problems: () => problems,
     mapText,
     bundle,
-    mazeCells: (seed) => Array.from(mazeCells(seed)),
+    mazeCells: (seed) => { const maze = mazeCells(seed); return maze && Array.from(maze); },
     // One edit of one cell, as a click makes it (bench/page_bench.mjs times
     // it with what the next display frame then draws).
     edit(cell, value) { apply([[cell, value]]); },

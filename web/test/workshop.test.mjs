@@ -341,17 +341,32 @@ describe("the workshop", () => {
     await page.close();
   });
 
-  test("makes the same maze of the same seed, one a walk can cross", async () => {
+  test("makes the maze of a seed as raywalk-map maze makes it, one a walk can cross",
+       async () => {
     const page = await openWorkshop();
-    const [a, b, c] = await page.evaluate(() => [1, 1, 2].map((seed) =>
-      window.raywalkWorkshop.mazeCells(seed)));
-    assert.deepEqual(a, b);
-    assert.notDeepEqual(a, c);
-    await setWorld(page, a);
-    assert.deepEqual(await page.evaluate(() => {
-      const p = window.raywalkWorkshop.problems();
-      return [p.errors.length, p.warnings.length];
-    }), [0, 0]);
+    const start = (seed) => drawnAfter(page, async () => {
+      await page.$eval("#ws-seed", (field, value) => { field.value = value; }, seed);
+      await page.click("#ws-new-maze");
+    });
+    for (const seed of ["0", "1", "7", "4294967295"]) {
+      await start(seed);
+      const made = spawnSync(mapTool, ["maze", "-", "--seed", seed], { encoding: "utf8" });
+      assert.equal(made.status, 0, made.stderr);
+      assert.equal(await page.evaluate(() => window.raywalkWorkshop.mapText()), made.stdout, seed);
+      assert.deepEqual(await page.evaluate(() => {
+        const p = window.raywalkWorkshop.problems();
+        return [p.errors.length, p.warnings.length];
+      }), [0, 0], seed);
+    }
+    // A seed that is none gets the program's message, and the maze stays.
+    const before = await cellsOf(page);
+    for (const seed of ["-1", "4294967296", "x"]) {
+      await page.$eval("#ws-seed", (field, value) => { field.value = value; }, seed);
+      await page.click("#ws-new-maze");
+      assert.equal(await page.$eval("#ws-note", (note) => note.textContent),
+                   `raywalk: a seed is a whole number 0 to 4294967295, not '${seed}'`);
+      assert.deepEqual(await cellsOf(page), before, seed);
+    }
     await page.close();
   });
 });
