@@ -82,7 +82,8 @@ RaywalkModule.raywalkWorld;
 var raywalkCodecs = {};
 raywalkCodecs.listZip = function(bytes) {};
 raywalkCodecs.readZip = function(bytes, index) {};
-raywalkCodecs.decodePng = function(bytes, maxPixels) {};
+raywalkCodecs.decodePngSamples = function(bytes, maxPixels) {};
+raywalkCodecs.encodeIndexedPng = function(width, height, palette, indices) {};
 var RaywalkCodecResult = {};
 /** @type {string} */
 RaywalkCodecResult.name;
@@ -94,10 +95,20 @@ RaywalkCodecResult.result;
 RaywalkCodecResult.width;
 /** @type {number} */
 RaywalkCodecResult.height;
+/** @type {string} */
+RaywalkCodecResult.message;
+/** @type {number} */
+RaywalkCodecResult.colourType;
+/** @type {number} */
+RaywalkCodecResult.bitDepth;
+/** @type {!Uint16Array} */
+RaywalkCodecResult.samples;
 /** @type {!Uint8Array} */
 RaywalkCodecResult.palette;
 /** @type {!Uint8Array} */
-RaywalkCodecResult.indices;
+RaywalkCodecResult.paletteAlpha;
+/** @type {?Array<number>} */
+RaywalkCodecResult.key;
 
 /** omggif's CommonJS export (in a try of its own: nothing in the page). */
 var exports;

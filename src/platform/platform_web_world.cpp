@@ -38,20 +38,36 @@ EM_JS(int, PageReadZip, (const uint8_t* zip, int size, int index), {
     Module.raywalkOut = raywalkCodecs.readZip(HEAPU8.slice(zip, zip + size), index);
     return Module.raywalkOut ? 1 : 0;
 });
-EM_JS(int, PageDecodePng, (const uint8_t* png, int size, double maxPixels, int* shape), {
-    const picture = raywalkCodecs.decodePng(HEAPU8.slice(png, png + size), maxPixels);
-    if (picture.result !== "read") return picture.result === "not-indexed" ? 2 : 1;
-    HEAP32[shape >> 2] = picture.width;
-    HEAP32[(shape >> 2) + 1] = picture.height;
-    HEAP32[(shape >> 2) + 2] = picture.palette.length;
-    HEAP32[(shape >> 2) + 3] = picture.indices.length;
+EM_JS(int, PageDecodePngSamples, (const uint8_t* png, int size, double maxPixels, int* shape), {
+    const picture = raywalkCodecs.decodePngSamples(HEAPU8.slice(png, png + size), maxPixels);
+    if (picture.result === "unreadable") {
+        Module.raywalkOut = new TextEncoder().encode(picture.message);
+        return 0;
+    }
+    const key = picture.key || [];
+    HEAP32.set([picture.width, picture.height, picture.colourType, picture.bitDepth,
+                picture.samples.length, picture.palette.length, picture.paletteAlpha.length,
+                picture.key ? 1 : 0, key[0] || 0, key[1] || 0, key[2] || 0], shape >> 2);
     Module.raywalkPicture = picture;
-    return 0;
+    return 1;
 });
-EM_JS(void, PagePictureCopy, (uint8_t* palette, uint8_t* indices), {
-    HEAPU8.set(Module.raywalkPicture.palette, palette);
-    HEAPU8.set(Module.raywalkPicture.indices, indices);
+EM_JS(void, PageSamplesCopy, (uint16_t* samples, uint8_t* palette, uint8_t* paletteAlpha), {
+    const picture = Module.raywalkPicture;
+    HEAPU16.set(picture.samples, samples >> 1);
+    HEAPU8.set(picture.palette, palette);
+    HEAPU8.set(picture.paletteAlpha, paletteAlpha);
     Module.raywalkPicture = null;
+});
+EM_JS(int, PageEncodeIndexedPng, (int width, int height, const uint8_t* palette, int paletteSize,
+                                  const uint8_t* indices), {
+    try {
+        Module.raywalkOut = raywalkCodecs.encodeIndexedPng(width, height,
+            HEAPU8.slice(palette, palette + paletteSize),
+            HEAPU8.slice(indices, indices + width * height));
+        return 1;
+    } catch (error) {
+        return 0;
+    }
 });
 // clang-format on
 
@@ -100,19 +116,37 @@ bool WebReadZip(const std::string& zip, size_t index, std::string* bytes) {
     return true;
 }
 
-WebPngResult WebDecodePng(const uint8_t* data, size_t size, uint64_t maxPixels, int* width,
-                          int* height, std::vector<uint8_t>* paletteRgb,
-                          std::vector<uint8_t>* indices) {
-    int shape[4] = {};
-    const int result =
-        PageDecodePng(data, static_cast<int>(size), static_cast<double>(maxPixels), shape);
-    if (result != 0) {
-        return result == 2 ? WebPngResult::kNotIndexed : WebPngResult::kUnreadable;
+bool WebDecodePngSamples(const uint8_t* data, size_t size, uint64_t maxPixels,
+                         WebPngSamples* samples, std::string* error) {
+    int shape[11] = {};
+    if (PageDecodePngSamples(data, static_cast<int>(size), static_cast<double>(maxPixels), shape) ==
+        0) {
+        *error = TakeOut();
+        return false;
     }
-    *width = shape[0];
-    *height = shape[1];
-    paletteRgb->assign(static_cast<size_t>(shape[2]), 0);
-    indices->assign(static_cast<size_t>(shape[3]), 0);
-    PagePictureCopy(paletteRgb->data(), indices->data());
-    return WebPngResult::kRead;
+    samples->width = shape[0];
+    samples->height = shape[1];
+    samples->colourType = shape[2];
+    samples->bitDepth = shape[3];
+    samples->samples.assign(static_cast<size_t>(shape[4]), 0);
+    samples->paletteRgb.assign(static_cast<size_t>(shape[5]), 0);
+    samples->paletteAlpha.assign(static_cast<size_t>(shape[6]), 0);
+    samples->hasKey = shape[7] != 0;
+    for (int c = 0; c < 3; ++c) {
+        samples->key[c] = static_cast<uint16_t>(shape[8 + c]);
+    }
+    PageSamplesCopy(samples->samples.data(), samples->paletteRgb.data(),
+                    samples->paletteAlpha.data());
+    return true;
+}
+
+bool WebEncodeIndexedPng(int width, int height, const std::vector<uint8_t>& paletteRgb,
+                         const std::vector<uint8_t>& indices, std::string* png) {
+    if (indices.size() != static_cast<size_t>(width) * static_cast<size_t>(height) ||
+        PageEncodeIndexedPng(width, height, paletteRgb.data(), static_cast<int>(paletteRgb.size()),
+                             indices.data()) == 0) {
+        return false;
+    }
+    *png = TakeOut();
+    return true;
 }

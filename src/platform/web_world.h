@@ -29,8 +29,25 @@ bool WebListZip(const std::string& zip, std::vector<WebZipMember>* members);
 // Member INDEX, unpacked; false when it cannot be.
 bool WebReadZip(const std::string& zip, size_t index, std::string* bytes);
 
-// fast-png's reading of an 8-bit indexed PNG.
-enum class WebPngResult { kRead, kUnreadable, kNotIndexed };
-WebPngResult WebDecodePng(const uint8_t* data, size_t size, uint64_t maxPixels, int* width,
-                          int* height, std::vector<uint8_t>* paletteRgb,
-                          std::vector<uint8_t>* indices);
+// fast-png's reading of a PNG to its samples as the file holds them, for
+// DecodePngSamples (tools/world/png_reader.h, whose PngSamples this mirrors):
+// false with fast-png's reason for a file that is no PNG or is damaged; a
+// picture of more than maxPixels pixels comes back with its header's fields
+// alone.
+struct WebPngSamples {
+    int width = 0;
+    int height = 0;
+    int colourType = 0;
+    int bitDepth = 0;
+    std::vector<uint16_t> samples;
+    std::vector<uint8_t> paletteRgb;
+    std::vector<uint8_t> paletteAlpha;
+    bool hasKey = false;
+    uint16_t key[3] = {};
+};
+bool WebDecodePngSamples(const uint8_t* data, size_t size, uint64_t maxPixels,
+                         WebPngSamples* samples, std::string* error);
+// fast-png's indexed PNG of a picture, 8 bits a pixel; false when it cannot
+// be written (no palette, more than 256 entries, indices not width x height).
+bool WebEncodeIndexedPng(int width, int height, const std::vector<uint8_t>& paletteRgb,
+                         const std::vector<uint8_t>& indices, std::string* png);

@@ -1,6 +1,10 @@
-// bundle_web.cpp: the page's side of bundles (bundle.h) and of indexed PNGs
-// (png_reader.h): the page's JavaScript codecs (platform/web_world.h), and
-// the built-in set the page carries, read from its own files.
+// bundle_web.cpp: the page's side of bundles (bundle.h) and of PNGs
+// (png_reader.h: a PNG's samples, indexed PNGs read and written): the page's
+// JavaScript codecs (platform/web_world.h), and the built-in set the page
+// carries, read from its own files.
+#include <algorithm>
+#include <utility>
+
 #include "platform/web_world.h"
 #include "world/bundle.h"
 #include "world/png_reader.h"
@@ -30,15 +34,51 @@ bool BuiltInDataSetFiles(std::vector<DataSetFile>* files, std::string* error) {
     return true;
 }
 
-IndexedPngResult DecodeIndexedPng(const uint8_t* data, size_t size, IndexedImage* image) {
-    switch (WebDecodePng(data, size, kIndexedPngMaxPixels, &image->width, &image->height,
-                         &image->paletteRgb, &image->indices)) {
-    case WebPngResult::kRead:
-        return IndexedPngResult::kRead;
-    case WebPngResult::kNotIndexed:
-        return IndexedPngResult::kNotIndexed;
-    case WebPngResult::kUnreadable:
-        break;
+bool DecodePngSamples(const uint8_t* data, size_t size, uint64_t maxPixels, PngSamples* samples,
+                      std::string* error) {
+    *samples = PngSamples{};
+    WebPngSamples read;
+    if (!WebDecodePngSamples(data, size, maxPixels, &read, error)) {
+        return false;
     }
-    return IndexedPngResult::kUnreadable;
+    samples->width = read.width;
+    samples->height = read.height;
+    samples->colourType = read.colourType;
+    samples->bitDepth = read.bitDepth;
+    samples->samples = std::move(read.samples);
+    samples->paletteRgb = std::move(read.paletteRgb);
+    samples->paletteAlpha = std::move(read.paletteAlpha);
+    samples->hasKey = read.hasKey;
+    std::copy(read.key, read.key + 3, samples->key);
+    return true;
+}
+
+// The kind is known from the header, before any pixel is decoded.
+IndexedPngResult DecodeIndexedPng(const uint8_t* data, size_t size, IndexedImage* image) {
+    PngSamples samples;
+    std::string error;
+    if (!DecodePngSamples(data, size, 0, &samples, &error)) {
+        return IndexedPngResult::kUnreadable;
+    }
+    if (samples.colourType != 3 || samples.bitDepth != 8) {
+        return IndexedPngResult::kNotIndexed;
+    }
+    if (!DecodePngSamples(data, size, kIndexedPngMaxPixels, &samples, &error)) {
+        return IndexedPngResult::kUnreadable;
+    }
+    image->width = samples.width;
+    image->height = samples.height;
+    image->paletteRgb = std::move(samples.paletteRgb);
+    image->indices.resize(samples.samples.size());
+    std::transform(samples.samples.begin(), samples.samples.end(), image->indices.begin(),
+                   [](uint16_t index) { return static_cast<uint8_t>(index); });
+    return IndexedPngResult::kRead;
+}
+
+std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& image) {
+    std::string png;
+    if (!WebEncodeIndexedPng(image.width, image.height, image.paletteRgb, image.indices, &png)) {
+        return {};
+    }
+    return std::vector<uint8_t>(png.begin(), png.end());
 }

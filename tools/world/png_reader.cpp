@@ -1,28 +1,29 @@
-// png_reader.cpp: decoding and encoding PNG with libpng. Decoding is libpng's
-// progressive reader, fed the file piece by piece until the picture is
-// complete. Every libpng error comes back through the error function, which
-// longjmps to the setjmp of the call; nothing with a destructor is made
-// between the two.
+// png_reader.cpp: PNG with libpng, natively: a PNG's samples as the file
+// holds them, indexed PNGs read and written whole, and RGB PNGs written.
+// Samples are read by libpng's progressive reader, fed the file piece by piece
+// until the picture is complete. Every libpng error comes back through the
+// error function, which longjmps to the setjmp of the call; nothing with a
+// destructor is made between the two.
 #include "world/png_reader.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <cstring>
-
-#include "world/files.h"
+#include <new>
 
 namespace {
 
-// What the progressive reader's callbacks work on: the picture asked for, its
-// rows, and how far the reading got.
+// What the progressive reader's callbacks work on: the samples being read,
+// the rows as libpng gives them, and how far the reading got.
 struct PngDecode {
-    int width;
-    int height;
-    bool indexed;    // a palette picture, read as its indices
+    uint64_t maxPixels;
+    PngSamples* samples;
+    std::vector<uint8_t>* rows; // height rows of rowBytes bytes
+    size_t rowBytes;
+    bool headerOnly; // the picture has more than maxPixels pixels
     int finalPass;   // the pass whose last row completes the picture
     bool complete;   // that row has come
-    png_bytep* rows; // height rows of width RGBA pixels
     char message[160];
 };
 
@@ -34,34 +35,72 @@ struct PngDecode {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-// The header is in: the size checked, and the reading set up.
+// The palette, its tRNS alphas (255 past the chunk's) and a colour key.
+void TakeColours(png_structp png, png_infop info, PngSamples* samples) {
+    png_colorp colours = nullptr;
+    int colourCount = 0;
+    png_get_PLTE(png, info, &colours, &colourCount);
+    for (int i = 0; i < colourCount; ++i) {
+        samples->paletteRgb.insert(samples->paletteRgb.end(),
+                                   {colours[i].red, colours[i].green, colours[i].blue});
+    }
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_color_16p key = nullptr;
+    if (png_get_tRNS(png, info, &alphas, &alphaCount, &key) == 0) {
+        return;
+    }
+    if (samples->colourType == PNG_COLOR_TYPE_PALETTE) {
+        samples->paletteAlpha.assign(static_cast<size_t>(colourCount), 0xFF);
+        for (int i = 0; i < alphaCount && i < colourCount; ++i) {
+            samples->paletteAlpha[static_cast<size_t>(i)] = alphas[i];
+        }
+    } else if (key != nullptr && (samples->colourType == PNG_COLOR_TYPE_GRAY ||
+                                  samples->colourType == PNG_COLOR_TYPE_RGB)) {
+        samples->hasKey = true;
+        if (samples->colourType == PNG_COLOR_TYPE_GRAY) {
+            samples->key[0] = key->gray;
+        } else {
+            samples->key[0] = key->red;
+            samples->key[1] = key->green;
+            samples->key[2] = key->blue;
+        }
+    }
+}
+
+// The header and the chunks before the pixels are in: the reading set up, or
+// ended here for a picture of more than maxPixels pixels.
 void OnInfo(png_structp png, png_infop info) {
     auto* decode = static_cast<PngDecode*>(png_get_progressive_ptr(png));
-    const png_uint_32 w = png_get_image_width(png, info);
-    const png_uint_32 h = png_get_image_height(png, info);
-    if (w != static_cast<png_uint_32>(decode->width) ||
-        h != static_cast<png_uint_32>(decode->height)) {
-        std::snprintf(decode->message, sizeof decode->message,
-                      "the picture is %u x %u pixels, not %d x %d", static_cast<unsigned>(w),
-                      static_cast<unsigned>(h), decode->width, decode->height);
+    PngSamples* samples = decode->samples;
+    samples->width = static_cast<int>(png_get_image_width(png, info));
+    samples->height = static_cast<int>(png_get_image_height(png, info));
+    samples->colourType = png_get_color_type(png, info);
+    samples->bitDepth = png_get_bit_depth(png, info);
+    const uint64_t pixels =
+        static_cast<uint64_t>(samples->width) * static_cast<uint64_t>(samples->height);
+    if (pixels > decode->maxPixels) {
+        decode->headerOnly = true;
         png_longjmp(png, 1);
     }
-    // A palette picture is read as its indices, each checked against the
-    // palette, and expanded here; every other kind libpng expands to RGBA.
-    decode->indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
-    if (decode->indexed) {
-        png_set_packing(png);
-    } else {
-        png_set_expand(png);
-        png_set_scale_16(png);
-        png_set_gray_to_rgb(png);
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    }
+    png_set_packing(png);
     decode->finalPass = png_set_interlace_handling(png) - 1;
     png_read_update_info(png, info);
-    const size_t sampleBytes = decode->indexed ? 1 : 4;
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(decode->width) * sampleBytes) {
-        png_error(png, "the picture's samples cannot be read as RGBA");
+    decode->rowBytes = png_get_rowbytes(png, info);
+    const size_t sampleBytes = samples->bitDepth == 16 ? 2 : 1;
+    if (decode->rowBytes !=
+        static_cast<size_t>(samples->width) * png_get_channels(png, info) * sampleBytes) {
+        png_error(png, "the picture's samples cannot be read one by one");
+    }
+    bool made = true;
+    try {
+        TakeColours(png, info, samples);
+        decode->rows->assign(decode->rowBytes * static_cast<size_t>(samples->height), 0);
+    } catch (const std::bad_alloc&) {
+        made = false;
+    }
+    if (!made) {
+        png_error(png, "out of memory");
     }
 }
 
@@ -69,42 +108,12 @@ void OnInfo(png_structp png, png_infop info) {
 // complete with the last row of the last pass.
 void OnRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
     auto* decode = static_cast<PngDecode*>(png_get_progressive_ptr(png));
-    if (decode->complete || number >= static_cast<png_uint_32>(decode->height)) {
+    const auto height = static_cast<png_uint_32>(decode->samples->height);
+    if (decode->complete || number >= height) {
         return;
     }
-    png_progressive_combine_row(png, decode->rows[number], row);
-    decode->complete =
-        pass == decode->finalPass && number == static_cast<png_uint_32>(decode->height) - 1;
-}
-
-// Palette indices to RGBA, each row from the right so that an index is read
-// before its pixel covers it. False (with the message) for an index past the
-// palette.
-bool ExpandIndices(png_structp png, png_infop info, PngDecode* decode) {
-    png_colorp colours = nullptr;
-    int colourCount = 0;
-    png_get_PLTE(png, info, &colours, &colourCount);
-    png_bytep alphas = nullptr;
-    int alphaCount = 0;
-    png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
-    for (int y = 0; y < decode->height; ++y) {
-        png_bytep row = decode->rows[y];
-        for (int x = decode->width - 1; x >= 0; --x) {
-            const int index = row[x];
-            if (index >= colourCount) {
-                std::snprintf(decode->message, sizeof decode->message,
-                              "pixel (%d, %d) is palette entry %d, but the palette has %d entries",
-                              x, y, index, colourCount);
-                return false;
-            }
-            png_bytep out = row + 4 * static_cast<size_t>(x);
-            out[0] = colours[index].red;
-            out[1] = colours[index].green;
-            out[2] = colours[index].blue;
-            out[3] = index < alphaCount ? alphas[index] : 0xFF;
-        }
-    }
-    return true;
+    png_progressive_combine_row(png, decode->rows->data() + number * decode->rowBytes, row);
+    decode->complete = pass == decode->finalPass && number == height - 1;
 }
 
 void OnWrite(png_structp png, png_bytep data, png_size_t count) {
@@ -142,18 +151,15 @@ constexpr size_t kPiece = 64u << 10;
 
 } // namespace
 
-bool DecodePng(const uint8_t* data, size_t size, int width, int height, RgbImage* image,
-               std::string* error) {
+bool DecodePngSamples(const uint8_t* data, size_t size, uint64_t maxPixels, PngSamples* samples,
+                      std::string* error) {
+    *samples = PngSamples{};
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         *error = "not a PNG file";
         return false;
     }
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        rows[static_cast<size_t>(y)] = rgba.data() + static_cast<size_t>(y) * width * 4;
-    }
-    PngDecode decode{width, height, false, 0, false, rows.data(), "out of memory"};
+    std::vector<uint8_t> rows;
+    PngDecode decode{maxPixels, samples, &rows, 0, false, 0, false, "out of memory"};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decode, OnError, OnWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -163,6 +169,9 @@ bool DecodePng(const uint8_t* data, size_t size, int width, int height, RgbImage
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        if (decode.headerOnly) {
+            return true;
+        }
         *error = decode.message;
         return false;
     }
@@ -174,33 +183,15 @@ bool DecodePng(const uint8_t* data, size_t size, int width, int height, RgbImage
     if (!decode.complete) {
         png_error(png, "the file ends before the picture does");
     }
-    if (decode.indexed && !ExpandIndices(png, info, &decode)) {
-        png_longjmp(png, 1);
-    }
     png_destroy_read_struct(&png, &info, nullptr);
 
-    image->width = width;
-    image->height = height;
-    image->rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
-        const unsigned alpha = rgba[4 * i + 3];
-        for (int c = 0; c < 3; ++c) {
-            image->rgb[3 * i + c] = static_cast<uint8_t>((rgba[4 * i + c] * alpha + 127) / 255);
+    if (samples->bitDepth == 16) {
+        samples->samples.resize(rows.size() / 2);
+        for (size_t i = 0; i < samples->samples.size(); ++i) {
+            samples->samples[i] = static_cast<uint16_t>(rows[2 * i] << 8 | rows[2 * i + 1]);
         }
-    }
-    return true;
-}
-
-bool ReadPng(const std::string& path, int width, int height, RgbImage* image) {
-    std::string bytes;
-    if (!ReadFileLimited(path, kPngFileLimit, &bytes)) {
-        return false;
-    }
-    std::string error;
-    if (!DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), width, height,
-                   image, &error)) {
-        std::fprintf(stderr, "%s: '%s': %s\n", ToolName().c_str(), path.c_str(), error.c_str());
-        return false;
+    } else {
+        samples->samples.assign(rows.begin(), rows.end());
     }
     return true;
 }

@@ -1,11 +1,12 @@
 // codecs.mjs: the zip and PNG codecs beneath the page's worlds, and the raw
 // deflate of its links to walks (#walk=), from npm (fflate, fast-png), bundled
 // into the page at build time as the global raywalkCodecs. The program
-// (tools/world/bundle_web.cpp) calls the first through
-// src/platform/platform_web_world.cpp and keeps every rule of a bundle itself;
+// (tools/world/bundle_web.cpp) calls the zip and PNG codecs through
+// src/platform/platform_web_world.cpp and keeps every rule of a bundle and of
+// a picture itself;
 // the page (shell.html) calls deflateRaw and inflateRaw, the workshop zip.
 import { deflateSync, inflateSync, unzipSync, zipSync } from "fflate";
-import { decode } from "fast-png";
+import { decode, encode } from "fast-png";
 
 // The members of a zip as its central directory states them; throws when it
 // is no zip that can be read.
@@ -38,35 +39,123 @@ function readZip(bytes, index) {
   }
 }
 
-// An 8-bit indexed PNG: { result: "read", width, height, palette (RGB bytes),
-// indices }, or { result: "not-indexed" } for any other kind of PNG, or
-// { result: "unreadable" }. The kind is taken from the header before the
-// pixels are decoded, and a picture of more pixels than MAXPIXELS comes back
-// with its size alone, as the native reader does.
-function decodePng(bytes, maxPixels) {
+// The CRC-32 of PNG chunks (and zips), for the header read before fast-png.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+// The bit depths PNG allows each colour type, and the samples of its pixels.
+const depths = { 0: [1, 2, 4, 8, 16], 2: [8, 16], 3: [1, 2, 4, 8], 4: [8, 16], 6: [8, 16] };
+const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 };
+
+// A PNG's header (IHDR, which comes first), checked: { width, height,
+// colourType, bitDepth }; throws for a file that is no PNG or whose header is
+// damaged.
+function pngHeader(bytes) {
   const signature = [137, 80, 78, 71, 13, 10, 26, 10];
-  const header = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  if (bytes.length < 33 || signature.some((b, i) => bytes[i] !== b) ||
-      String.fromCharCode(...bytes.subarray(12, 16)) !== "IHDR") {
-    return { result: "unreadable" };
+  if (bytes.length < 8 || signature.some((b, i) => bytes[i] !== b)) {
+    throw new Error("not a PNG file");
   }
-  const width = header.getUint32(16);
-  const height = header.getUint32(20);
-  if (bytes[24] !== 8 || bytes[25] !== 3) return { result: "not-indexed" };
-  if (width * height > maxPixels) {
-    return { result: "read", width, height, palette: new Uint8Array(0), indices: new Uint8Array(0) };
+  if (bytes.length < 33) throw new Error("the file ends before the picture does");
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (view.getUint32(8) !== 13 || String.fromCharCode(...bytes.subarray(12, 16)) !== "IHDR") {
+    throw new Error("the file does not start with its header (IHDR)");
   }
+  if (crc32(bytes.subarray(12, 29)) !== view.getUint32(29)) throw new Error("IHDR: CRC error");
+  const width = view.getUint32(16);
+  const height = view.getUint32(20);
+  const [bitDepth, colourType, compression, filter, interlace] = bytes.subarray(24, 29);
+  if (width === 0 || height === 0 || width > 0x7fffffff || height > 0x7fffffff) {
+    throw new Error(`the header gives a size of ${width} x ${height} pixels`);
+  }
+  if (!depths[colourType] || !depths[colourType].includes(bitDepth)) {
+    throw new Error(`the header gives colour type ${colourType} with ${bitDepth} bits`);
+  }
+  if (compression !== 0 || filter !== 0 || interlace > 1) {
+    throw new Error("the header gives a method of compression, filtering or interlacing no PNG has");
+  }
+  return { width, height, colourType, bitDepth };
+}
+
+// A PNG's samples as the file holds them (tools/world/png_reader.h): { result:
+// "read", width, height, colourType, bitDepth, samples (a Uint16Array, one
+// sample an element, row-major), palette (RGB bytes), paletteAlpha (the tRNS
+// alphas, one an entry, 255 past the chunk's; empty without one), key (a
+// grey or RGB picture's tRNS colour, or null) }. A picture of more pixels than
+// MAXPIXELS comes back as { result: "header", ... } with the header's fields
+// alone and empty samples, taken from the header before any pixel is decoded.
+// { result: "unreadable", message } for a file that is no PNG or is damaged.
+// fast-png gives 8-bit samples as bytes, 16-bit as numbers, and below 8 bits
+// packed in rows of whole bytes, unpacked here.
+function decodePngSamples(bytes, maxPixels) {
+  let header;
   let png;
   try {
+    header = pngHeader(bytes);
+    const picture = { result: "header", ...header, samples: new Uint16Array(0),
+                      palette: new Uint8Array(0), paletteAlpha: new Uint8Array(0), key: null };
+    if (header.width * header.height > maxPixels) return picture;
     png = decode(bytes, { checkCrc: true });
-  } catch {
-    return { result: "unreadable" };
+  } catch (error) {
+    return { result: "unreadable", message: String(error.message || error) };
   }
-  if (!png.palette) return { result: "not-indexed" };
-  const palette = new Uint8Array(png.palette.length * 3);
-  png.palette.forEach((colour, i) => palette.set(colour.slice(0, 3), 3 * i));
-  return { result: "read", width: png.width, height: png.height, palette,
-           indices: new Uint8Array(png.data.buffer, png.data.byteOffset, png.data.length) };
+  const { width, height, colourType, bitDepth } = header;
+  const count = width * height * channels[colourType];
+  const samples = new Uint16Array(count);
+  if (bitDepth >= 8) {
+    if (png.data.length !== count) {
+      return { result: "unreadable", message: "the picture's data is not the size of the picture" };
+    }
+    samples.set(png.data);
+  } else {
+    const rowBytes = Math.ceil(width * bitDepth / 8);
+    if (png.data.length !== rowBytes * height) {
+      return { result: "unreadable", message: "the picture's data is not the size of the picture" };
+    }
+    const mask = (1 << bitDepth) - 1;
+    for (let y = 0, at = 0; y < height; y++) {
+      for (let x = 0; x < width; x++) {
+        const bit = x * bitDepth;
+        samples[at++] = (png.data[y * rowBytes + (bit >> 3)] >> (8 - bitDepth - (bit & 7))) & mask;
+      }
+    }
+  }
+  let palette = new Uint8Array(0);
+  let paletteAlpha = new Uint8Array(0);
+  if (colourType === 3) {
+    if (!png.palette) return { result: "unreadable", message: "Missing PLTE before IDAT" };
+    if (png.palette.length > 256) return { result: "unreadable", message: "PLTE: invalid" };
+    // Entries past those the bit depth can name are dropped, as libpng does.
+    const colours = png.palette.slice(0, 1 << bitDepth);
+    palette = new Uint8Array(colours.length * 3);
+    colours.forEach((colour, i) => palette.set(colour.slice(0, 3), 3 * i));
+    if (colours[0].length === 4) paletteAlpha = Uint8Array.from(colours, (c) => c[3]);
+  }
+  // A key of another length than the colour's samples is no key, as in libpng.
+  const keyLength = colourType === 0 ? 1 : 3;
+  const key = (colourType === 0 || colourType === 2) && png.transparency &&
+              png.transparency.length === keyLength ? Array.from(png.transparency) : null;
+  return { result: "read", ...header, samples, palette, paletteAlpha, key };
+}
+
+// The indexed PNG, 8 bits a pixel, of a picture: PALETTE (RGB bytes, 1 to 256
+// entries) and INDICES (width * height); throws for a picture it cannot be.
+function encodeIndexedPng(width, height, palette, indices) {
+  const entries = palette.length / 3;
+  if (!Number.isInteger(entries) || entries < 1 || entries > 256) {
+    throw new Error(`a palette of ${palette.length} bytes`);
+  }
+  const colours = Array.from({ length: entries }, (_, i) => Array.from(palette.subarray(3 * i, 3 * i + 3)));
+  return encode({ width, height, data: indices, depth: 8, channels: 1, palette: colours },
+                { zlib: { level: 9 } });
 }
 
 // Raw DEFLATE (no zlib or gzip wrapping) of a Uint8Array, and back; inflateRaw
@@ -89,4 +178,5 @@ function zip(members) {
   return zipSync(files);
 }
 
-globalThis.raywalkCodecs = { listZip, readZip, decodePng, deflateRaw, inflateRaw, zip };
+globalThis.raywalkCodecs = { listZip, readZip, decodePngSamples, encodeIndexedPng, deflateRaw,
+                             inflateRaw, zip };
