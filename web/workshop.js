@@ -2,12 +2,13 @@
 // put into the page's shell by page_shell.mjs.
 //
 // The 64 x 64 map drawn with its textures, painted with the pointer (mouse,
-// pen or touch through Pointer Events): strokes, lines (Shift), filled and
-// hollow rectangles, flood fill, every change undone and redone; beside it the
-// engine's own frame of a viewpoint placed and turned on the grid, and the
-// map's problems, both from a module of the program of its own that runs no
-// walk (tools/page.cpp's RaywalkWorkshop* exports). "Walk it" hands the
-// edited map to the page's walk (window.raywalkShell) and comes back after.
+// pen or touch through Pointer Events; two fingers pan and zoom): strokes,
+// lines (Shift), filled and hollow rectangles, flood fill, every change undone
+// and redone; beside it the engine's own frame of a viewpoint placed and
+// turned on the grid, and the map's problems, both from a module of the
+// program of its own that runs no walk (tools/page.cpp's RaywalkWorkshop*
+// exports). "Walk it" hands the edited map to the page's walk
+// (window.raywalkShell) and comes back after.
 // The world being edited is kept in the browser's storage as it changes.
 (function () {
   "use strict";
@@ -432,16 +433,29 @@
   }
   let gesture = null;
   let lastCell = null; // the last cell painted, where a Shift+click's line starts
+  // Fingers on the grid: one paints (or does what the tool does); a second
+  // takes back what the first began and makes the two a pinch, which pans and
+  // zooms the grid and never paints. A finger left after a pinch does nothing.
+  const touches = new Map(); // pointer id -> where it is (client coordinates)
+  let pinch = null;
   marks.addEventListener("pointerdown", (event) => {
     if (!module) return;
     event.preventDefault();
     marks.setPointerCapture(event.pointerId);
+    if (event.pointerType === "touch") {
+      touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      if (touches.size > 1) {
+        cancelGesture();
+        startPinch();
+        return;
+      }
+    }
     const p = at(event);
     if (event.button === 1 || event.button === 2) {
       gesture = { kind: "pan", x: event.clientX, y: event.clientY,
                   left: gridBox.scrollLeft, top: gridBox.scrollTop };
     } else if (tool === "view") {
-      gesture = { kind: "view" };
+      gesture = { kind: "view", from: view };
       setView(p.x, p.y, view.angle);
     } else if (tool === "paint") {
       const from = event.shiftKey && lastCell ? lastCell : p;
@@ -453,7 +467,7 @@
       preview = rectangleCells(p, p, tool === "hollow");
       drawMarks();
     } else if (tool === "fill") {
-      apply(painted(floodCells(p.column + p.row * kSide)));
+      gesture = { kind: "fill", at: p }; // filled when the pointer is lifted
     }
   });
   // A stroke paints as it goes; the whole stroke is one edit.
@@ -473,6 +487,13 @@
     }
   }
   marks.addEventListener("pointermove", (event) => {
+    if (touches.has(event.pointerId)) {
+      touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      if (pinch) {
+        movePinch();
+        return;
+      }
+    }
     if (!gesture) return;
     const p = at(event);
     if (gesture.kind === "pan") {
@@ -505,10 +526,65 @@
       preview = null;
       apply(painted(rectangleCells(done.from, done.to, tool === "hollow")));
       drawMarks();
+    } else if (done.kind === "fill") {
+      apply(painted(floodCells(done.at.column + done.at.row * kSide)));
     }
   }
-  marks.addEventListener("pointerup", endGesture);
-  marks.addEventListener("pointercancel", endGesture);
+  // The gesture under way taken back, as if it had not begun.
+  function cancelGesture() {
+    if (!gesture) return;
+    const done = gesture;
+    gesture = null;
+    if (done.kind === "paint") {
+      for (const [i, value] of done.before) {
+        cells[i] = value;
+        drawCell(i);
+      }
+      findProblems();
+      schedule();
+    } else if (done.kind === "rect") {
+      preview = null;
+      drawMarks();
+    } else if (done.kind === "view") {
+      setView(done.from.x, done.from.y, done.from.angle);
+    }
+  }
+  function pointerEnded(event) {
+    if (touches.delete(event.pointerId) && pinch) {
+      if (touches.size > 1) startPinch();
+      else pinch = null;
+      return;
+    }
+    endGesture();
+  }
+  marks.addEventListener("pointerup", pointerEnded);
+  marks.addEventListener("pointercancel", pointerEnded);
+
+  // A pinch: the point of the map between the first two fingers stays between
+  // them, at the zoom their spread gives.
+  function pinchOf() {
+    const [a, b] = touches.values();
+    return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2,
+             spread: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y)) };
+  }
+  function startPinch() {
+    const now = pinchOf();
+    const box = marks.getBoundingClientRect();
+    const scale = marks.width / box.width; // canvas pixels a CSS pixel
+    pinch = { spread: now.spread, zoom, scale,
+              column: (now.x - box.left) * scale / zoom, row: (now.y - box.top) * scale / zoom };
+  }
+  function movePinch() {
+    const now = pinchOf();
+    const next = Math.max(4, Math.min(32, Math.round(pinch.zoom * now.spread / pinch.spread)));
+    if (next !== zoom) {
+      zoom = next;
+      drawGrid();
+    }
+    const box = gridBox.getBoundingClientRect();
+    gridBox.scrollLeft = pinch.column * zoom / pinch.scale - (now.x - box.left - gridBox.clientLeft);
+    gridBox.scrollTop = pinch.row * zoom / pinch.scale - (now.y - box.top - gridBox.clientTop);
+  }
   marks.addEventListener("contextmenu", (event) => event.preventDefault());
   marks.addEventListener("wheel", (event) => {
     if (event.ctrlKey) {

@@ -178,6 +178,76 @@ describe("the workshop", () => {
     await page.close();
   });
 
+  // Two fingers (Input.dispatchTouchEvent, a touch point each) pan and zoom
+  // the grid; the second takes back what the first began, so that a pinch
+  // paints nothing, whatever the tool.
+  test("pans and zooms by pinching with two fingers, which never paint", async () => {
+    const page = await openWorkshop({}, { touch: true });
+    await setWorld(page, room());
+    await page.keyboard.press("6");
+    const grid = () => page.evaluate(() => {
+      const box = document.getElementById("ws-marks").getBoundingClientRect();
+      return { zoom: document.getElementById("ws-grid").width / 64, left: box.left, top: box.top };
+    });
+    const undoable = () => page.$eval("#ws-undo", (button) => !button.disabled);
+    const a = await cellPoint(page, 20, 20);
+    const b = await cellPoint(page, 20, 24);
+    const c = await cellPoint(page, 30, 24);
+    const first = await page.touchscreen.touchStart(a.x, a.y);
+    await first.move(b.x, (a.y + b.y) / 2);
+    await first.move(b.x, b.y);
+    // A move reaches the page with the next display frame.
+    await page.waitForFunction(() => window.raywalkWorkshop.cells()[20 + 24 * 64] === 6);
+    let cells = await cellsOf(page);
+    for (let r = 20; r <= 24; ++r) assert.equal(at(cells, 20, r), 6, `painted at (20, ${r})`);
+    const second = await page.touchscreen.touchStart(c.x, c.y);
+    assert.deepEqual(await cellsOf(page), room(), "the second finger takes the stroke back");
+    // Spread from 10 cells apart to 20, the middle moved by (-30, -20).
+    const middle = { x: (b.x + c.x) / 2, y: b.y };
+    const before = await grid();
+    const under = { column: (middle.x - before.left) / before.zoom,
+                    row: (middle.y - before.top) / before.zoom };
+    for (let step = 1; step <= 5; ++step) {
+      const half = 50 + 10 * step, dx = -6 * step, dy = -4 * step;
+      await first.move(middle.x - half + dx, middle.y + dy);
+      await second.move(middle.x + half + dx, middle.y + dy);
+    }
+    await first.end();
+    await second.end();
+    const zoomed = await grid();
+    assert.equal(zoomed.zoom, 2 * before.zoom);
+    const now = { x: middle.x - 30, y: middle.y - 20 };
+    assert.ok(Math.abs((now.x - zoomed.left) / zoomed.zoom - under.column) < 0.25 &&
+              Math.abs((now.y - zoomed.top) / zoomed.zoom - under.row) < 0.25,
+              `the cell under the fingers stays there: ${JSON.stringify({ under, zoomed })}`);
+    assert.deepEqual(await cellsOf(page), room(), "nothing painted");
+    assert.equal(await undoable(), false, "and nothing to undo");
+
+    // A pinch begun with the rectangle or the fill tool paints nothing either
+    // (the fingers within the grid's box, scrolled as it now is).
+    const p = await page.$eval("#ws-grid-box", (box) => {
+      const r = box.getBoundingClientRect();
+      return { x: r.left + 100, y: r.top + 100 };
+    });
+    for (const key of ["r", "k"]) {
+      await page.keyboard.press(key);
+      const one = await page.touchscreen.touchStart(p.x, p.y);
+      await one.move(p.x + 40, p.y + 40);
+      const two = await page.touchscreen.touchStart(p.x + 100, p.y);
+      await two.move(p.x + 120, p.y);
+      await one.end();
+      await two.end();
+      assert.deepEqual(await cellsOf(page), room(), key);
+      assert.equal(await undoable(), false, key);
+    }
+    // One finger fills again once the pinch is over: the room's whole floor.
+    await page.touchscreen.tap(p.x, p.y);
+    cells = await cellsOf(page);
+    assert.equal(at(cells, 1, 1), 6);
+    assert.equal(at(cells, 62, 62), 6);
+    await page.close();
+  });
+
   test("shows the engine's frame, as raywalk-map frame draws it, after every edit", async () => {
     const page = await openWorkshop();
     const maze = await page.evaluate(() => window.raywalkWorkshop.mazeCells(7));
