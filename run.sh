@@ -40,11 +40,16 @@ install_npm() {
     install_missing npm
 }
 
-# The page, after the native build whose data set it embeds, with the npm
-# packages it bundles (and its tests use) from web/package-lock.json.
-build_web() {
+# The npm packages the page bundles (and its tests, and the native suite's
+# reading of PNGs as the page reads them, use) from web/package-lock.json,
+# mended as they are installed (web/patches/).
+web_packages() {
     install_npm
     (cd web && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+# The page, after the native build whose data set it embeds and the npm packages.
+build_web() {
     cmake --preset web >/dev/null
     cmake --build --preset web
 }
@@ -66,12 +71,15 @@ play)
 web)
     install_missing $WEB_PACKAGES
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
+    web_packages
     build_web
     exec node web/serve.mjs "${RAYWALK_WEB_PORT:-8035}"
     ;;
 test)
     install_missing $TEST_PACKAGES
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
+    # The suite reads PNGs with the page's codecs too (tests/png_samples_test.cpp).
+    web_packages
     (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
     # The .deb (cpack), with what it holds and the packages it depends on, and
     # lintian's view of it: no error (its warnings are shown).
