@@ -7,6 +7,7 @@
 #include "world/png_reader.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -123,6 +124,41 @@ void OnWrite(png_structp png, png_bytep data, png_size_t count) {
 
 void OnFlush(png_structp) {}
 
+// A PNG of 8-bit rows, RGB or of palette indices (with `palette`), nothing
+// else, at zlib's compression `level`: empty if libpng fails.
+std::vector<uint8_t> WritePng(int width, int height, int colourType,
+                              const std::vector<png_color>& palette, const uint8_t* pixels,
+                              int level) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        out.clear();
+        return out;
+    }
+    png_set_write_fn(png, &out, OnWrite, OnFlush);
+    png_set_compression_level(png, level);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    }
+    png_write_info(png, info);
+    const size_t rowBytes = static_cast<size_t>(width) * (colourType == PNG_COLOR_TYPE_RGB ? 3 : 1);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, pixels + static_cast<size_t>(y) * rowBytes);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 // An indexed PNG read whole from memory (DecodeIndexedPng), for its palette
 // and indices as they stand.
 struct IndexedSource {
@@ -197,29 +233,8 @@ bool DecodePngSamples(const uint8_t* data, size_t size, uint64_t maxPixels, PngS
 }
 
 std::vector<uint8_t> EncodePng(const RgbImage& image) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return {};
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        out.clear();
-        return out;
-    }
-    png_set_write_fn(png, &out, OnWrite, OnFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(png, image.rgb.data() + static_cast<size_t>(y) * image.width * 3);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return WritePng(image.width, image.height, PNG_COLOR_TYPE_RGB, {}, image.rgb.data(),
+                    Z_DEFAULT_COMPRESSION);
 }
 
 IndexedPngResult DecodeIndexedPng(const uint8_t* data, size_t size, IndexedImage* image) {
@@ -281,34 +296,11 @@ IndexedPngResult DecodeIndexedPng(const uint8_t* data, size_t size, IndexedImage
 }
 
 std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& image) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return {};
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        out.clear();
-        return out;
-    }
-    png_set_write_fn(png, &out, OnWrite, OnFlush);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette(image.paletteRgb.size() / 3);
     for (size_t i = 0; i < palette.size(); ++i) {
         palette[i] = {image.paletteRgb[3 * i], image.paletteRgb[3 * i + 1],
                       image.paletteRgb[3 * i + 2]};
     }
-    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(png, image.indices.data() + static_cast<size_t>(y) * image.width);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return WritePng(image.width, image.height, PNG_COLOR_TYPE_PALETTE, palette,
+                    image.indices.data(), 9);
 }
