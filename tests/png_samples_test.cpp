@@ -383,6 +383,27 @@ size_t ChunkAt(const Bytes& png, const char* type) {
     return 8;
 }
 
+// `png` (of one IDAT chunk) with the last `cut` bytes of its inflated pixel
+// data gone: a whole zlib stream that ends before the picture does.
+Bytes CutPixelData(const Bytes& png, size_t cut) {
+    const size_t idat = ChunkAt(png, "IDAT");
+    const size_t length = static_cast<size_t>(png[idat]) << 24 | png[idat + 1] << 16 |
+                          png[idat + 2] << 8 | png[idat + 3];
+    Bytes pixels(1u << 20);
+    uLongf size = pixels.size();
+    EXPECT_EQ(uncompress(pixels.data(), &size, &png[idat + 8], length), Z_OK);
+    pixels.resize(size - cut);
+    Bytes packed(compressBound(pixels.size()));
+    uLongf packedSize = packed.size();
+    EXPECT_EQ(compress(packed.data(), &packedSize, pixels.data(), pixels.size()), Z_OK);
+    packed.resize(packedSize);
+    const Bytes chunk = Chunk("IDAT", packed);
+    Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(idat));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(idat + 12 + length), png.end());
+    return out;
+}
+
 TEST(PngSamples, DamagedFilesGetTheSameVerdictBothWays) {
     const Fixture grey{PNG_COLOR_TYPE_GRAY, 8, 64, 64};
     const Bytes good = Write(grey, Expected(grey));
@@ -417,6 +438,13 @@ TEST(PngSamples, DamagedFilesGetTheSameVerdictBothWays) {
                               good[idat + 2] << 8 | good[idat + 3];
     badDataCrc[idat + 8 + idatLength] ^= 0x55;
     cases.push_back({"the pixels' CRC wrong", badDataCrc, Reading::kRefused, ""});
+    const Fixture small{PNG_COLOR_TYPE_GRAY, 8, 13, 7};
+    cases.push_back({"the pixels' data 3 bytes short",
+                     CutPixelData(Write(small, Expected(small)), 3), Reading::kRefused, ""});
+    const Fixture interlaced{PNG_COLOR_TYPE_GRAY, 2, 13, 7, true};
+    cases.push_back({"an interlaced picture's data a byte short",
+                     CutPixelData(Write(interlaced, Expected(interlaced)), 1), Reading::kRefused,
+                     ""});
     // The palette cut to 4 entries under pixels that name up to 179.
     const size_t plte = ChunkAt(goodIndexed, "PLTE");
     Bytes shortPalette(goodIndexed.begin(),
