@@ -9,7 +9,8 @@
 // program of its own that runs no walk (tools/page.cpp's RaywalkWorkshop*
 // exports). "Walk it" hands the edited map to the page's walk
 // (window.raywalkShell) and comes back after.
-// The world being edited is kept in the browser's storage as it changes.
+// The world being edited is kept in the browser's storage as it changes,
+// with its undo and redo history (the newest edits, bounded).
 (function () {
   "use strict";
   const kSide = 64;
@@ -19,6 +20,12 @@
   const kStartRow = 1;
   const kTurnStep = 40; // a key or a wheel notch turns the viewpoint by this much
   const kStorage = "raywalk.workshop";
+  // The undo and redo history is kept beside it: its newest edits (those to
+  // undo first, then those to redo), at most this many and this many
+  // characters, the oldest dropped, so that it never fills the storage.
+  const kHistoryStorage = "raywalk.workshop.history";
+  const kHistoryEdits = 200;
+  const kHistoryChars = 128 * 1024;
   const kProblemsShown = 200;
 
   const $ = (id) => document.getElementById(id);
@@ -146,6 +153,76 @@
     }
   }
 
+  // An edit as kept: for each cell it changed, its index (3 hexadecimal
+  // digits) and its values before and after (2 each).
+  function editText(edit) {
+    if (edit.text === undefined) {
+      edit.text = edit.indices.map((i, k) => i.toString(16).padStart(3, "0") +
+          edit.before[k].toString(16).padStart(2, "0") +
+          edit.after[k].toString(16).padStart(2, "0")).join("");
+    }
+    return edit.text;
+  }
+  function editOf(text) {
+    if (typeof text !== "string" || !/^(?:[0-9a-f]{7})+$/.test(text)) return null;
+    const edit = { indices: [], before: [], after: [], text };
+    for (let at = 0; at < text.length; at += 7) {
+      edit.indices.push(parseInt(text.substr(at, 3), 16));
+      edit.before.push(parseInt(text.substr(at + 3, 2), 16));
+      edit.after.push(parseInt(text.substr(at + 5, 2), 16));
+    }
+    return edit;
+  }
+  function keepHistory() {
+    let chars = kHistoryChars, edits = kHistoryEdits;
+    const newest = (stack) => {
+      const out = [];
+      for (let k = stack.length - 1; k >= 0 && edits > 0; --k) {
+        const text = editText(stack[k]);
+        if (text.length > chars) break;
+        chars -= text.length;
+        --edits;
+        out.unshift(text);
+      }
+      return out;
+    };
+    const undo = newest(undoStack);
+    const redo = newest(redoStack);
+    try {
+      localStorage.setItem(kHistoryStorage, JSON.stringify({ undo, redo }));
+    } catch {
+      try {
+        localStorage.removeItem(kHistoryStorage);
+      } catch {
+        // no storage: nothing is kept
+      }
+    }
+  }
+  // The history kept with the world, as far as it fits the world as it
+  // stands: undone one by one from there, each edit must find the cells as it
+  // left them (redone, as it found them); the first that does not ends it.
+  function keptHistory(world) {
+    let stored = null;
+    try {
+      stored = JSON.parse(localStorage.getItem(kHistoryStorage));
+    } catch {
+      // none, or damaged
+    }
+    const fitting = (texts, from, to) => {
+      const scratch = world.slice();
+      const out = [];
+      for (let k = (Array.isArray(texts) ? texts.length : 0) - 1; k >= 0; --k) {
+        const edit = editOf(texts[k]);
+        if (!edit || edit.indices.some((i, n) => scratch[i] !== edit[from][n])) break;
+        edit.indices.forEach((i, n) => { scratch[i] = edit[to][n]; });
+        out.unshift(edit);
+      }
+      return out;
+    };
+    return { undo: fitting(stored && stored.undo, "after", "before"),
+             redo: fitting(stored && stored.redo, "before", "after") };
+  }
+
   // ---------------------------------------------------------- edits
   // An edit: the cells it changed with their values before and after.
   function apply(changes) {
@@ -182,11 +259,15 @@
     setCells(edit.indices, edit.after);
   }
   // Something changed: the problems at once, the view and the marks at the
-  // next display frame, the world kept.
+  // next display frame, the world and its history kept.
   function changed() {
     findProblems();
     schedule();
     keep();
+    historyChanged();
+  }
+  function historyChanged() {
+    keepHistory();
     $("ws-undo").disabled = undoStack.length === 0;
     $("ws-redo").disabled = redoStack.length === 0;
   }
@@ -810,11 +891,20 @@
         setTool("paint");
         const before = kept();
         if (before) {
+          const edits = keptHistory(before.cells);
           start(before.cells, before.view, before.darkness);
+          undoStack = edits.undo;
+          redoStack = edits.redo;
+          historyChanged();
           dirty = before.dirty;
+          const count = (n) => n + (n === 1 ? " change" : " changes");
+          const told = [];
+          if (undoStack.length > 0) told.push("its last " + count(undoStack.length) + " to undo");
+          if (redoStack.length > 0) told.push(count(redoStack.length) + " to redo");
           $("ws-note").textContent = "The world you were making, as this browser kept it (" +
-                                     before.kept.replace("T", " ").slice(0, 19) + " UTC). " +
-                                     "Start anew from the buttons above.";
+              before.kept.replace("T", " ").slice(0, 19) + " UTC" +
+              (told.length > 0 ? ", with " + told.join(" and ") : "") +
+              "). Start anew from the buttons above.";
         } else {
           start(defaultCells());
         }
@@ -830,6 +920,8 @@
     cells: () => Array.from(cells),
     set(newCells, newView, newDarkness) { start(Uint8Array.from(newCells), newView, newDarkness); },
     view: () => ({ ...view, darkness }),
+    history: () => ({ undo: undoStack.length, redo: redoStack.length,
+                      limits: { edits: kHistoryEdits, chars: kHistoryChars } }),
     problems: () => problems,
     mapText,
     bundle,

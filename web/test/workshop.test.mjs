@@ -397,17 +397,93 @@ describe("the workshop", () => {
     fs.rmSync(dir, { recursive: true, force: true });
   });
 
-  test("keeps the world being made over a reload", async () => {
+  test("keeps the world being made over a reload, with its undo and redo", async () => {
     const page = await openWorkshop();
     await setWorld(page, room());
     await page.keyboard.press("8");
     await drag(page, [12, 30], [12, 36]);
+    const stroke = await cellsOf(page);
+    await page.keyboard.press("r");
+    await drag(page, [20, 20], [22, 22]);
+    await page.keyboard.press("k");
+    await page.keyboard.press("3");
+    await click(page, 21, 21); // the rectangle filled anew
+    const filled = await cellsOf(page);
+    await page.click("#ws-undo");
     const cells = await cellsOf(page);
     await page.reload();
     await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
     assert.deepEqual(await cellsOf(page), cells);
     assert.match(await page.$eval("#ws-note", (note) => note.textContent),
-                 /^The world you were making, as this browser kept it/);
+                 new RegExp("^The world you were making, as this browser kept it \\(.* UTC, " +
+                            "with its last 2 changes to undo and 1 change to redo\\)\\."));
+    await page.click("#ws-redo");
+    assert.deepEqual(await cellsOf(page), filled, "redone after the reload");
+    for (let n = 0; n < 2; ++n) await page.click("#ws-undo");
+    assert.deepEqual(await cellsOf(page), stroke, "undone after the reload");
+    await page.click("#ws-undo");
+    assert.deepEqual(await cellsOf(page), room());
+    assert.equal(await page.$eval("#ws-undo", (button) => button.disabled), true);
+    await page.close();
+  });
+
+  // The newest edits are kept, the oldest dropped: by their number, and by the
+  // storage they take (fills of the whole floor, a few of them over the bound).
+  test("keeps a bounded history, the oldest edits dropped, and none that does not fit",
+       async () => {
+    const page = await openWorkshop();
+    await setWorld(page, room());
+    const reload = async () => {
+      await page.reload();
+      await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+      return page.evaluate(() => window.raywalkWorkshop.history());
+    };
+    const { limits } = await page.evaluate(() => window.raywalkWorkshop.history());
+    const cellAt = (n) => 65 + (n % 62) + 64 * Math.floor(n / 62); // the floor, row by row
+    const edited = Array.from({ length: limits.edits + 30 }, (_, n) => cellAt(n));
+    await page.evaluate((list) => {
+      for (const cell of list) window.raywalkWorkshop.edit(cell, 2);
+    }, edited);
+    let kept = await reload();
+    assert.deepEqual([kept.undo, kept.redo], [limits.edits, 0]);
+    const undoAll = (count) => page.evaluate((n) => {
+      for (let k = 0; k < n; ++k) document.getElementById("ws-undo").click();
+    }, count);
+    await undoAll(limits.edits);
+    let cells = await cellsOf(page);
+    assert.equal(cells[cellAt(29)], 2, "the oldest edits dropped are in the world");
+    assert.equal(cells[cellAt(30)], 0, "the oldest edit kept is undone");
+
+    await setWorld(page, room());
+    await page.keyboard.press("k");
+    const brushes = ["2", "3", "4", "5", "6", "7"];
+    for (const brush of brushes) {
+      await page.keyboard.press(brush);
+      await click(page, 10, 10);
+    }
+    assert.ok(await page.evaluate(() => localStorage.getItem("raywalk.workshop.history").length) <=
+              limits.chars + 100);
+    kept = await reload();
+    assert.ok(kept.undo > 0 && kept.undo < brushes.length, `${kept.undo} fills kept`);
+    await undoAll(kept.undo);
+    cells = await cellsOf(page);
+    assert.equal(cells[10 + 10 * kSide], Number(brushes[brushes.length - kept.undo - 1]),
+                 "the newest fills kept, undone to the one before them");
+    assert.equal(await page.$eval("#ws-undo", (button) => button.disabled), true);
+
+    // A history that does not fit the world kept (damaged, or another
+    // world's) is dropped from its first edit that does not on, and the
+    // world stays: here the newest edit to undo (cell (0, 0) made 3 from 2)
+    // does not, the one before it (cell (5, 5) made 9) would.
+    await page.evaluate(() => {
+      window.raywalkWorkshop.edit(5 + 5 * 64, 9);
+      localStorage.setItem("raywalk.workshop.history",
+                           JSON.stringify({ undo: ["1450009", "0000203"], redo: ["x"] }));
+    });
+    const world = await cellsOf(page);
+    kept = await reload();
+    assert.deepEqual([kept.undo, kept.redo], [0, 0]);
+    assert.deepEqual(await cellsOf(page), world);
     await page.close();
   });
 
