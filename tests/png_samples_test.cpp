@@ -414,7 +414,7 @@ TEST(PngSamples, DamagedFilesGetTheSameVerdictBothWays) {
         const char* name;
         Bytes file;
         Reading::Verdict verdict;
-        std::string conversion; // the conversion's message for samples that are read
+        std::string conversion; // the conversion's message for samples that are read, if any
     };
     std::vector<Case> cases = {
         {"no PNG", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, Reading::kRefused, ""},
@@ -475,6 +475,41 @@ TEST(PngSamples, DamagedFilesGetTheSameVerdictBothWays) {
                      goodIndexed.end());
     cases.push_back({"a palette picture without its palette", noPalette, Reading::kRefused, ""});
 
+    // What libpng passes over, and the page with it: a damaged chunk of
+    // colour management, a tRNS where it means nothing or whose CRC is
+    // wrong, the end chunk missing.
+    const Fixture managed{PNG_COLOR_TYPE_RGB, 8, 13, 7, false, true, true};
+    const Bytes goodManaged = Write(managed, Expected(managed));
+    Bytes badGammaCrc = goodManaged;
+    badGammaCrc[ChunkAt(goodManaged, "gAMA") + 12] ^= 0x55; // 4 bytes of data, then the CRC
+    cases.push_back({"gAMA's CRC wrong", badGammaCrc, Reading::kRead, ""});
+    Bytes badProfile = goodManaged;
+    const size_t iccp = ChunkAt(goodManaged, "iCCP");
+    for (size_t i = iccp + 16; i < iccp + 40; ++i) {
+        badProfile[i] = 0xA5;
+    }
+    cases.push_back({"iCCP's profile not deflate", badProfile, Reading::kRead, ""});
+    Bytes badKeyCrc = goodManaged;
+    badKeyCrc[ChunkAt(goodManaged, "tRNS") + 14] ^= 0x55; // 6 bytes of data, then the CRC
+    cases.push_back({"tRNS's CRC wrong", badKeyCrc, Reading::kRead, ""});
+    const Fixture rgba{PNG_COLOR_TYPE_RGB_ALPHA, 8, 13, 7};
+    const Bytes goodRgba = Write(rgba, Expected(rgba));
+    const size_t rgbaData = ChunkAt(goodRgba, "IDAT");
+    Bytes keyedRgba(goodRgba.begin(), goodRgba.begin() + static_cast<std::ptrdiff_t>(rgbaData));
+    const Bytes key = Chunk("tRNS", {0, 1, 0, 2, 0, 3});
+    keyedRgba.insert(keyedRgba.end(), key.begin(), key.end());
+    keyedRgba.insert(keyedRgba.end(), goodRgba.begin() + static_cast<std::ptrdiff_t>(rgbaData),
+                     goodRgba.end());
+    cases.push_back({"a colour key on an RGBA picture", keyedRgba, Reading::kRead, ""});
+    cases.push_back(
+        {"no end chunk", Bytes(goodRgba.begin(), goodRgba.end() - 12), Reading::kRead, ""});
+    Bytes unknown(goodRgba.begin(), goodRgba.begin() + static_cast<std::ptrdiff_t>(rgbaData));
+    const Bytes critical = Chunk("ABCD", {1, 2, 3});
+    unknown.insert(unknown.end(), critical.begin(), critical.end());
+    unknown.insert(unknown.end(), goodRgba.begin() + static_cast<std::ptrdiff_t>(rgbaData),
+                   goodRgba.end());
+    cases.push_back({"an unknown critical chunk", unknown, Reading::kRefused, ""});
+
     std::vector<Bytes> files;
     for (const Case& c : cases) {
         files.push_back(c.file);
@@ -498,7 +533,7 @@ TEST(PngSamples, DamagedFilesGetTheSameVerdictBothWays) {
             for (const Reading* r : {&native, &page[i]}) {
                 RgbImage image;
                 std::string error;
-                EXPECT_FALSE(SamplesToRgb(r->samples, &image, &error));
+                EXPECT_EQ(SamplesToRgb(r->samples, &image, &error), cases[i].conversion.empty());
                 EXPECT_EQ(error, cases[i].conversion);
             }
         }

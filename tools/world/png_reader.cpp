@@ -36,11 +36,14 @@ struct PngDecode {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-// The palette, its tRNS alphas (255 past the chunk's) and a colour key.
+// A palette picture's palette, its tRNS alphas (255 past the chunk's) and a
+// colour key.
 void TakeColours(png_structp png, png_infop info, PngSamples* samples) {
     png_colorp colours = nullptr;
     int colourCount = 0;
-    png_get_PLTE(png, info, &colours, &colourCount);
+    if (samples->colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_get_PLTE(png, info, &colours, &colourCount);
+    }
     for (int i = 0; i < colourCount; ++i) {
         samples->paletteRgb.insert(samples->paletteRgb.end(),
                                    {colours[i].red, colours[i].green, colours[i].blue});

@@ -85,6 +85,46 @@ function pngHeader(bytes) {
   return { width, height, colourType, bitDepth };
 }
 
+// The chunks of a PNG its samples come from, as libpng reads them: the
+// header, a palette picture's palette, a tRNS where it means something and
+// is whole, and the pixel data, up to IEND or the last whole chunk of a file
+// cut short (with an IEND put after them). Every other ancillary chunk
+// (colour management, text, ...) is left out unread, so that a damaged one
+// changes nothing; an unknown critical chunk throws.
+function samplesChunks(bytes, colourType) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const kept = [bytes.subarray(0, 8)];
+  let entries = 0; // the palette's, once it has come
+  let data = false; // pixel data has come
+  // A tRNS libpng takes: before the pixel data, whole, of one grey or RGB
+  // colour, or of no more alphas than the palette has entries.
+  const transparency = (length, whole) => !data && whole() &&
+    (colourType === 0 ? length === 2 : colourType === 2 ? length === 6
+                      : colourType === 3 && length > 0 && length <= entries);
+  for (let at = 8; at + 12 <= bytes.length;) {
+    const length = view.getUint32(at);
+    if (length > 0x7fffffff) throw new Error("PNG unsigned integer out of range");
+    if (at + 12 + length > bytes.length) break;
+    const chunk = bytes.subarray(at, at + 12 + length);
+    const type = String.fromCharCode(...chunk.subarray(4, 8));
+    at += 12 + length;
+    if (type === "IEND") break;
+    const whole = () => crc32(chunk.subarray(4, 8 + length)) === view.getUint32(at - 4);
+    if (type === "IHDR" || type === "IDAT" || (type === "PLTE" && colourType === 3) ||
+        (type === "tRNS" && transparency(length, whole))) {
+      kept.push(chunk);
+      if (type === "PLTE") entries = length / 3;
+      if (type === "IDAT") data = true;
+    } else if ((chunk[4] & 0x20) === 0 && type !== "PLTE") {
+      throw new Error(`${type}: unknown critical chunk`);
+    }
+  }
+  kept.push(Uint8Array.of(0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130));
+  const out = new Uint8Array(kept.reduce((sum, part) => sum + part.length, 0));
+  kept.reduce((at, part) => (out.set(part, at), at + part.length), 0);
+  return out;
+}
+
 // A PNG's samples as the file holds them (tools/world/png_reader.h): { result:
 // "read", width, height, colourType, bitDepth, samples (a Uint16Array, one
 // sample an element, row-major), palette (RGB bytes), paletteAlpha (the tRNS
@@ -103,7 +143,7 @@ function decodePngSamples(bytes, maxPixels) {
     const picture = { result: "header", ...header, samples: new Uint16Array(0),
                       palette: new Uint8Array(0), paletteAlpha: new Uint8Array(0), key: null };
     if (header.width * header.height > maxPixels) return picture;
-    png = decode(bytes, { checkCrc: true });
+    png = decode(samplesChunks(bytes, header.colourType), { checkCrc: true });
   } catch (error) {
     return { result: "unreadable", message: String(error.message || error) };
   }
