@@ -52,12 +52,18 @@ window.raywalkRays = (function () {
   style.textContent = `
   #rays-toggle { font-size: 14px; padding: 4px 12px; }
   #rays-toggle kbd { color: inherit; border-color: #888; }
-  #rays { position: fixed; top: 0; right: 0; bottom: 0; width: 430px; box-sizing: border-box;
-          overflow-y: auto; padding: 10px 12px; background: #161618; border-left: 1px solid #333;
-          color: #ccc; z-index: 5; font: 13px/1.4 system-ui, sans-serif; }
-  body.rays-open main { margin-right: 430px; }
-  body.rays-open #canvas { width: min(calc(100vw - 446px), calc((100vh - 24px) * 4 / 3)); }
-  body.rays-open.integer-scale #screen { width: calc(100vw - 446px); }
+  /* Open, the panel takes its room from the picture's (shell.html's --room-width and
+     --room-height): beside it, or below it on a narrow screen in portrait, there above
+     the buttons on a touch screen; it never covers the picture or the buttons. */
+  :root { --rays-width: 430px; }
+  #rays { position: fixed; top: 0; right: 0; bottom: 0; width: var(--rays-width);
+          box-sizing: border-box; overflow-y: auto; padding: 10px 12px; background: #161618;
+          border-left: 1px solid #333; color: #ccc; z-index: 5;
+          font: 13px/1.4 system-ui, sans-serif; }
+  body.rays-open main { margin-right: var(--rays-width); }
+  body.rays-open { --room-width: calc(100vw - var(--rays-width) - 16px); }
+  body.rays-open #controls .side {
+    right: calc(var(--rays-width) + 12px + env(safe-area-inset-right)); }
   #rays h2 { font-size: 15px; margin: 0 0 6px; color: #fff; display: flex;
              justify-content: space-between; align-items: center; }
   #rays-map { display: block; width: 100%; aspect-ratio: 1; background: #0b0b0d;
@@ -75,13 +81,18 @@ window.raywalkRays = (function () {
   #rays-outline { position: absolute; pointer-events: none; box-sizing: border-box;
                   border: 1px solid #4ff; box-shadow: 0 0 0 1px #000; }
   .rays-note { color: #888; }
-  @media (max-width: 900px) {
-    #rays { left: 0; width: auto; top: auto; max-height: 62vh; border-left: 0;
-            border-top: 1px solid #333; background: rgba(18, 18, 20, 0.94); }
+  @media (max-width: 900px) and (orientation: landscape) {
+    :root { --rays-width: 40vw; }
+    #rays-map { width: min(100%, 80vh); margin: 0 auto; }
+  }
+  @media (max-width: 900px) and (orientation: portrait) {
+    #rays { left: 0; width: auto; top: auto; bottom: var(--touch-room); height: 36vh;
+            border-left: 0; border-top: 1px solid #333; }
     body.rays-open main { margin-right: 0; }
-    body.rays-open #canvas { width: min(calc(100vw - 16px), calc((100vh - 24px) * 4 / 3)); }
-    body.rays-open.integer-scale #screen { width: calc(100vw - 16px); }
-    #rays-map { width: min(100%, 36vh); margin: 0 auto; }
+    body.rays-open { --room-width: calc(100vw - 16px);
+                     --room-height: calc(64vh - 24px - var(--touch-room)); }
+    body.rays-open #controls .side { right: calc(12px + env(safe-area-inset-right)); }
+    #rays-map { width: min(100%, 26vh); margin: 0 auto; }
   }`;
   document.head.appendChild(style);
 
@@ -580,7 +591,13 @@ window.raywalkRays = (function () {
   function setOpen(value) {
     open = value;
     panel.hidden = !open || !live;
+    const wasOpen = document.body.classList.contains("rays-open");
     document.body.classList.toggle("rays-open", open && live);
+    // The picture's room changed: whole-number scaling measures it again.
+    if (wasOpen !== (open && live)) {
+      for (const part of window.raywalkParts) part.layout?.();
+      placeOutline();
+    }
     toggleButton.setAttribute("aria-pressed", open ? "true" : "false");
     if (!open) {
       stepping = null;

@@ -5,7 +5,9 @@
 // panel's keys go to it at the start of each walk and at each change
 // (raywalk_keys_changed), and it answers with the keys as they then are.
 // The page's parts that follow each walk (settings.js, controls.js,
-// gamepad.js): start(module) once the program runs, stop() at its end.
+// gamepad.js, watch.js): start(module) once the program runs, stop() at its
+// end, and layout() where they have one, when the page's layout changes (the
+// buttons' size, the map panel shown or put away).
 window.raywalkParts = [];
 
 (function () {
@@ -226,18 +228,25 @@ window.raywalkParts = [];
   // Whole-number scaling: each frame pixel an exact block of 5k x 6k device
   // pixels (1600k x 1200k for the picture), the largest k that fits, black
   // around it; where not even k = 1 fits, the picture as without it.
+  // The room is #screen's box with the class on (shell.html): the window less
+  // the page's margins and the map panel, or the whole screen in fullscreen.
   const canvas = document.getElementById("canvas");
+  const screen = document.getElementById("screen");
   function scalePicture() {
     const on = integerScale.checked;
-    const ratio = window.devicePixelRatio || 1;
-    const full = document.fullscreenElement !== null;
-    const width = (full ? window.innerWidth : document.documentElement.clientWidth - 16) * ratio;
-    const height = (full ? window.innerHeight : window.innerHeight - 24) * ratio;
-    const k = Math.floor(Math.min(width / 1600, height / 1200));
-    const exact = on && k >= 1;
-    document.body.classList.toggle("integer-scale", exact);
-    canvas.style.width = exact ? (1600 * k) / ratio + "px" : "";
-    canvas.style.height = exact ? (1200 * k) / ratio + "px" : "";
+    document.body.classList.toggle("integer-scale", on);
+    let k = 0;
+    if (on) {
+      const ratio = window.devicePixelRatio || 1;
+      const room = screen.getBoundingClientRect();
+      k = Math.floor(Math.min(room.width * ratio / 1600, room.height * ratio / 1200));
+      canvas.style.width = k >= 1 ? (1600 * k) / ratio + "px" : "";
+      canvas.style.height = k >= 1 ? (1200 * k) / ratio + "px" : "";
+    }
+    if (k < 1) {
+      document.body.classList.remove("integer-scale");
+      canvas.style.width = canvas.style.height = "";
+    }
   }
   let ratioQuery = null;
   function watchRatio() {
@@ -284,5 +293,6 @@ window.raywalkParts = [];
     stop() {
       module = null;
     },
+    layout: scalePicture,
   });
 })();

@@ -327,3 +327,63 @@ describe("the map's key and button", () => {
     await page.close();
   });
 });
+
+// Where the panel opens, on the screens people have: it takes its room from
+// the picture's, so that it covers neither the picture nor the buttons on a
+// touch screen, and whole-number scaling fits the room left.
+describe("the map panel's place on the screen", () => {
+  const phone = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 };
+  const screens = [
+    // k = 2 fits the window (1600 x 1200 CSS px a block of 3 x 3), k = 1 the room beside the panel.
+    { name: "a wide window with whole-number scaling",
+      viewport: { width: 1400, height: 1000, deviceScaleFactor: 3 }, integer: [3200 / 3, 1600 / 3] },
+    { name: "a phone in portrait", viewport: phone },
+    { name: "a phone in landscape", viewport: { ...phone, width: 844, height: 390 } },
+    { name: "a tablet in landscape", viewport: { ...phone, width: 1024, height: 768 } },
+    { name: "a small window", viewport: { width: 800, height: 600 } },
+  ];
+  const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width &&
+                            a.y < b.y + b.height && b.y < a.y + a.height;
+  const layout = (page) => page.evaluate(() => {
+    const box = (element) => {
+      const { x, y, width, height } = element.getBoundingClientRect();
+      return { x, y, width, height };
+    };
+    return { picture: box(document.getElementById("canvas")), panel: box(document.getElementById("rays")),
+             buttons: Array.from(document.querySelectorAll("#controls button"), box)
+                 .filter((button) => button.width > 0) };
+  });
+
+  for (const { name, viewport, integer } of screens) {
+    test(`${name}: the panel covers neither the picture nor the buttons`, async () => {
+      const page = await session.open(session.url, {
+        viewport,
+        beforeLoad: integer ? () => localStorage.setItem("raywalk.integerScale", "1") : undefined,
+      });
+      await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+      const closed = await layout(page);
+      await page.keyboard.press("KeyX");
+      await page.waitForFunction(() => window.raywalkRays.state().view !== null);
+      const open = await layout(page);
+      await page.keyboard.press("KeyX");
+      const again = await layout(page);
+
+      assert.equal(open.buttons.length, viewport.hasTouch ? 9 : 0);
+      const { picture, panel } = open;
+      assert.ok(picture.width >= 300, `the picture ${picture.width} CSS px wide`);
+      assert.ok(picture.x >= 0 && picture.y >= 0 && picture.x + picture.width <= viewport.width &&
+                picture.y + picture.height <= viewport.height, "the picture on the screen");
+      assert.ok(!overlap(picture, panel), `the picture ${JSON.stringify(picture)} clear of ` +
+                                          `the panel ${JSON.stringify(panel)}`);
+      for (const button of open.buttons) {
+        assert.ok(!overlap(button, panel), `a button ${JSON.stringify(button)} clear of the panel`);
+      }
+      if (integer) {
+        assert.ok(Math.abs(closed.picture.width - integer[0]) < 0.05, `${closed.picture.width}`);
+        assert.ok(Math.abs(picture.width - integer[1]) < 0.05, `${picture.width}`);
+        assert.ok(Math.abs(picture.height - integer[1] * 3 / 4) < 0.05, `${picture.height}`);
+      }
+      assert.deepEqual(again, closed, "closed, the page as before");
+    });
+  }
+});
