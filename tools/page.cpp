@@ -281,9 +281,14 @@ std::string SpeedText() {
     return WatchSpeedText(watch.speed);
 }
 
-void ShowWatchState() {
+// The watch bar, and the document's title as the window's for --play (every
+// change with FORCE, else as the title follows frames).
+void ShowWatchState(bool force) {
     const bool going = watch.wanted != kNoFrame || watch.target != kNoFrame || watch.restarting;
     WebWatchState(watch.shown, watch.last, watch.paused, SpeedText(), going, watch.tookOver);
+    if (!watch.tookOver && (force || WatchTitleDue(watch.shown, watch.paused))) {
+        WebSetTitle(WatchTitle(watch.shown, watch.last, watch.paused, watch.speed));
+    }
 }
 
 void SetSpeed(int speed) {
@@ -314,7 +319,8 @@ void TakeOver(uint64_t frame) {
         RecordByte(frame, release);
     }
     WebTakeOver();
-    ShowWatchState();
+    WebSetTitle(WatchLiveTitle(frame) + ", recorded in the page");
+    ShowWatchState(true);
 }
 
 // The recording's keys for the pass after FRAME, and Esc's release after them
@@ -385,7 +391,7 @@ bool HoldWatchedFrame() {
         TakeOver(frame);
         return false;
     }
-    ShowWatchState();
+    ShowWatchState(false);
     if (watch.paused && !WebStopWanted()) {
         return true;
     }
@@ -668,7 +674,7 @@ extern "C" void RaywalkWatch(int command, double frame) {
     default:
         return;
     }
-    ShowWatchState();
+    ShowWatchState(true);
 }
 
 // The SHA-256 of `size` bytes at `data` as 64 lower-case hex digits and a NUL

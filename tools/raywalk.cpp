@@ -82,20 +82,11 @@ struct Watch {
     std::string title;
 } watch;
 
-std::string SpeedText() {
-    return WatchSpeedText(watch.speed);
-}
-
 void ShowWatchTitle(uint64_t frame, bool force) {
-    // Playing, the title follows every seventh frame (a title costs the
-    // window manager a round trip); paused, every change.
-    if (!force && !watch.paused && frame % 7 != 0) {
+    if (!force && !WatchTitleDue(frame, watch.paused)) {
         return;
     }
-    const std::string title = "frame " + std::to_string(frame) + " of " +
-                              std::to_string(watch.last) + ", " +
-                              (watch.paused ? "paused" : "playing " + SpeedText()) +
-                              " (Space, . , PgUp PgDn Home End [ ] T)";
+    const std::string title = WatchTitle(frame, watch.last, watch.paused, watch.speed);
     if (title != watch.title) {
         watch.title = title;
         WindowSetTitle(title);
@@ -337,7 +328,7 @@ void TakeOver(uint64_t frame) {
             RecordByte(frame, release);
         }
     }
-    WindowSetTitle("live from frame " + std::to_string(frame) +
+    WindowSetTitle(WatchLiveTitle(frame) +
                    (recording ? ", recorded in " + watch.recordPath
                               : " (not recorded: --record FILE keeps a walk taken over)"));
 }

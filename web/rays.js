@@ -665,7 +665,8 @@ window.raywalkRays = (function () {
   // X, where the program does not hear the document's keys (a walk played or scripted).
   document.addEventListener("keydown", (event) => {
     if (event.code !== "KeyX" || event.repeat || event.ctrlKey || event.metaKey || event.altKey ||
-        !live || hearsKeys || /^(INPUT|TEXTAREA|SELECT)$/.test(event.target.tagName)) {
+        !live || hearsKeys || !window.raywalkPanel.mapKeyFree() ||
+        /^(INPUT|TEXTAREA|SELECT)$/.test(event.target.tagName)) {
       return;
     }
     setOpen(!open);

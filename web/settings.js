@@ -97,7 +97,13 @@ window.raywalkParts = [];
   const defaultHelp = [document.getElementById("default-keys-help"),
                        document.getElementById("default-screenshot-help")];
   const ownHelp = document.getElementById("own-keys-help");
+  // X shows the map panel unless the settings give it to a command (rays.js,
+  // and the program's IsMapKey).
+  const keysOf = (name) => (keys && keys[name]) || [];
+  const mapKeyFree = () => !commands.some(
+      ([name]) => keysOf(name).some((key) => key === "KeyX" || key === "Alt+KeyX"));
   function renderHelp() {
+    document.getElementById("map-key-help").hidden = !mapKeyFree();
     const own = keys !== null && defaults !== null && format(keys) !== defaults;
     for (const element of defaultHelp) element.hidden = own;
     ownHelp.hidden = !own;
@@ -274,6 +280,10 @@ window.raywalkParts = [];
 
   window.raywalkPanel = {
     touchSize: () => touchSize.value,
+    // The keys of a command as the program has them ("Alt+KeyP" with Alt);
+    // whether X is the map's.
+    keysOf,
+    mapKeyFree,
     // The program's defaults and bindable keys; the stored keys to apply.
     keySettings(programDefaults, codes) {
       defaults = programDefaults;

@@ -1,12 +1,14 @@
 "use strict";
 // watch.js: the controls of a walk the page plays (a recording played,
 // dropped or shared): the same keys as the window's, by position (Space, . ,
-// PgDn PgUp Home End ] [ T, and F12 for a screenshot of the frame shown), the
-// buttons of #watch, the timeline under the canvas and the frame number and
-// state beside it. The program does what they ask (RaywalkWatch in
-// tools/page.cpp) and says what it shows (the page's watchState). While a walk
-// is watched these keys never reach the program; a live walk's keys, a walk
-// taken over's among them, are its own.
+// PgDn PgUp Home End ] [ T), the keys of screenshot (of the frame shown) and
+// fullscreen as the settings bind them (F12 and Alt+Enter unless set
+// otherwise), the buttons of #watch, the timeline under the canvas and the
+// frame number and state beside it. The program does what they ask
+// (RaywalkWatch in tools/page.cpp) and says what it shows (the page's
+// watchState); what is asked for on the way to a frame waits for it. While a
+// walk is watched these keys never reach the program; a live walk's keys, a
+// walk taken over's among them, are its own.
 (function () {
   // The program's commands (tools/page.cpp's WatchCommand).
   const kPause = 0, kForward = 1, kBack = 2, kJumpOn = 3, kJumpBack = 4, kFirst = 5, kLast = 6,
@@ -21,14 +23,42 @@
   let module = null; // the run of a walk watched
   let live = false;  // taken over
   let dragging = false;
-  let going = false;   // on the way to a frame asked for
-  let shotDue = false; // F12 pressed on the way: the screenshot of the frame asked for
+  let going = false; // on the way to a frame asked for
+  let rerun = false; // going back: the walk runs again, a new run of the program to come
+  // What was asked for on the way, done in order once the frame is shown: the
+  // controls' commands ({ command, frame }) and screenshots ({ shot: true }),
+  // kept over a run again, as a window keeps the keys pressed while it works.
+  const waiting = [];
+  let flushQueued = false;
 
+  // A walk watched, or one whose run again is to come.
   function watching() {
-    return module !== null && !live;
+    return !live && (module !== null || rerun);
   }
   function send(command, frame) {
-    if (watching()) module._RaywalkWatch(command, frame || 0);
+    if (!watching()) return;
+    if (going || waiting.length > 0 || module === null) {
+      const last = waiting[waiting.length - 1];
+      // The timeline dragged on the way: the frame it was let go at.
+      if (command === kSeek && last && last.command === kSeek) last.frame = frame;
+      else waiting.push({ command, frame });
+      return;
+    }
+    module._RaywalkWatch(command, frame || 0);
+  }
+  function screenshot() {
+    if (going || waiting.length > 0) waiting.push({ shot: true });
+    else window.raywalkPageApi.screenshot();
+  }
+  // The frame asked for is shown: what waited, up to the next that goes on
+  // the way to a frame; in a task of its own, as a key pressed then would be.
+  function flush() {
+    flushQueued = false;
+    while (waiting.length > 0 && !going && module !== null && !live) {
+      const next = waiting.shift();
+      if (next.shot) window.raywalkPageApi.screenshot();
+      else module._RaywalkWatch(next.command, next.frame || 0);
+    }
   }
 
   // The keys held that were the controls': their releases are the controls'
@@ -43,17 +73,23 @@
       swallow(event);
       return;
     }
-    if (!watching() || event.ctrlKey || event.metaKey || event.altKey) return;
-    if (event.code in keys) {
+    if (!watching() || event.ctrlKey || event.metaKey) return;
+    // As in a live walk, the keys of screenshot and fullscreen act whatever
+    // else they are, and the quit key stops the walk (shell.html).
+    const settings = window.raywalkPanel;
+    const key = (event.altKey ? "Alt+" : "") + event.code;
+    if (settings.keysOf("screenshot").includes(key)) {
+      swallow(event);
+      held.add(event.code);
+      if (!event.repeat) screenshot();
+    } else if (settings.keysOf("fullscreen").includes(key)) {
+      swallow(event);
+      held.add(event.code);
+      if (!event.repeat) window.raywalkPageApi.toggleFullscreen();
+    } else if (!event.altKey && event.code in keys && !settings.keysOf("quit").includes(event.code)) {
       swallow(event);
       held.add(event.code);
       send(keys[event.code]);
-    } else if (event.code === "F12") {
-      swallow(event);
-      held.add(event.code);
-      if (event.repeat) return;
-      if (going) shotDue = true;
-      else window.raywalkPageApi.screenshot();
     }
   }
   document.addEventListener("keydown", onKey, true);
@@ -80,9 +116,9 @@
     state(frame, last, paused, speed, isGoing, isLive) {
       live = isLive;
       going = isGoing;
-      if (shotDue && !going) {
-        shotDue = false;
-        window.raywalkPageApi.screenshot();
+      if (!going && waiting.length > 0 && !flushQueued) {
+        flushQueued = true;
+        setTimeout(flush, 0);
       }
       bar.dataset.frame = String(frame);
       bar.dataset.state = isLive ? "live" : paused ? "paused" : "playing";
@@ -101,6 +137,7 @@
     // Running the walk again, unseen up to FRAME.
     seeking(frame) {
       going = true;
+      rerun = true;
       stateLine.textContent = "Going to frame " + frame + "\u2026";
     },
   };
@@ -114,14 +151,15 @@
       bar.classList.remove("live");
       bar.hidden = module === null;
       if (module && test.frame !== null && test.frame !== undefined) {
-        window.raywalkWatchBar.seeking(test.frame); // a screenshot asked for waits for it
+        window.raywalkWatchBar.seeking(test.frame); // what was asked for waits for it
       } else {
-        shotDue = false;
+        waiting.length = 0;
       }
+      rerun = false;
     },
     stop() {
       module = null;
-      bar.hidden = true;
+      if (!rerun) bar.hidden = true;
     },
   });
 })();

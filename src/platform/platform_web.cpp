@@ -98,6 +98,7 @@ EM_JS(void, PageWatchState,
     Module.raywalkPage.watchState(frame, last, paused !== 0, UTF8ToString(speed), going !== 0,
                                   live !== 0);
 });
+EM_JS(void, PageSetTitle, (const char* text), { document.title = UTF8ToString(text); });
 // The page runs the walk again, unseen up to FRAME (web.h: WebRestartWalk).
 EM_JS(void, PageRestartWalk, (double frame, int paused, int speed), {
     Module.raywalkPage.restartWalk(frame, paused !== 0, speed);
@@ -173,9 +174,11 @@ bool IsBrowserModifier(const char* code) {
 }
 
 // X shows and hides the page's map panel, unless the key settings give it a
-// command: then it is that command's key like any other.
+// command (with Alt or without, for screenshot and fullscreen): then it is a
+// key like any other (the page's key help and rays.js say the same).
 bool IsMapKey(const KeyEntry* entry) {
-    return std::strcmp(entry->domCode, "KeyX") == 0 && KeySendsAs(entry) == entry;
+    return std::strcmp(entry->domCode, "KeyX") == 0 && KeySendsAs(entry) == entry &&
+           KeyWindowCommand(entry, false) < 0 && KeyWindowCommand(entry, true) < 0;
 }
 
 // Returns true to keep the browser from acting on the key (scrolling, tabbing).
@@ -325,6 +328,10 @@ void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string
     }
     PageWatchState(static_cast<double>(frame), static_cast<double>(last), paused ? 1 : 0,
                    speed.c_str(), going ? 1 : 0, live ? 1 : 0);
+}
+
+void WebSetTitle(const std::string& text) {
+    PageSetTitle((text.empty() ? std::string("raywalk") : "raywalk: " + text).c_str());
 }
 
 void WebRestartWalk(uint64_t frame, bool paused, int speed) {

@@ -87,6 +87,9 @@ extern bool (*webHoldHook)();
 // another frame; LIVE: taken over.
 void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string& speed, bool going,
                    bool live);
+// The document's title, as the window's (WindowSetTitle): "raywalk: TEXT", or
+// "raywalk" for "".
+void WebSetTitle(const std::string& text);
 // The page runs the walk again from its start, unseen up to FRAME, paused
 // there or not, at SPEED; this run never goes on (it waits in webHoldHook).
 void WebRestartWalk(uint64_t frame, bool paused, int speed);

@@ -2,6 +2,8 @@
 // Chromium: the buttons on a touch screen, game controllers, the picture's
 // size and whole-number scaling, the focus, and the settings panel.
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
 import { describe, test } from "node:test";
 import * as support from "./support.mjs";
 
@@ -492,6 +494,51 @@ describe("the settings panel", () => {
     assert.deepEqual(scriptBytes(run.keys),
                      ["e0", "48", "e0", "c8", "4e", "ce", "e0", "48", "e0", "c8", "01", "81"]);
   });
+
+  // X is the map panel's key until the settings give it a command: then the
+  // key help says what it does, and it does that and never opens the panel.
+  for (const c of [{ command: "up", what: " walk," }, { command: "screenshot", what: " screenshot," }]) {
+    test(`X given to ${c.command}: the key help says so, and X does it`, async () => {
+      const page = await openWalking();
+      await page.evaluate(() => localStorage.clear());
+      const helpBefore = await page.$eval("#keys-help", (element) => element.innerText);
+      await page.click("#settings summary");
+      await page.click(`#key-settings tr[data-command="${c.command}"] button.add`);
+      await page.keyboard.press("KeyX");
+      const help = await page.$eval("#keys-help", (element) => element.innerText);
+      const downloads = support.temporaryDirectory();
+      const cdp = await page.createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+      await page.focus("body");
+      await page.keyboard.down("KeyX");
+      await frames();
+      await page.keyboard.up("KeyX");
+      await frames();
+      const panelShown = await page.$eval("#rays", (element) => !element.hidden);
+      await page.evaluate(() => localStorage.clear());
+      const run = await endWalk(page);
+      for (let tries = 0; tries < 20 && c.command === "screenshot" &&
+                          !fs.existsSync(path.join(downloads, "raywalk-0001.png")); tries++) {
+        await pause(100);
+      }
+      const shots = fs.readdirSync(downloads);
+      fs.rmSync(downloads, { recursive: true, force: true });
+      assert.match(helpBefore, /X the map and its rays/);
+      assert.doesNotMatch(help, /the map and its rays/);
+      const keysOfCommand = help.slice(help.lastIndexOf(",", help.indexOf(c.what) - 1) + 1,
+                                       help.indexOf(c.what));
+      assert.match(keysOfCommand, /\bX\b/, `the key help: ${help}`);
+      assert.equal(panelShown, false);
+      const bytes = scriptBytes(run.keys);
+      if (c.command === "up") {
+        assert.deepEqual(bytes, ["e0", "48", "e0", "c8", "01", "81"], "X walks as Up does");
+        assert.deepEqual(shots, []);
+      } else {
+        assert.deepEqual(bytes, ["2d", "ad", "01", "81"], "X sends its bytes, as F12 does");
+        assert.deepEqual(shots, ["raywalk-0001.png"]);
+      }
+    });
+  }
 
   test("a browser's key is refused, a command keeps its last key, Default keys restores", async () => {
     const page = await openWalking();

@@ -149,21 +149,27 @@ describe("a recording played in the page", () => {
     }
   });
 
-  test("picked as a file plays at once and shows its verdict", async () => {
-    const dir = support.temporaryDirectory();
-    const file = path.join(dir, "walk.keys");
-    fs.writeFileSync(file, recording);
-    const page = await session.open(support.withQuery(session.url, { fps: "0" }));
-    await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
-    const input = await page.$("#walk-file");
-    await input.uploadFile(file);
-    // The walk under way ends first; then the recording plays.
-    await page.waitForFunction(() => !document.getElementById("verdict").hidden,
-                               { timeout: 60000 });
-    assert.match(await verdictOf(page), /^verified: \d+ frames, the last one identical$/);
-    await page.close();
-    fs.rmSync(dir, { recursive: true, force: true });
-  });
+  // The walk under way ends first, as its quit key would end it (Esc, or Q
+  // where the settings give quit Q alone); then the recording plays.
+  for (const keys of [null, "quit=KeyQ\n"]) {
+    test(`picked as a file plays at once and shows its verdict${keys ? ", Q the quit key" : ""}`,
+         async () => {
+      const dir = support.temporaryDirectory();
+      const file = path.join(dir, "walk.keys");
+      fs.writeFileSync(file, recording);
+      const page = await session.open(support.withQuery(session.url, { fps: "0" }), {
+        beforeLoad: keys && `localStorage.setItem("raywalk.keys", ${JSON.stringify(keys)})` });
+      await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+      const input = await page.$("#walk-file");
+      await input.uploadFile(file);
+      await page.waitForFunction(() => !document.getElementById("verdict").hidden,
+                                 { timeout: 60000 });
+      assert.match(await verdictOf(page), /^verified: \d+ frames, the last one identical$/);
+      await page.evaluate(() => localStorage.clear());
+      await page.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    });
+  }
 });
 
 describe("a shared walk", () => {

@@ -26,10 +26,12 @@ function linkTo(text) {
   return zlib.deflateRawSync(Buffer.from(text)).toString("base64url");
 }
 
-// The page playing SCRIPT's walk, every frame hashed, from FRAME (paused there) when given.
-async function watch(frame) {
+// The page playing SCRIPT's walk, every frame hashed, from FRAME (paused there)
+// when given, with KEYS (the settings' "command=keys" lines) when given.
+async function watch(frame, keys) {
   const fragment = `#walk=${linkTo(script)}` + (frame === undefined ? "" : `&frame=${frame}`);
-  return session.open(`${session.url}?hashes=1${fragment}`);
+  return session.open(`${session.url}?hashes=1${fragment}`, {
+    beforeLoad: keys && `localStorage.setItem("raywalk.keys", ${JSON.stringify(keys)})` });
 }
 
 // Waits until the page shows FRAME in STATE; returns the frame's hash.
@@ -45,9 +47,13 @@ async function shown(page, frame, state = "paused") {
   return hash;
 }
 
+// CODE, or "Alt+CODE" with Alt held.
 async function press(page, code) {
-  await page.keyboard.down(code);
-  await page.keyboard.up(code);
+  const alt = code.startsWith("Alt+");
+  if (alt) await page.keyboard.down("AltLeft");
+  await page.keyboard.down(alt ? code.slice(4) : code);
+  await page.keyboard.up(alt ? code.slice(4) : code);
+  if (alt) await page.keyboard.up("AltLeft");
 }
 
 describe("a walk watched in the page", () => {
@@ -58,6 +64,9 @@ describe("a walk watched in the page", () => {
     assert.equal(await shown(page, 40), native[40], "the link's &frame=40");
     assert.match(await page.$eval("#watch-state", (element) => element.textContent),
                  /^Frame 40 of 151, paused$/);
+    // The document's title in the window's words for raywalk --play.
+    const title = (frame, state) => `raywalk: frame ${frame} of 151, ${state} (Space, . , PgUp PgDn Home End [ ] T)`;
+    assert.equal(await page.title(), title(40, "paused"));
     // Each control in turn from where the last left the walk; back goes by a run again.
     const steps = [
       ["Period", 41], ["Period", 42], ["Comma", 41], ["Comma", 40], ["PageDown", 75],
@@ -67,6 +76,7 @@ describe("a walk watched in the page", () => {
     for (const [code, frame] of steps) {
       await press(page, code);
       assert.equal(await shown(page, frame), native[frame], `${code} to frame ${frame}`);
+      assert.equal(await page.title(), title(frame, "paused"));
     }
     // The buttons and the timeline do the same.
     await page.click('#watch button[data-watch="1"]');
@@ -89,6 +99,9 @@ describe("a walk watched in the page", () => {
     // every frame the page showed is the walk's, and so is its verdict.
     await press(page, "ArrowLeft"); // not a control: the program does not hear it while playing
     await press(page, "Space");
+    await page.waitForFunction((playing) => document.title.endsWith(playing) &&
+                                            /^raywalk: frame \d+ of 151, /.test(document.title),
+                               { timeout: 10000 }, ", playing x1 (Space, . , PgUp PgDn Home End [ ] T)");
     const run = await support.waitForResult(page);
     assert.equal(run.result.status, 0, run.result.stderr);
     const frames = run.result.frames;
@@ -97,40 +110,46 @@ describe("a walk watched in the page", () => {
     await page.close();
   });
 
-  test("opens paused at the link's frame, and F12 saves exactly the frame shown", async () => {
-    const page = await watch(100);
-    assert.equal(await shown(page, 100), native[100]);
-    const downloads = support.temporaryDirectory();
-    const session = await page.createCDPSession();
-    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-    // Each screenshot the frame shown, or the one a jump under way goes to.
-    const shots = [];
-    async function screenshot(frame) {
-      shots.push(frame);
-      const name = `raywalk-${String(shots.length).padStart(4, "0")}.png`;
-      const file = path.join(downloads, name);
-      for (let tries = 0; tries < 100 && !fs.existsSync(file); tries++) await pause(100);
-      assert.equal(support.sha256(support.pngRows(file)), native[frame], `${name}: frame ${frame}`);
-    }
-    await press(page, "F12");
-    await screenshot(100);
-    await press(page, "Comma");
-    await shown(page, 99);
-    await press(page, "Comma"); // back: the walk runs again, and F12 waits for it
-    await press(page, "F12");
-    await screenshot(98);
-    await press(page, "PageDown");
-    await press(page, "F12");
-    await screenshot(133);
-    assert.deepEqual(fs.readdirSync(downloads).sort(),
-                     ["raywalk-0001.png", "raywalk-0002.png", "raywalk-0003.png"]);
-    fs.rmSync(downloads, { recursive: true, force: true });
-    await page.close();
-  });
+  // The screenshot's key as the settings bind it, as in a live walk: F12, or
+  // Alt+P in its place.
+  for (const { key, keys } of [{ key: "F12" }, { key: "Alt+KeyP", keys: "screenshot=Alt+KeyP\n" }]) {
+    test(`opens paused at the link's frame, and ${key} saves exactly the frame shown`, async () => {
+      const page = await watch(100, keys);
+      assert.equal(await shown(page, 100), native[100]);
+      const downloads = support.temporaryDirectory();
+      const cdp = await page.createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+      // Each screenshot the frame shown, or the one a jump under way goes to.
+      const shots = [];
+      async function screenshot(frame) {
+        shots.push(frame);
+        const name = `raywalk-${String(shots.length).padStart(4, "0")}.png`;
+        const file = path.join(downloads, name);
+        for (let tries = 0; tries < 100 && !fs.existsSync(file); tries++) await pause(100);
+        assert.equal(support.sha256(support.pngRows(file)), native[frame], `${name}: frame ${frame}`);
+      }
+      await press(page, key);
+      await screenshot(100);
+      await press(page, "Comma");
+      await shown(page, 99);
+      if (keys) await press(page, "F12"); // no longer the screenshot's
+      await press(page, "Comma"); // back: the walk runs again, and the screenshot waits for it
+      await press(page, key);
+      await screenshot(98);
+      await press(page, "PageDown");
+      await press(page, key);
+      await screenshot(133);
+      assert.deepEqual(fs.readdirSync(downloads).sort(),
+                       ["raywalk-0001.png", "raywalk-0002.png", "raywalk-0003.png"]);
+      fs.rmSync(downloads, { recursive: true, force: true });
+      await page.evaluate(() => localStorage.clear());
+      await page.close();
+    });
+  }
 
-  test("stops on Esc, paused or playing, at the frame shown", async () => {
-    for (const playing of [false, true]) {
-      const page = await watch(60);
+  test("stops on Esc, paused or playing, at the frame shown; on Q where Q quits", async () => {
+    for (const [playing, quit] of [[false, "Escape"], [true, "Escape"], [true, "KeyQ"]]) {
+      const page = await watch(60, quit === "Escape" ? undefined : `quit=${quit}\n`);
       await shown(page, 60);
       if (playing) {
         await press(page, "BracketLeft"); // x1/2: a few frames go by before the Esc
@@ -138,8 +157,14 @@ describe("a walk watched in the page", () => {
         await page.waitForFunction(() => Number(document.getElementById("watch").dataset.frame) > 62,
                                    { timeout: 10000 });
       }
-      await press(page, "Escape");
+      if (quit !== "Escape") {
+        await press(page, "Escape"); // no longer the quit key
+        await pause(300);
+        assert.equal(await page.$eval("#result", (element) => element.textContent), "");
+      }
+      await press(page, quit);
       const run = await support.waitForResult(page, 10000);
+      await page.evaluate(() => localStorage.clear());
       assert.equal(run.result.status, 0, run.result.stderr);
       const frames = run.result.frames.length;
       assert.ok(playing ? frames > 63 && frames < lastFrame : frames === 61, `${frames} frames`);
@@ -147,6 +172,29 @@ describe("a walk watched in the page", () => {
       for (let i = 60; i < frames; i++) assert.equal(run.result.frames[i], native[i], `frame ${i}`);
       await page.close();
     }
+  });
+
+  // Going back runs the walk again (some tenths of a second), going forward
+  // runs the frames between unseen: what is pressed meanwhile is done once the
+  // frame is shown, one after another, a screenshot among them.
+  test("keys pressed on the way to a frame wait for it, and act in order", async () => {
+    const page = await watch(100);
+    await shown(page, 100);
+    const downloads = support.temporaryDirectory();
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    const shot = async (name) => {
+      const file = path.join(downloads, name);
+      for (let tries = 0; tries < 100 && !fs.existsSync(file); tries++) await pause(100);
+      return support.sha256(support.pngRows(file));
+    };
+    for (const code of ["Comma", "Comma", "F12", "Comma", "Comma", "Period"]) await press(page, code);
+    assert.equal(await shown(page, 97), native[97]);
+    assert.equal(await shot("raywalk-0001.png"), native[98], "the screenshot between");
+    for (const code of ["PageDown", "Period", "F12"]) await press(page, code);
+    assert.equal(await shown(page, 133), native[133]);
+    assert.equal(await shot("raywalk-0002.png"), native[133]);
+    fs.rmSync(downloads, { recursive: true, force: true });
   });
 
   test("a link's frame beyond the walk is refused with the frames it has", async () => {
@@ -168,6 +216,7 @@ describe("a walk watched in the page", () => {
                                { timeout: 10000 });
     assert.match(await page.$eval("#watch-state", (element) => element.textContent),
                  /^Live from frame 50/);
+    assert.equal(await page.title(), "raywalk: live from frame 50, recorded in the page");
     // The person's keys now reach the walk.
     for (const code of ["ArrowRight", "ArrowUp"]) {
       await page.keyboard.down(code);
