@@ -474,6 +474,14 @@ TEST(PngSamples, DamagedFilesGetTheSameVerdictBothWays) {
                      goodIndexed.begin() + static_cast<std::ptrdiff_t>(plte + 12 + 540),
                      goodIndexed.end());
     cases.push_back({"a palette picture without its palette", noPalette, Reading::kRefused, ""});
+    Bytes emptyPalette(goodIndexed.begin(),
+                       goodIndexed.begin() + static_cast<std::ptrdiff_t>(plte));
+    const Bytes none = Chunk("PLTE", {});
+    emptyPalette.insert(emptyPalette.end(), none.begin(), none.end());
+    emptyPalette.insert(emptyPalette.end(),
+                        goodIndexed.begin() + static_cast<std::ptrdiff_t>(plte + 12 + 540),
+                        goodIndexed.end());
+    cases.push_back({"a palette of no entries", emptyPalette, Reading::kRefused, ""});
 
     // What libpng passes over, and the page with it: a damaged chunk of
     // colour management, a tRNS where it means nothing or whose CRC is

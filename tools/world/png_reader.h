@@ -53,7 +53,8 @@ struct PngSamples {
 // no samples, read before any pixel is: 0 reads the header. False with the
 // reason in `error` for a file that is no PNG or is damaged. Natively through
 // libpng, which stops once the last row is in (nothing after it is read); in
-// the page through fast-png (web/src/codecs.mjs), which reads the whole file.
+// the page through fast-png (web/src/codecs.mjs) on the chunks libpng would
+// read, to the end of the file.
 bool DecodePngSamples(const uint8_t* data, size_t size, uint64_t maxPixels, PngSamples* samples,
                       std::string* error);
 // The picture of a PNG's samples in 8-bit RGB: grey as three equal values

@@ -132,34 +132,34 @@ function samplesChunks(bytes, colourType) {
 // grey or RGB picture's tRNS colour, or null) }. A picture of more pixels than
 // MAXPIXELS comes back as { result: "header", ... } with the header's fields
 // alone and empty samples, taken from the header before any pixel is decoded.
-// { result: "unreadable", message } for a file that is no PNG or is damaged.
-// fast-png gives 8-bit samples as bytes, 16-bit as numbers, and below 8 bits
-// packed in rows of whole bytes, unpacked here.
+// { result: "unreadable", message } for a file that is no PNG or is damaged:
+// nothing throws. fast-png gives 8-bit samples as bytes, 16-bit as numbers,
+// and below 8 bits packed in rows of whole bytes, unpacked here.
 function decodePngSamples(bytes, maxPixels) {
-  let header;
-  let png;
   try {
-    header = pngHeader(bytes);
-    const picture = { result: "header", ...header, samples: new Uint16Array(0),
-                      palette: new Uint8Array(0), paletteAlpha: new Uint8Array(0), key: null };
-    if (header.width * header.height > maxPixels) return picture;
-    png = decode(samplesChunks(bytes, header.colourType), { checkCrc: true });
+    return readSamples(bytes, maxPixels);
   } catch (error) {
     return { result: "unreadable", message: String(error.message || error) };
   }
+}
+
+function readSamples(bytes, maxPixels) {
+  const header = pngHeader(bytes);
   const { width, height, colourType, bitDepth } = header;
+  if (width * height > maxPixels) {
+    return { result: "header", ...header, samples: new Uint16Array(0), palette: new Uint8Array(0),
+             paletteAlpha: new Uint8Array(0), key: null };
+  }
+  const png = decode(samplesChunks(bytes, colourType), { checkCrc: true });
   const count = width * height * channels[colourType];
+  const rowBytes = Math.ceil(width * channels[colourType] * bitDepth / 8);
+  if (png.data.length !== (bitDepth >= 8 ? count : rowBytes * height)) {
+    throw new Error("the picture's data is not the size of the picture");
+  }
   const samples = new Uint16Array(count);
   if (bitDepth >= 8) {
-    if (png.data.length !== count) {
-      return { result: "unreadable", message: "the picture's data is not the size of the picture" };
-    }
     samples.set(png.data);
   } else {
-    const rowBytes = Math.ceil(width * bitDepth / 8);
-    if (png.data.length !== rowBytes * height) {
-      return { result: "unreadable", message: "the picture's data is not the size of the picture" };
-    }
     const mask = (1 << bitDepth) - 1;
     for (let y = 0, at = 0; y < height; y++) {
       for (let x = 0; x < width; x++) {
@@ -171,18 +171,16 @@ function decodePngSamples(bytes, maxPixels) {
   let palette = new Uint8Array(0);
   let paletteAlpha = new Uint8Array(0);
   if (colourType === 3) {
-    if (!png.palette) return { result: "unreadable", message: "Missing PLTE before IDAT" };
-    if (png.palette.length > 256) return { result: "unreadable", message: "PLTE: invalid" };
+    if (!png.palette) throw new Error("Missing PLTE before IDAT");
+    if (png.palette.length === 0 || png.palette.length > 256) throw new Error("PLTE: invalid");
     // Entries past those the bit depth can name are dropped, as libpng does.
     const colours = png.palette.slice(0, 1 << bitDepth);
     palette = new Uint8Array(colours.length * 3);
     colours.forEach((colour, i) => palette.set(colour.slice(0, 3), 3 * i));
     if (colours[0].length === 4) paletteAlpha = Uint8Array.from(colours, (c) => c[3]);
   }
-  // A key of another length than the colour's samples is no key, as in libpng.
-  const keyLength = colourType === 0 ? 1 : 3;
-  const key = (colourType === 0 || colourType === 2) && png.transparency &&
-              png.transparency.length === keyLength ? Array.from(png.transparency) : null;
+  const key = (colourType === 0 || colourType === 2) && png.transparency
+    ? Array.from(png.transparency) : null;
   return { result: "read", ...header, samples, palette, paletteAlpha, key };
 }
 
