@@ -32,7 +32,6 @@ KeyGroup queue[kQueueSize];
 size_t queueFirst = 0;
 size_t queueLength = 0;
 std::array<uint8_t, 128> madeThisFrame; // by make code: a make delivered this frame
-bool quitThisFrame = false;             // the Esc release was delivered this frame
 
 // How many inputs (keys, controller buttons, stick directions) hold each make
 // code: the make goes out with each press and auto-repeat, the break only when
@@ -106,7 +105,6 @@ void KeyDeliveryReset() {
     queueLength = 0;
     madeThisFrame.fill(0);
     holders.fill(0);
-    quitThisFrame = false;
     KeyDown().assign(kKeyTableSize, false);
 }
 
@@ -116,14 +114,14 @@ bool KeyboardInstalled() {
 
 void KeyStartFrame() {
     madeThisFrame.fill(0);
-    quitThisFrame = false;
+    KeySetQuitThisFrame(false);
 }
 
 void KeyDeliverQueued() {
     if (!KeyboardInstalled()) {
         return;
     }
-    while (queueLength > 0 && !quitThisFrame) {
+    while (queueLength > 0 && !KeyQuitThisFrame()) {
         const KeyGroup& group = queue[queueFirst];
         if (group.release && madeThisFrame[static_cast<size_t>(group.code)] != 0) {
             return; // a tap: its release reaches the next frame's test
@@ -132,14 +130,10 @@ void KeyDeliverQueued() {
         if (!group.release && group.code >= 0) {
             madeThisFrame[static_cast<size_t>(group.code)] = 1;
         }
-        quitThisFrame = Quits(group);
+        KeySetQuitThisFrame(Quits(group));
         queueFirst = (queueFirst + 1) % kQueueSize;
         --queueLength;
     }
-}
-
-bool KeyQuitThisFrame() {
-    return quitThisFrame;
 }
 
 void KeyPress(const KeyEntry* entry, bool down) {

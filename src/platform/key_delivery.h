@@ -24,10 +24,10 @@ bool KeyboardInstalled();
 // A new frame: called at the start of each retrace wait.
 void KeyStartFrame();
 // Delivers what this frame may take from the queue (nothing before the
-// program's handler is installed: there is no frame to time them for).
+// program's handler is installed: there is no frame to time them for); after
+// the Esc release, nothing more this frame (platform_internal.h's
+// KeyQuitThisFrame says it went).
 void KeyDeliverQueued();
-// Whether the Esc release that ends the loop was delivered this frame.
-bool KeyQuitThisFrame();
 // A key of the table (by its entry) pressed (with the make again on each
 // auto-repeat) or released.
 void KeyPress(const KeyEntry* entry, bool down);

@@ -1,9 +1,10 @@
 // key_feed.cpp: the keyboard controller's port (60h) and interrupt vector
 // 09h (platform.h), how each byte reaches the installed handler, and the two
 // hooks the programs watch and type by: the frames shown, counted here for
-// every backend, and the live keys' bytes. The live keys' timing is
-// key_delivery.cpp's.
-#include "platform/key_delivery.h"
+// every backend, and the live keys' bytes; with them whether the Esc release
+// that ends the loop reached the handler this frame, which the frame hook's
+// rule reads. The live keys' timing is key_delivery.cpp's, which says when
+// that release went.
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -15,6 +16,7 @@ namespace {
 void SystemKeyboardHandler() {} // the system's own handler: the byte goes nowhere we read
 InterruptHandler keyboardVector = SystemKeyboardHandler;
 uint64_t framesShown = 0;
+bool quitThisFrame = false; // the live keys' Esc release was delivered this frame
 // While the frame hook runs in the frame of the quitting Esc release: what it
 // types is not heard.
 bool hookTypingMuted = false;
@@ -26,7 +28,15 @@ void KeyFeedReset() {
     frameShownHook = nullptr;
     keyByteHook = nullptr;
     framesShown = 0;
+    quitThisFrame = false;
     hookTypingMuted = false;
+}
+
+void KeySetQuitThisFrame(bool quit) {
+    quitThisFrame = quit;
+}
+bool KeyQuitThisFrame() {
+    return quitThisFrame;
 }
 
 InterruptHandler Kbd_GetVector() {

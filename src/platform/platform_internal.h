@@ -16,6 +16,11 @@ void KeyFeedReset();
 // since PlatformInit.
 void FrameShown();
 uint64_t FramesShown();
+// Whether the Esc release that ends the loop reached the handler this frame
+// (key_feed.cpp keeps it for the frame hook's rule; key_delivery.cpp's queue
+// sets it as it delivers the release and clears it as each frame begins).
+void KeySetQuitThisFrame(bool quit);
+bool KeyQuitThisFrame();
 // The assertion stop's two lines, written straight to standard error (no
 // buffering). Called by Sys_AssertStop of either build.
 void WriteAssertionReport(const char* expression, const char* file, int line);

@@ -7,7 +7,8 @@
 // as sdl_pads.cpp says it means, the window's own (close, focus, exposure)
 // to the window. A close (the button, Ctrl+C, SIGTERM, SIGHUP) is Esc pressed
 // and released. Owns the key table's SDL lookup, the close waiting for the
-// program's handler, playback and the machine's power-on in the window.
+// program's handler, playback, the end title's wait before text mode closes
+// the window, and the machine's power-on in the window.
 #include <algorithm>
 #include <array>
 #include <csignal>
@@ -24,7 +25,6 @@
 
 bool windowPlayback = false;
 std::string (*windowEndTitle)() = nullptr;
-bool windowSilent = false;
 void (*windowPlaybackKeyHook)(const KeyEntry* key) = nullptr;
 
 namespace {
@@ -306,6 +306,22 @@ void Vid_WaitRetrace() {
 }
 
 void Sys_PassDone(uint8_t) {}
+
+// The window's end title (window.h) over the last frame before it closes.
+void Vid_SetTextMode() {
+    if (windowSilent) {
+        return;
+    }
+    if (sdlWindow != nullptr && windowEndTitle != nullptr) {
+        if (const std::string title = windowEndTitle(); !title.empty()) {
+            SdlShowEndTitle(title);
+            SdlWaitForAnyInput(kEndTitleHoldMs);
+        }
+    }
+    if (sdlWindow != nullptr) {
+        SdlCloseWindow();
+    }
+}
 
 void WindowScreenshot() {
     SdlRequestScreenshot();

@@ -14,8 +14,10 @@
 using SdlClock = std::chrono::steady_clock;
 
 // ---------------------------------------------------------------- sdl_video.cpp
-// The window while mode 13h is on, else nullptr.
+// The window while mode 13h is on, else nullptr. SdlCloseWindow closes what
+// there is of it (its size and place kept, the controllers closed).
 extern SDL_Window* sdlWindow;
+void SdlCloseWindow();
 // vgaFrame through the DAC into the window.
 void SdlShowFrame();
 // The picture again, as it was (the window was exposed or resized).
@@ -27,6 +29,9 @@ void SdlToggleFullscreen();
 void SdlTitleNotice(const std::string& text);
 void SdlTitleNoticeExpire();
 void SdlTitleReset();
+// TEXT as the title over the last frame (window.h's windowEndTitle), a
+// notice put away; the window is open.
+void SdlShowEndTitle(const std::string& text);
 
 // ---------------------------------------------------------------- sdl_screenshot.cpp
 // A screenshot of the frame on screen (F12, a controller's button); one asked

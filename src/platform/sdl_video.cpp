@@ -2,9 +2,10 @@
 //
 // Mode 13h is a sdlWindow that shows vgaFrame through vgaDac, 4:3 letterboxed
 // (or in whole-number blocks) with nearest-neighbour scaling; text mode closes
-// it, so every message is read in the terminal. Owns the sdlWindow, its renderer
-// and texture, fullscreen, the size and place the sdlWindow keeps for the
-// program to remember, and the title with its notices.
+// it (sdl_input.cpp, after the end title's wait), so every message is read in
+// the terminal. Owns the sdlWindow, its renderer and texture, fullscreen, the
+// size and place the sdlWindow keeps for the program to remember, the title
+// with its notices, and whether the window is silent (window.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,9 @@ void NoteWindowPlace() {
     windowSettings.placed = true;
 }
 
-void CloseWindow() {
+} // namespace
+
+void SdlCloseWindow() {
     NoteWindowPlace();
     SdlPadsClose();
     if (texture != nullptr) {
@@ -65,9 +68,11 @@ void CloseWindow() {
     FramePaceRestart();
 }
 
+namespace {
+
 [[noreturn]] void CannotOpenWindow() {
     std::fprintf(stderr, "raywalk: cannot open a window: %s\n", SDL_GetError());
-    CloseWindow();
+    SdlCloseWindow();
     Sys_Exit(1);
 }
 
@@ -225,10 +230,16 @@ void SdlTitleReset() {
     baseTitle = "raywalk";
 }
 
+void SdlShowEndTitle(const std::string& text) {
+    SDL_SetWindowTitle(sdlWindow, text.c_str());
+    titleNotice = false;
+}
+
 // ---------------------------------------------------------------- interface
 
 WindowSettings windowSettings;
 bool windowWasOpen = false;
+bool windowSilent = false;
 
 void WindowNotice(const std::string& text) {
     std::fprintf(stderr, "raywalk: %s\n", text.c_str());
@@ -242,23 +253,6 @@ void Vid_SetMode13h() {
     }
     if (!windowSilent) {
         SdlShowFrame();
-    }
-}
-
-// The window's end title (window.h) over the last frame before it closes.
-void Vid_SetTextMode() {
-    if (windowSilent) {
-        return;
-    }
-    if (sdlWindow != nullptr && windowEndTitle != nullptr) {
-        if (const std::string title = windowEndTitle(); !title.empty()) {
-            SDL_SetWindowTitle(sdlWindow, title.c_str());
-            titleNotice = false;
-            SdlWaitForAnyInput(kEndTitleHoldMs);
-        }
-    }
-    if (sdlWindow != nullptr) {
-        CloseWindow();
     }
 }
 
