@@ -25,13 +25,6 @@ constexpr const char* kPaletteMember = "palette.pal";
 constexpr size_t kPictures = 17;    // the title, then textures 1..16
 constexpr size_t kFirstPicture = 4; // in the hash's order: tables, def, palette, map, pictures
 
-int PictureWidth(size_t k) {
-    return k == 0 ? 320 : 64;
-}
-int PictureHeight(size_t k) {
-    return k == 0 ? 200 : 64;
-}
-
 std::string Quote(const std::string& name) {
     return "'" + PrintableText(name.c_str()) + "'";
 }
@@ -138,10 +131,11 @@ bool ReadPicture(const std::string& label, const std::string& name, const std::s
                  " is not an indexed PNG of 8 bits a pixel (a picture in the world's palette)";
         return false;
     }
-    if (image.width != PictureWidth(k) || image.height != PictureHeight(k)) {
+    if (image.width != BundlePictureWidth(k) || image.height != BundlePictureHeight(k)) {
         *error = Member(label, name) + " is " + std::to_string(image.width) + " x " +
-                 std::to_string(image.height) + " pixels, not " + std::to_string(PictureWidth(k)) +
-                 " x " + std::to_string(PictureHeight(k));
+                 std::to_string(image.height) + " pixels, not " +
+                 std::to_string(BundlePictureWidth(k)) + " x " +
+                 std::to_string(BundlePictureHeight(k));
         return false;
     }
     const size_t entries = image.paletteRgb.size() / 3;
@@ -168,6 +162,13 @@ bool ReadPicture(const std::string& label, const std::string& name, const std::s
 
 } // namespace
 
+int BundlePictureWidth(size_t k) {
+    return k == 0 ? 320 : 64;
+}
+int BundlePictureHeight(size_t k) {
+    return k == 0 ? 200 : 64;
+}
+
 std::string BundlePictureName(const std::vector<DataSetFile>& builtIn, size_t k) {
     const std::string& pcx = builtIn[kFirstPicture + k].name;
     return pcx.substr(0, pcx.size() - 4) + ".png";
@@ -187,8 +188,9 @@ std::vector<DataSetFile> WorldFiles(const WorldContent& content,
     for (size_t k = 0; k < kPictures; ++k) {
         std::string& pcx = files[kFirstPicture + k].bytes;
         if (!content.pictures[k].empty()) {
-            const std::vector<uint8_t> own = EncodePcx(content.pictures[k].data(), PictureWidth(k),
-                                                       PictureHeight(k), palette.data());
+            const std::vector<uint8_t> own =
+                EncodePcx(content.pictures[k].data(), BundlePictureWidth(k), BundlePictureHeight(k),
+                          palette.data());
             pcx.assign(own.begin(), own.end());
         } else if (!content.palette.empty() && pcx.size() >= 769) {
             // A built-in picture keeps its pixels; the colour table at its end
@@ -214,8 +216,45 @@ std::string BundleDescription(const BundleInfo& info) {
     return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+std::vector<DataSetFile> BundleMembers(const WorldContent& content, const std::string& mapText,
+                                       const std::vector<DataSetFile>& builtIn, BundleInfo* info) {
+    info->format = kBundleFormat;
+    info->version = RAYWALK_VERSION;
+    info->sha256 = Sha256Hex(DataSetSha256(WorldFiles(content, builtIn)));
+    std::vector<DataSetFile> members;
+    members.push_back(DataSetFile{kMapMember, mapText});
+    members.push_back(DataSetFile{kInfoMember, BundleDescription(*info)});
+    std::vector<uint8_t> palette(builtIn[2].bytes.begin(), builtIn[2].bytes.end());
+    if (!content.palette.empty()) {
+        palette = content.palette;
+        members.push_back(DataSetFile{kPaletteMember, std::string(palette.begin(), palette.end())});
+    }
+    palette.resize(768, 0);
+    IndexedImage image;
+    for (int i = 0; i < 256; ++i) {
+        uint8_t rgb[3];
+        PaletteRgb(palette.data(), i, rgb);
+        image.paletteRgb.insert(image.paletteRgb.end(), rgb, rgb + 3);
+    }
+    for (size_t k = 0; k < kPictures; ++k) {
+        if (content.pictures[k].empty()) {
+            continue;
+        }
+        image.width = BundlePictureWidth(k);
+        image.height = BundlePictureHeight(k);
+        image.indices = content.pictures[k];
+        const std::vector<uint8_t> png = EncodeIndexedPng(image);
+        if (png.empty()) {
+            return {};
+        }
+        members.push_back(
+            DataSetFile{BundlePictureName(builtIn, k), std::string(png.begin(), png.end())});
+    }
+    return members;
+}
+
 bool UnpackBundle(const std::string& label, const std::string& zip, std::vector<DataSetFile>* files,
-                  BundleInfo* info, std::string* error) {
+                  BundleInfo* info, std::string* error, WorldContent* unpacked) {
     std::vector<DataSetFile> builtIn;
     if (!BuiltInDataSetFiles(&builtIn, error)) {
         return false;
@@ -327,6 +366,9 @@ bool UnpackBundle(const std::string& label, const std::string& zip, std::vector<
                  "records (SHA-256 " +
                  PrintableText(info->sha256.c_str()) + ")";
         return false;
+    }
+    if (unpacked != nullptr) {
+        *unpacked = std::move(content);
     }
     return true;
 }

@@ -37,12 +37,15 @@ struct BundleInfo {
     std::string sha256;  // of the data set the bundle unpacks to
 };
 
+struct WorldContent;
+
 // Turns the bundle ZIP (the bytes of a .raywalk file, named LABEL in
-// messages) into the files of its data set, in the data set hash's order.
-// False with *error ("'LABEL': member 'NAME' ...") when it is no sound world;
-// nothing is written either way.
+// messages) into the files of its data set, in the data set hash's order, and
+// (when CONTENT is given) into what they are made of. False with *error
+// ("'LABEL': member 'NAME' ...") when it is no sound world; nothing is written
+// either way.
 bool UnpackBundle(const std::string& label, const std::string& zip, std::vector<DataSetFile>* files,
-                  BundleInfo* info, std::string* error);
+                  BundleInfo* info, std::string* error, WorldContent* content = nullptr);
 // "" when FILES' hash is the one INFO records (or it records none); else a
 // note saying so: a world made by another raywalk, whose built-in pictures or
 // tables differ from these. (A world made by this raywalk that unpacks to
@@ -102,5 +105,17 @@ std::vector<DataSetFile> WorldFiles(const WorldContent& content,
 // The member name of picture K (0 the title, 1..16 the textures), from the
 // built-in bitmaps.def: title.png, brick.png ...
 std::string BundlePictureName(const std::vector<DataSetFile>& builtIn, size_t k);
+// Picture K's width and height: 320 x 200 for the title, 64 x 64 for a texture.
+int BundlePictureWidth(size_t k);
+int BundlePictureHeight(size_t k);
 // world.json's text for INFO.
 std::string BundleDescription(const BundleInfo& info);
+// The members of the bundle of CONTENT, in a bundle's order: world.txt (the
+// map's text MAPTEXT), world.json (INFO's name, author and description, with
+// this raywalk's version and format and the SHA-256 of the set CONTENT makes
+// over BUILTIN, all set in *INFO too), palette.pal when the palette is the
+// world's own, and each picture of its own as an indexed PNG in the world's
+// palette. Empty when the PNG encoder fails. The zip around them is each
+// side's: MakeBundle's libzip, the page's workshop's fflate.
+std::vector<DataSetFile> BundleMembers(const WorldContent& content, const std::string& mapText,
+                                       const std::vector<DataSetFile>& builtIn, BundleInfo* info);

@@ -11,13 +11,7 @@
 #include "world/bundle.h"
 #include "world/dataset.h"
 #include "world/files.h"
-#include "world/import.h"
-#include "world/png_reader.h"
 #include "world/worldmap.h"
-
-#ifndef RAYWALK_VERSION
-#define RAYWALK_VERSION "0"
-#endif
 
 namespace {
 
@@ -213,19 +207,6 @@ bool MakeBundle(const std::string& dir, const std::string& out, BundleInfo info)
             content.pictures[k] = set.pictures[k].pixels;
         }
     }
-    const std::vector<DataSetFile> world = WorldFiles(content, builtIn);
-    info.format = kBundleFormat;
-    info.version = RAYWALK_VERSION;
-    info.sha256 = Sha256Hex(DataSetSha256(world));
-    if (DataSetSha256(world) != DataSetSha256(files)) {
-        std::fprintf(stderr,
-                     "%s: note: '%s' is not as raywalk-assets makes a data set (its file names, "
-                     "the PCX files' own colour tables or world.map's layout differ); the "
-                     "world holds what the program shows, which unpacks to a set with SHA-256 "
-                     "%s\n",
-                     ToolName().c_str(), dir.c_str(), info.sha256.c_str());
-    }
-
     std::vector<std::string> names(kWallTextures + 1);
     for (int wall = 1; wall <= kWallTextures; ++wall) {
         names[static_cast<size_t>(wall)] = set.pictures[static_cast<size_t>(wall)].name;
@@ -234,32 +215,17 @@ bool MakeBundle(const std::string& dir, const std::string& out, BundleInfo info)
     if (!MapText(map, names, "The world's map as a text map", "the world", &text)) {
         return Fail("'" + dir + "/world.map' holds too many values for a legend");
     }
-    std::vector<DataSetFile> members;
-    members.push_back(DataSetFile{"world.txt", text});
-    members.push_back(DataSetFile{"world.json", BundleDescription(info)});
-    std::vector<uint8_t> palette = content.palette.empty() ? MakePalette() : content.palette;
-    if (!content.palette.empty()) {
-        members.push_back(DataSetFile{"palette.pal", std::string(palette.begin(), palette.end())});
+    const std::vector<DataSetFile> members = BundleMembers(content, text, builtIn, &info);
+    if (members.empty()) {
+        return Fail("cannot write '" + out + "': the PNG encoder failed");
     }
-    IndexedImage image;
-    for (int i = 0; i < 256; ++i) {
-        uint8_t rgb[3];
-        PaletteRgb(palette.data(), i, rgb);
-        image.paletteRgb.insert(image.paletteRgb.end(), rgb, rgb + 3);
-    }
-    for (size_t k = 0; k < content.pictures.size(); ++k) {
-        if (content.pictures[k].empty()) {
-            continue;
-        }
-        image.width = k == 0 ? kTitleWidth : kTexSide;
-        image.height = k == 0 ? kTitleHeight : kTexSide;
-        image.indices = content.pictures[k];
-        const std::vector<uint8_t> png = EncodeIndexedPng(image);
-        if (png.empty()) {
-            return Fail("cannot write '" + out + "': the PNG encoder failed");
-        }
-        members.push_back(
-            DataSetFile{BundlePictureName(builtIn, k), std::string(png.begin(), png.end())});
+    if (info.sha256 != Sha256Hex(DataSetSha256(files))) {
+        std::fprintf(stderr,
+                     "%s: note: '%s' is not as raywalk-assets makes a data set (its file names, "
+                     "the PCX files' own colour tables or world.map's layout differ); the "
+                     "world holds what the program shows, which unpacks to a set with SHA-256 "
+                     "%s\n",
+                     ToolName().c_str(), dir.c_str(), info.sha256.c_str());
     }
     return WriteZip(out, members);
 }
