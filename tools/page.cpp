@@ -10,11 +10,13 @@
 // or the address's #world=) is unpacked and walked as raywalk --world walks it.
 //
 // The page's workshop (web/workshop.js) has a module of its own that runs no
-// program: it calls the Raywalk* exports below, which draw the engine's frame
-// of a view of the edited map, list the map's problems, give its world.map
-// and make the maps it starts from.
-// A walk of the edited world ("Walk it") is a run whose settings carry that
-// world.map, written over the data set's before the program starts.
+// program: it calls the Raywalk* exports below, which hold the world being
+// made (the map the page edits, and its palette and pictures), bring the
+// person's own pictures into it as raywalk-assets does, draw the engine's
+// frame of a view of it, list the map's problems, make the maps it starts from and make its
+// .raywalk. A
+// walk of the edited world ("Walk it") is a walk of that .raywalk, as any
+// world given to the page is walked.
 //
 // The page hashes its frames with the browser's SHA-256 where it has one, and
 // with RaywalkSha256Hex (exported to the page) where it has not.
@@ -33,7 +35,10 @@
 // holds in a turn of its own cannot be unwound from within). A walk taken over
 // goes on live, recorded as the played passes up to there and then the
 // person's, and that recording is the one the page gets at its end.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,8 +64,11 @@
 #include "platform/web_world.h"
 #include "vga/vga.h"
 #include "world/bundle.h"
+#include "world/dataset.h"
+#include "world/import.h"
 #include "world/mapwork.h"
 #include "world/maze.h"
+#include "world/png_reader.h"
 #include "world/worldmap.h"
 
 namespace {
@@ -215,13 +223,28 @@ int OpenGivenWorld() {
 
 // ---------------------------------------------------------------- the workshop
 
-uint8_t workshopCells[kMapCells];    // the edited map, written by the page
-uint32_t workshopView[kScreenBytes]; // the last view drawn, RGBA
-uint32_t workshopTexture[kTextureSide * kTextureSide];
+uint8_t workshopCells[kMapCells];     // the edited map, written by the page
+uint32_t workshopView[kScreenBytes];  // the last view drawn, RGBA
 uint8_t workshopUnreached[kMapCells]; // 1: an open cell the start does not reach
 constexpr int kProblemLimit = 2 * kMapCells;
 int32_t workshopProblems[4 * kProblemLimit]; // kind, column, row, value or size
 std::string workshopText;
+
+// The world's palette and pictures beside its map (empty: the built-in ones),
+// and the data set they make with the built-in one: the page's own while they
+// are all built-in, else written into kWorkshopDir. The live view draws from
+// it, and workshopSet holds its palette and pictures as read back.
+constexpr const char* kWorkshopDir = "/workshop";
+constexpr size_t kPictureLimit = kScreenBytes; // the title, the largest picture, is the screen
+WorldContent workshopWorld;
+std::string workshopDataDir = ".";
+DataSet workshopSet;
+uint8_t workshopBuffer[kPictureLimit];     // a picture or a palette the page hands over
+uint32_t workshopPicture[kPictureLimit];   // a picture of the set, RGBA
+uint32_t workshopDropped[kPictureLimit];   // the last PNG imported, RGBA, as it was
+std::vector<uint8_t> workshopImported;     // and in the world's palette
+std::vector<DataSetFile> workshopMembers;  // of the last bundle made
+std::vector<uint32_t> workshopMemberTable; // its count, then name, bytes and size each
 
 // A colour of the DAC as the canvas stores it: R, G, B, 255 in memory order.
 uint32_t CanvasColour(uint8_t index) {
@@ -231,16 +254,74 @@ uint32_t CanvasColour(uint8_t index) {
            static_cast<uint32_t>(DacTo8Bit(entry[2])) << 16 | 0xFF000000u;
 }
 
-// The edited world's map for a walk: written over the data set's.
-bool WriteWorldMap(const std::string& text) {
-    const std::string path = Sys_DataFilePath("world.map");
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (!file.flush()) {
-        std::fprintf(stderr, "raywalk: cannot write the edited world's map\n");
+// An 8-bit colour as the canvas stores it.
+uint32_t CanvasRgb(const uint8_t* rgb) {
+    return static_cast<uint32_t>(rgb[0]) | static_cast<uint32_t>(rgb[1]) << 8 |
+           static_cast<uint32_t>(rgb[2]) << 16 | 0xFF000000u;
+}
+
+// The built-in set's files; false with the message printed when the page's
+// own cannot be read.
+bool WorkshopBuiltIn(std::vector<DataSetFile>* builtIn) {
+    if (std::string error; !BuiltInDataSetFiles(builtIn, &error)) {
+        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return false;
     }
     return true;
+}
+
+// The data set of the world's palette and pictures, made and read back
+// (workshopSet); false with the message printed when it cannot be.
+bool UseWorkshopSet() {
+    bool own = !workshopWorld.palette.empty();
+    for (const std::vector<uint8_t>& picture : workshopWorld.pictures) {
+        own = own || !picture.empty();
+    }
+    std::string dir = ".";
+    if (own) {
+        std::vector<DataSetFile> builtIn;
+        if (!WorkshopBuiltIn(&builtIn)) {
+            return false;
+        }
+        WorldContent content = workshopWorld;
+        content.cells.assign(workshopCells, workshopCells + kMapCells);
+        // The page's C library starts with a mask of 0777, under which the
+        // files written (WriteFileBytes gives them the mode a new file gets)
+        // could not be read back: the usual one instead.
+        umask(022);
+        if (mkdir(kWorkshopDir, 0755) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "raywalk: cannot make '%s': %s\n", kWorkshopDir,
+                         std::strerror(errno));
+            return false;
+        }
+        if (!WriteWorldFiles(kWorkshopDir, WorldFiles(content, builtIn))) {
+            return false;
+        }
+        dir = kWorkshopDir;
+    }
+    DataSet set;
+    if (!ReadDataSet(dir, &set)) {
+        return false;
+    }
+    workshopDataDir = dir;
+    workshopSet = std::move(set);
+    return true;
+}
+
+// The world's palette as read back, 768 bytes (the set read first if need
+// be); null when it cannot be read.
+const uint8_t* WorkshopPalette() {
+    if (workshopSet.pictures.empty() && !UseWorkshopSet()) {
+        return nullptr;
+    }
+    return workshopSet.palette.data();
+}
+
+// An RGB picture as RGBA.
+void ToCanvas(const RgbImage& image, uint32_t* out) {
+    for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i) {
+        out[i] = CanvasRgb(&image.rgb[3 * i]);
+    }
 }
 
 // ---------------------------------------------------------------- watching a played walk
@@ -436,12 +517,12 @@ extern "C" uint8_t* RaywalkWorkshopCells() {
 }
 
 // The engine's frame from (x, y) facing `angle` at the darkness of `presses`
-// presses of + on the edited map, as raywalk-map frame draws it: 320 x 200
+// presses of + on the edited world, as raywalk-map frame draws it: 320 x 200
 // RGBA, or null (with the message printed) when it cannot be drawn.
 extern "C" uint32_t* RaywalkWorkshopView(int x, int y, int angle, int presses) {
     std::string error;
-    if (!DrawEngineView(workshopCells, ".", static_cast<int16_t>(x), static_cast<int16_t>(y),
-                        static_cast<int16_t>(angle), presses, &error)) {
+    if (!DrawEngineView(workshopCells, workshopDataDir, static_cast<int16_t>(x),
+                        static_cast<int16_t>(y), static_cast<int16_t>(angle), presses, &error)) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return nullptr;
     }
@@ -451,19 +532,100 @@ extern "C" uint32_t* RaywalkWorkshopView(int x, int y, int angle, int presses) {
     return workshopView;
 }
 
-// Wall texture `wall` (1..16) of the set as the last view loaded it, 64 x 64
-// RGBA row by row; null before a view or for another number.
-extern "C" uint32_t* RaywalkWorkshopTexture(int wall) {
-    if (wall < 1 || wall > kWallTextures || wallTextures[wall] == nullptr) {
+// Picture K of the edited world (0 the title, 320 x 200; 1..16 the wall
+// textures, 64 x 64) as RGBA row by row; null for another number or when the
+// world's set cannot be read.
+extern "C" uint32_t* RaywalkWorkshopPicture(int k) {
+    if (k < 0 || k > kWallTextures || WorkshopPalette() == nullptr ||
+        workshopSet.pictures.size() <= static_cast<size_t>(k)) {
         return nullptr;
     }
-    for (int y = 0; y < kTextureSide; ++y) {
-        for (int x = 0; x < kTextureSide; ++x) {
-            workshopTexture[y * kTextureSide + x] =
-                CanvasColour(wallTextures[wall][kTextureSide * x + y]);
-        }
+    const DataSetPicture& picture = workshopSet.pictures[static_cast<size_t>(k)];
+    ToCanvas(InPalette(picture.pixels, picture.width, picture.height, workshopSet.palette.data()),
+             workshopPicture);
+    return workshopPicture;
+}
+
+// 64000 bytes where the page puts a picture or a palette for the calls below.
+extern "C" uint8_t* RaywalkWorkshopBuffer() {
+    return workshopBuffer;
+}
+
+// Picture K of the world becomes the buffer's (its palette indices, row by
+// row) when OWN, or the built-in one; the palette the buffer's 768 bytes of
+// 6-bit values when OWN, or the built-in one (K -1). RaywalkWorkshopUse makes
+// the world's set of them. 0 for a number that is no picture or a palette
+// value above 63.
+extern "C" int RaywalkWorkshopSetPicture(int k, int own) {
+    if (k < -1 || k > kWallTextures) {
+        return 0;
     }
-    return workshopTexture;
+    if (k == -1) {
+        if (own &&
+            std::any_of(workshopBuffer, workshopBuffer + 768, [](uint8_t v) { return v > 63; })) {
+            return 0;
+        }
+        workshopWorld.palette.assign(workshopBuffer, workshopBuffer + (own ? 768 : 0));
+        return 1;
+    }
+    const auto slot = static_cast<size_t>(k);
+    const size_t size = static_cast<size_t>(BundlePictureWidth(slot)) * BundlePictureHeight(slot);
+    workshopWorld.pictures[slot].assign(workshopBuffer, workshopBuffer + (own ? size : 0));
+    return 1;
+}
+
+// The world's own picture K (its palette indices) or palette (K -1), or null
+// when it is the built-in one.
+extern "C" const uint8_t* RaywalkWorkshopOwnPicture(int k) {
+    if (k < -1 || k > kWallTextures) {
+        return nullptr;
+    }
+    const std::vector<uint8_t>& own =
+        k == -1 ? workshopWorld.palette : workshopWorld.pictures[static_cast<size_t>(k)];
+    return own.empty() ? nullptr : own.data();
+}
+
+// The world's set made of its palette and pictures as they now stand, for the
+// views and pictures after: 1, or 0 with the message printed.
+extern "C" int RaywalkWorkshopUse() {
+    return UseWorkshopSet() ? 1 : 0;
+}
+
+// The PNG of `size` bytes at `png`, named `label` (UTF-8), for picture K, as
+// raywalk-assets --texture K (or --title for 0) takes it: decoded at the
+// picture's size and brought into the world's palette (with ordered
+// dithering when DITHER). "" when it is, with RaywalkWorkshopImported its
+// palette indices and RaywalkWorkshopDropped the picture as decoded (RGBA);
+// else why not, as the importer says it ("'LABEL': ..."). The world is not
+// changed either way.
+extern "C" const char* RaywalkWorkshopImport(int k, const uint8_t* png, uint32_t size, int dither,
+                                             const char* label) {
+    static std::string message;
+    const std::string name = "'" + PrintableText(label) + "'";
+    const uint8_t* palette = WorkshopPalette();
+    std::string error;
+    RgbImage image;
+    if (k < 0 || k > kWallTextures || palette == nullptr) {
+        message = "raywalk: there is no picture " + std::to_string(k) + " to bring " + name + " in";
+    } else if (size > kPngFileLimit) {
+        message = name + " is too long (more than " + std::to_string(kPngFileLimit) + " bytes)";
+    } else if (const auto slot = static_cast<size_t>(k);
+               !DecodePng(png, size, BundlePictureWidth(slot), BundlePictureHeight(slot), &image,
+                          &error)) {
+        message = name + ": " + error;
+    } else {
+        ToCanvas(image, workshopDropped);
+        workshopImported =
+            ImportPicture(image, palette, k == 0 ? AllIndices() : TextureIndices(), dither != 0);
+        message.clear();
+    }
+    return message.c_str();
+}
+extern "C" const uint8_t* RaywalkWorkshopImported() {
+    return workshopImported.data();
+}
+extern "C" uint32_t* RaywalkWorkshopDropped() {
+    return workshopDropped;
 }
 
 // The edited map's problems (init/maprules.h: kind 0 no wall number, 1 an
@@ -546,16 +708,14 @@ extern "C" const char* RaywalkWorkshopFaultReason(int kind) {
     return MapFaultReason(static_cast<MapFault>(kind));
 }
 
-// The members of a .raywalk of the edited map with the page's own pictures,
-// named NAME (UTF-8): world.txt and world.json, as raywalk-assets --bundle
-// writes them, NUL-terminated one after the other; null (with the message
-// printed) when the map is not usable or the page's set cannot be read.
-extern "C" const char* RaywalkWorkshopBundle(const char* name) {
-    static std::string members;
+// The members of the .raywalk of the edited world named NAME (UTF-8), as
+// raywalk-assets --bundle makes them (bundle.h): a table of their count, then
+// for each the addresses of its name (NUL-terminated) and bytes and its size;
+// null (with the message printed) when the map is not usable or the world's
+// set cannot be made. The page zips them.
+extern "C" const uint32_t* RaywalkWorkshopBundle(const char* name) {
     std::vector<DataSetFile> builtIn;
-    std::string error;
-    if (!BuiltInDataSetFiles(&builtIn, &error)) {
-        std::fprintf(stderr, "raywalk: %s\n", error.c_str());
+    if (!WorkshopBuiltIn(&builtIn)) {
         return nullptr;
     }
     MapFile edited;
@@ -571,49 +731,58 @@ extern "C" const char* RaywalkWorkshopBundle(const char* name) {
         names[static_cast<size_t>(wall)] = BundlePictureName(builtIn, static_cast<size_t>(wall));
         names[static_cast<size_t>(wall)].resize(names[static_cast<size_t>(wall)].size() - 4);
     }
-    WorldContent content;
-    content.cells = edited.cells;
-    BundleInfo info;
-    info.name = name;
-    info.version = kRaywalkVersion;
-    info.sha256 = Sha256Hex(DataSetSha256(WorldFiles(content, builtIn)));
     std::string text;
     if (!MapText(edited, names, "The world's map as a text map", "the world", &text)) {
         std::fprintf(stderr, "raywalk: the map holds too many values for a legend\n");
         return nullptr;
     }
-    members = text + '\0' + BundleDescription(info) + '\0';
-    return members.c_str();
+    WorldContent content = workshopWorld;
+    content.cells = edited.cells;
+    BundleInfo info;
+    info.name = name;
+    workshopMembers = BundleMembers(content, text, builtIn, &info);
+    if (workshopMembers.empty()) {
+        std::fprintf(stderr, "raywalk: the world's pictures cannot be made PNG files\n");
+        return nullptr;
+    }
+    workshopMemberTable.assign(1, static_cast<uint32_t>(workshopMembers.size()));
+    for (const DataSetFile& member : workshopMembers) {
+        workshopMemberTable.push_back(
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(member.name.c_str())));
+        workshopMemberTable.push_back(
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(member.bytes.data())));
+        workshopMemberTable.push_back(static_cast<uint32_t>(member.bytes.size()));
+    }
+    return workshopMemberTable.data();
 }
 
 // Opens the .raywalk of `size` bytes at `bytes`, named `label` (UTF-8), into
-// the cells: 1, or 2 when its palette or pictures are not the page's own (the
-// workshop shows and shares the map with the page's), or 0 (with the message
-// printed, the cells as they were) when it is no sound world.
+// the edited world: its map into the cells, its palette and pictures as the
+// world's. 1, or 0 (with the message printed, the world as it was) when it is
+// no sound world.
 extern "C" int RaywalkWorkshopOpenBundle(const uint8_t* bytes, uint32_t size, const char* label) {
     std::vector<DataSetFile> files;
-    std::vector<DataSetFile> builtIn;
     BundleInfo info;
+    WorldContent content;
     std::string error;
     if (!UnpackBundle(label, std::string(reinterpret_cast<const char*>(bytes), size), &files, &info,
-                      &error) ||
-        !BuiltInDataSetFiles(&builtIn, &error)) {
+                      &error, &content)) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return 0;
     }
-    bool own = false;
-    for (const DataSetFile& file : files) {
-        if (file.name == kMapFile) {
-            MapFile read;
-            ReadMapText(file.bytes, label, &read);
-            std::memcpy(workshopCells, read.cells.data(), kMapCells);
-            continue;
-        }
-        for (const DataSetFile& carried : builtIn) {
-            own = own || (carried.name == file.name && carried.bytes != file.bytes);
-        }
+    const WorldContent before = workshopWorld;
+    uint8_t cells[kMapCells];
+    std::memcpy(cells, workshopCells, kMapCells);
+    std::memcpy(workshopCells, content.cells.data(), kMapCells);
+    workshopWorld.palette = content.palette;
+    workshopWorld.pictures = content.pictures;
+    if (!UseWorkshopSet()) {
+        workshopWorld = before;
+        std::memcpy(workshopCells, cells, kMapCells);
+        UseWorkshopSet();
+        return 0;
     }
-    return own ? 2 : 1;
+    return 1;
 }
 
 // The edited map as world.map (NUL-terminated text).
@@ -695,9 +864,6 @@ int main() {
         return 1;
     }
     if (OpenGivenWorld() != 0) {
-        return 1;
-    }
-    if (const std::string* text = WebWorldMap(); text != nullptr && !WriteWorldMap(*text)) {
         return 1;
     }
     PlatformInit(capacity);

@@ -56,8 +56,6 @@ RaywalkSettings.fps;
 RaywalkSettings.heap;
 /** @type {?string} */
 RaywalkSettings.workshop;
-/** @type {?string} */
-RaywalkSettings.map;
 
 /** The world the page gives the module (Module.raywalkWorld): a name and a
  * .raywalk file's bytes, or a link's base64url text. */

@@ -7,10 +7,13 @@
 // and redone; beside it the engine's own frame of a viewpoint placed and
 // turned on the grid, and the map's problems, both from a module of the
 // program of its own that runs no walk (tools/page.cpp's RaywalkWorkshop*
-// exports). "Walk it" hands the edited map to the page's walk
-// (window.raywalkShell) and comes back after.
-// The world being edited is kept in the browser's storage as it changes,
-// with its undo and redo history (the newest edits, bounded).
+// exports). Pictures of one's own: a PNG dropped or chosen for a texture's
+// slot or the title's is brought into the world's palette by the program, as
+// raywalk-assets --texture and --title bring it in, and the world's textures,
+// view, walk and file are made with it. "Walk it" hands the edited world to
+// the page's walk (window.raywalkShell) as a .raywalk and comes back after.
+// The world being edited, its pictures too, is kept in the browser's storage
+// as it changes, with its undo and redo history (the newest edits, bounded).
 (function () {
   "use strict";
   const kSide = 64;
@@ -26,6 +29,7 @@
   const kHistoryStorage = "raywalk.workshop.history";
   const kHistoryEdits = 200;
   const kHistoryChars = 128 * 1024;
+  const kStoredPictures = "raywalk.workshop.pictures";
   const kProblemsShown = 200;
 
   const $ = (id) => document.getElementById(id);
@@ -54,6 +58,11 @@
   let module = null; // the workshop's module
   let textures = []; // 1..16: 64 x 64 canvases
   let names = [];
+  // The pictures: 0 the title (320 x 200), 1..16 the textures (64 x 64).
+  const kPictures = 17;
+  const pictureWidth = (k) => (k === 0 ? 320 : 64);
+  const pictureHeight = (k) => (k === 0 ? 200 : 64);
+  let dropped = []; // a slot's PNG as it was dropped (ImageData), shown beside its picture
 
   // ---------------------------------------------------------- the module
   function moduleText(pointer) {
@@ -76,19 +85,28 @@
       onAbort(what) { $("ws-note").textContent = "The workshop stopped: " + what; },
     }).then((m) => {
       module = m;
-      m._RaywalkWorkshopView(96, 96, 0, 0); // the set's pictures and palette, loaded
       for (let wall = 1; wall <= 16; ++wall) {
-        const pointer = m._RaywalkWorkshopTexture(wall);
         const canvas = document.createElement("canvas");
         canvas.width = canvas.height = 64;
-        if (pointer) {
-          const pixels = new Uint8ClampedArray(m.HEAPU8.buffer, pointer, 64 * 64 * 4).slice();
-          canvas.getContext("2d").putImageData(new ImageData(pixels, 64, 64), 0, 0);
-        }
         textures[wall] = canvas;
         names[wall] = moduleText(m._RaywalkWorkshopTextureName(wall));
       }
+      readTextures();
     });
+  }
+  // The world's picture K as the program reads it back from the world's set.
+  function pictureImage(k) {
+    const pointer = module._RaywalkWorkshopPicture(k);
+    if (!pointer) return null;
+    const size = pictureWidth(k) * pictureHeight(k) * 4;
+    return new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, pointer, size).slice(),
+                         pictureWidth(k), pictureHeight(k));
+  }
+  function readTextures() {
+    for (let wall = 1; wall <= 16; ++wall) {
+      const image = pictureImage(wall);
+      if (image) textures[wall].getContext("2d").putImageData(image, 0, 0);
+    }
   }
   function defaultCells() {
     module._RaywalkWorkshopDefaultMap();
@@ -128,8 +146,38 @@
   function hexOf(bytes) {
     return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
   }
+  function base64Of(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
+  // BASE64's bytes, when there are LENGTH of them (-1: any number); else null.
+  function bytesOf(base64, length) {
+    try {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      return length < 0 || bytes.length === length ? bytes : null;
+    } catch {
+      return null;
+    }
+  }
+  // The world's own palette and pictures are kept apart from its map (base64,
+  // null for a built-in one), written again only when they change.
+  let picturesKept = false;
   function keep() {
     try {
+      if (!picturesKept) {
+        const palette = ownPicture(-1);
+        const pictures = [];
+        for (let k = 0; k < kPictures; ++k) {
+          const own = ownPicture(k);
+          pictures.push(own && base64Of(own));
+        }
+        localStorage.setItem(kStoredPictures, JSON.stringify({
+          palette: palette && base64Of(palette), pictures }));
+        picturesKept = true;
+      }
       localStorage.setItem(kStorage, JSON.stringify({
         cells: hexOf(cells), view: [view.x, view.y, view.angle], darkness, dirty,
         kept: new Date().toISOString() }));
@@ -146,24 +194,58 @@
       const bytes = new Uint8Array(kCells);
       for (let i = 0; i < kCells; ++i) bytes[i] = parseInt(stored.cells.substr(2 * i, 2), 16);
       const [x, y, angle] = Array.isArray(stored.view) ? stored.view.map(Number) : [96, 96, 0];
+      // A picture kept that cannot be read back is the built-in one.
+      const storedPictures = JSON.parse(localStorage.getItem(kStoredPictures)) || {};
+      const own = Array.isArray(storedPictures.pictures) ? storedPictures.pictures : [];
+      const pictures = [];
+      for (let k = 0; k < kPictures; ++k) {
+        pictures.push(typeof own[k] === "string"
+          ? bytesOf(own[k], pictureWidth(k) * pictureHeight(k)) : null);
+      }
+      const palette = typeof storedPictures.palette === "string"
+        ? bytesOf(storedPictures.palette, 768) : null;
       return { cells: bytes, view: { x, y, angle }, darkness: Number(stored.darkness) || 0,
-               dirty: !!stored.dirty, kept: String(stored.kept || "") };
+               dirty: !!stored.dirty, kept: String(stored.kept || ""), palette, pictures };
     } catch {
       return null;
     }
   }
 
   // An edit as kept: for each cell it changed, its index (3 hexadecimal
-  // digits) and its values before and after (2 each).
+  // digits) and its values before and after (2 each); for a picture, "p", its
+  // number (2 digits) and its indices before and after, raw-deflated in
+  // base64 (nothing for the built-in one), a comma between.
   function editText(edit) {
-    if (edit.text === undefined) {
+    if (edit.text === undefined && edit.picture !== undefined) {
+      const packed = (bytes) => (bytes ? base64Of(raywalkCodecs.deflateRaw(bytes)) : "");
+      edit.text = "p" + edit.picture.toString(16).padStart(2, "0") + packed(edit.before) + "," +
+                  packed(edit.after);
+    } else if (edit.text === undefined) {
       edit.text = edit.indices.map((i, k) => i.toString(16).padStart(3, "0") +
           edit.before[k].toString(16).padStart(2, "0") +
           edit.after[k].toString(16).padStart(2, "0")).join("");
     }
     return edit.text;
   }
+  function pictureEditOf(text) {
+    const parts = /^p([0-9a-f]{2})([A-Za-z0-9+/=]*),([A-Za-z0-9+/=]*)$/.exec(text);
+    const k = parts ? parseInt(parts[1], 16) : -1;
+    if (k < 0 || k >= kPictures) return null;
+    const unpacked = (packed) => {
+      if (packed === "") return null;
+      try {
+        const bytes = raywalkCodecs.inflateRaw(bytesOf(packed, -1));
+        return bytes.length === pictureWidth(k) * pictureHeight(k) ? bytes : undefined;
+      } catch {
+        return undefined;
+      }
+    };
+    const edit = { picture: k, before: unpacked(parts[2]), after: unpacked(parts[3]), image: null,
+                   text };
+    return edit.before === undefined || edit.after === undefined ? null : edit;
+  }
   function editOf(text) {
+    if (typeof text === "string" && text[0] === "p") return pictureEditOf(text);
     if (typeof text !== "string" || !/^(?:[0-9a-f]{7})+$/.test(text)) return null;
     const edit = { indices: [], before: [], after: [], text };
     for (let at = 0; at < text.length; at += 7) {
@@ -199,22 +281,31 @@
     }
   }
   // The history kept with the world, as far as it fits the world as it
-  // stands: undone one by one from there, each edit must find the cells as it
-  // left them (redone, as it found them); the first that does not ends it.
-  function keptHistory(world) {
+  // stands: undone one by one from there, each edit must find the cells (or
+  // the picture) as it left them (redone, as it found them); the first that
+  // does not ends it.
+  function keptHistory(world, pictures) {
     let stored = null;
     try {
       stored = JSON.parse(localStorage.getItem(kHistoryStorage));
     } catch {
       // none, or damaged
     }
+    const same = (a, b) => (a === null ? b === null : b !== null && a.length === b.length &&
+                                                     a.every((v, i) => v === b[i]));
     const fitting = (texts, from, to) => {
       const scratch = world.slice();
+      const scratchPictures = pictures.slice();
       const out = [];
       for (let k = (Array.isArray(texts) ? texts.length : 0) - 1; k >= 0; --k) {
         const edit = editOf(texts[k]);
-        if (!edit || edit.indices.some((i, n) => scratch[i] !== edit[from][n])) break;
-        edit.indices.forEach((i, n) => { scratch[i] = edit[to][n]; });
+        if (edit && edit.picture !== undefined) {
+          if (!same(scratchPictures[edit.picture], edit[from])) break;
+          scratchPictures[edit.picture] = edit[to];
+        } else {
+          if (!edit || edit.indices.some((i, n) => scratch[i] !== edit[from][n])) break;
+          edit.indices.forEach((i, n) => { scratch[i] = edit[to][n]; });
+        }
         out.unshift(edit);
       }
       return out;
@@ -224,7 +315,8 @@
   }
 
   // ---------------------------------------------------------- edits
-  // An edit: the cells it changed with their values before and after.
+  // An edit: the cells it changed with their values before and after, or a
+  // picture (K) with its palette indices before and after (null: the built-in).
   function apply(changes) {
     const edit = { indices: [], before: [], after: [] };
     for (const [i, value] of changes) {
@@ -246,17 +338,26 @@
     dirty = true;
     changed();
   }
+  function applyPicture(k, after, image) {
+    const before = ownPicture(k);
+    if (!before && !after) return;
+    undoStack.push({ picture: k, before, after, image });
+    redoStack = [];
+    setPicture(k, after, image);
+  }
   function undo() {
     const edit = undoStack.pop();
     if (!edit) return;
     redoStack.push(edit);
-    setCells(edit.indices, edit.before);
+    if (edit.picture !== undefined) setPicture(edit.picture, edit.before, null);
+    else setCells(edit.indices, edit.before);
   }
   function redo() {
     const edit = redoStack.pop();
     if (!edit) return;
     undoStack.push(edit);
-    setCells(edit.indices, edit.after);
+    if (edit.picture !== undefined) setPicture(edit.picture, edit.after, edit.image);
+    else setCells(edit.indices, edit.after);
   }
   // Something changed: the problems at once, the view and the marks at the
   // next display frame, the world and its history kept.
@@ -273,6 +374,9 @@
   }
   function start(newCells, newView, newDarkness) {
     cells = newCells;
+    dropped = [];
+    messages = [];
+    picturesChanged();
     view = newView || { x: 96, y: 96, angle: 0 };
     darkness = newDarkness || 0;
     $("ws-darkness").value = String(darkness);
@@ -699,10 +803,7 @@
       button.dataset.brush = String(value);
       const swatch = value === 0 ? document.createElement("span") : document.createElement("canvas");
       swatch.className = "swatch";
-      if (value > 0) {
-        swatch.width = swatch.height = 32;
-        swatch.getContext("2d").drawImage(textures[value], 0, 0, 32, 32);
-      }
+      if (value > 0) swatch.width = swatch.height = 32;
       button.appendChild(swatch);
       const label = document.createElement("span");
       label.innerHTML = "<kbd>" + brushKeys[value] + "</kbd> " +
@@ -711,9 +812,26 @@
       button.title = value === 0 ? "Open floor (key 0)" : "Texture " + value + ", " + names[value] +
                      " (key " + brushKeys[value] + ")";
       button.addEventListener("click", () => setBrush(value));
+      if (value > 0) {
+        button.title += "; drop a 64 x 64 PNG here for a texture of your own";
+        dropTarget(button, value);
+      }
       palette.appendChild(button);
     }
     setBrush(brush);
+    drawSwatches();
+  }
+  function drawSwatches() {
+    for (const button of $("ws-palette").children) {
+      const value = Number(button.dataset.brush);
+      const swatch = button.firstChild;
+      if (value > 0 && swatch.getContext) {
+        const c = swatch.getContext("2d");
+        c.imageSmoothingEnabled = true;
+        c.clearRect(0, 0, 32, 32);
+        c.drawImage(textures[value], 0, 0, 32, 32);
+      }
+    }
   }
   function setBrush(value) {
     brush = value;
@@ -768,27 +886,191 @@
       keep();
     }
   });
-  $("ws-new-default").addEventListener("click", () => { if (mayThrowAway()) start(defaultCells()); });
-  $("ws-new-room").addEventListener("click", () => { if (mayThrowAway()) start(roomCells()); });
+  // A world started anew has the built-in pictures.
+  function startAnew(newCells) {
+    usePictures(null, []);
+    start(newCells);
+  }
+  $("ws-new-default").addEventListener("click", () => { if (mayThrowAway()) startAnew(defaultCells()); });
+  $("ws-new-room").addEventListener("click", () => { if (mayThrowAway()) startAnew(roomCells()); });
   $("ws-new-maze").addEventListener("click", () => {
     $("ws-note").textContent = "";
     const maze = mazeCells($("ws-seed").value.trim());
-    if (maze && mayThrowAway()) start(maze);
+    if (maze && mayThrowAway()) startAnew(maze);
   });
   $("ws-seed").addEventListener("keydown", (event) => {
     if (event.key === "Enter") $("ws-new-maze").click();
   });
   $("ws-walk").addEventListener("click", () => {
-    if (problems.errors.length > 0) return;
+    const made = bundle();
+    if (!made) return;
     section.hidden = true;
-    window.raywalkShell.walkWorld(mapText(), () => {
+    window.raywalkShell.walkWorld({ label: made.file, bytes: made.bytes }, () => {
       section.hidden = false;
       $("walk-bar").hidden = $("world-bar").hidden = true;
     });
   });
+  // ---------------------------------------------------------- pictures of one's own
+  // The world's own picture K (K -1: its palette) as the program holds it
+  // (palette indices, row by row), or null for the built-in one.
+  function ownPicture(k) {
+    const pointer = module._RaywalkWorkshopOwnPicture(k);
+    const size = k < 0 ? 768 : pictureWidth(k) * pictureHeight(k);
+    return pointer ? module.HEAPU8.slice(pointer, pointer + size) : null;
+  }
+  function toProgram(k, bytes) {
+    if (bytes) module.HEAPU8.set(bytes, module._RaywalkWorkshopBuffer());
+    return module._RaywalkWorkshopSetPicture(k, bytes ? 1 : 0) === 1;
+  }
+  // The world's palette and pictures all at once (null: the built-in ones);
+  // false, with them all built-in, when the program refuses them.
+  function usePictures(palette, pictures) {
+    let ok = toProgram(-1, palette);
+    for (let k = 0; k < kPictures; ++k) ok = toProgram(k, pictures[k] || null) && ok;
+    if (ok && module._RaywalkWorkshopUse() === 1) return true;
+    toProgram(-1, null);
+    for (let k = 0; k < kPictures; ++k) toProgram(k, null);
+    module._RaywalkWorkshopUse();
+    return false;
+  }
+  // Picture K becomes INDICES (null: the built-in one), IMAGE the PNG it was
+  // made from as dropped (or null).
+  function setPicture(k, indices, image) {
+    toProgram(k, indices);
+    module._RaywalkWorkshopUse();
+    dropped[k] = image;
+    messages[k] = "";
+    dirty = true;
+    picturesChanged();
+    if (k > 0) drawGrid();
+    changed();
+  }
+  function picturesChanged() {
+    picturesKept = false;
+    readTextures();
+    drawSwatches();
+    showSlots();
+  }
+
+  // A PNG file for picture K, brought in by the program as raywalk-assets
+  // brings it in; a file it cannot take gets its message beside the slot,
+  // and nothing else changes.
+  const kPngFileLimit = 16 << 20;
+  let messages = [];
+  async function importFile(k, file) {
+    if (!file || !module) return;
+    const bytes = file.size > kPngFileLimit ? new Uint8Array(0)
+                                             : new Uint8Array(await file.arrayBuffer());
+    const label = new TextEncoder().encode(file.name + "\0");
+    const at = module._malloc(bytes.length + label.length);
+    module.HEAPU8.set(bytes, at);
+    module.HEAPU8.set(label, at + bytes.length);
+    const message = moduleText(module._RaywalkWorkshopImport(
+        k, at, file.size > kPngFileLimit ? file.size : bytes.length,
+        $("ws-dither").checked ? 1 : 0, at + bytes.length));
+    module._free(at);
+    if (message !== "") {
+      messages[k] = message;
+      showSlots();
+    } else {
+      const size = pictureWidth(k) * pictureHeight(k);
+      const indices = module._RaywalkWorkshopImported();
+      const image = module._RaywalkWorkshopDropped();
+      applyPicture(k, module.HEAPU8.slice(indices, indices + size),
+                   new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, image, 4 * size).slice(),
+                                 pictureWidth(k), pictureHeight(k)));
+    }
+    window.raywalkWorkshopImports = (window.raywalkWorkshopImports || 0) + 1;
+  }
+  // ELEMENT takes a PNG dropped on it for picture K.
+  function dropTarget(element, k) {
+    element.addEventListener("dragover", (event) => {
+      event.preventDefault();
+      event.stopPropagation();
+      element.classList.add("drop-here");
+    });
+    element.addEventListener("dragleave", () => element.classList.remove("drop-here"));
+    element.addEventListener("drop", (event) => {
+      event.preventDefault();
+      event.stopPropagation();
+      element.classList.remove("drop-here");
+      document.body.classList.remove("dropping");
+      importFile(k, event.dataTransfer.files[0]);
+    });
+  }
+  // The slots: each picture as the world has it, the PNG it was made from
+  // beside it as dropped, a file button, the built-in picture back, and the
+  // importer's message.
+  function buildSlots() {
+    const list = $("ws-slots");
+    list.textContent = "";
+    for (let k = 0; k < kPictures; ++k) {
+      const slot = document.createElement("div");
+      slot.className = "ws-slot" + (k === 0 ? " ws-title-slot" : "");
+      slot.dataset.picture = String(k);
+      const name = document.createElement("div");
+      name.className = "ws-slot-name";
+      name.textContent = k === 0 ? "Title, 320 \u00d7 200" : k + " " + names[k];
+      const pictures = document.createElement("div");
+      pictures.className = "ws-slot-pictures";
+      for (const [kind, caption] of [["dropped", "your PNG"], ["own", ""]]) {
+        const figure = document.createElement("figure");
+        figure.className = kind;
+        const canvas = document.createElement("canvas");
+        canvas.width = pictureWidth(k);
+        canvas.height = pictureHeight(k);
+        const text = document.createElement("figcaption");
+        text.textContent = caption;
+        figure.append(canvas, text);
+        pictures.appendChild(figure);
+      }
+      const buttons = document.createElement("div");
+      buttons.className = "ws-slot-buttons";
+      const choose = document.createElement("label");
+      choose.className = "ws-choose";
+      choose.textContent = "Choose a PNG";
+      const input = document.createElement("input");
+      input.type = "file";
+      input.accept = ".png,image/png";
+      input.addEventListener("change", () => {
+        importFile(k, input.files[0]);
+        input.value = "";
+      });
+      choose.appendChild(input);
+      const builtIn = document.createElement("button");
+      builtIn.className = "ws-built-in";
+      builtIn.textContent = "Built-in";
+      builtIn.title = "Put the built-in picture back (undone with Undo)";
+      builtIn.addEventListener("click", () => applyPicture(k, null, null));
+      buttons.append(choose, builtIn);
+      const message = document.createElement("div");
+      message.className = "ws-slot-message";
+      message.setAttribute("role", "alert");
+      slot.append(name, pictures, buttons, message);
+      dropTarget(slot, k);
+      list.appendChild(slot);
+    }
+    showSlots();
+  }
+  function showSlots() {
+    for (const slot of $("ws-slots").children) {
+      const k = Number(slot.dataset.picture);
+      const own = module._RaywalkWorkshopOwnPicture(k) !== 0;
+      const [droppedFigure, ownFigure] = slot.querySelectorAll("figure");
+      const image = pictureImage(k);
+      if (image) ownFigure.firstChild.getContext("2d").putImageData(image, 0, 0);
+      ownFigure.lastChild.textContent = !own ? "built-in" : dropped[k] ? "in the palette" : "your own";
+      droppedFigure.hidden = !dropped[k];
+      if (dropped[k]) droppedFigure.firstChild.getContext("2d").putImageData(dropped[k], 0, 0);
+      slot.classList.toggle("own", own);
+      slot.querySelector(".ws-built-in").disabled = !own;
+      slot.querySelector(".ws-slot-message").textContent = messages[k] || "";
+    }
+  }
+
   // ---------------------------------------------------------- share and save
-  // The world as a .raywalk (world.txt and world.json from the program, zipped
-  // by the page's codecs): as the address's #world=B, or as a file.
+  // The world as a .raywalk (its members from the program, zipped by the
+  // page's codecs): as the address's #world=B, or as a file.
   function bundle() {
     if (problems.errors.length > 0) return null;
     const name = $("ws-name").value.trim() || "My world";
@@ -799,11 +1081,15 @@
     const pointer = module._RaywalkWorkshopBundle(at);
     module._free(at);
     if (!pointer) return null;
-    const text = moduleText(pointer);
-    const json = moduleText(pointer + new TextEncoder().encode(text).length + 1);
-    const encoder = new TextEncoder();
-    return { name, bytes: raywalkCodecs.zip([["world.txt", encoder.encode(text)],
-                                             ["world.json", encoder.encode(json)]]) };
+    const table = module.HEAP32.subarray(pointer >> 2);
+    const members = [];
+    for (let i = 0; i < table[0]; ++i) {
+      const [member, bytes, size] = table.subarray(1 + 3 * i, 4 + 3 * i);
+      members.push([moduleText(member), module.HEAPU8.slice(bytes, bytes + size)]);
+    }
+    const file = (name.replace(/[^A-Za-z0-9._-]+/g, "-").replace(/^[-.]+|-+$/g, "") || "world") +
+                 ".raywalk";
+    return { name, file, bytes: raywalkCodecs.zip(members) };
   }
   function base64Url(bytes) {
     let text = "";
@@ -832,8 +1118,7 @@
   $("ws-save").addEventListener("click", () => {
     const made = bundle();
     if (!made) return;
-    const file = (made.name.replace(/[^A-Za-z0-9._-]+/g, "-").replace(/^[-.]+|-+$/g, "") ||
-                  "world") + ".raywalk";
+    const file = made.file;
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([made.bytes], { type: "application/zip" }));
     link.download = file;
@@ -847,7 +1132,7 @@
   });
 
   // A .raywalk opened into the workshop (its file button, or dropped on the
-  // page while the workshop is shown): its map, with the page's own pictures.
+  // page while the workshop is shown): its map, palette and pictures.
   async function openFile(file) {
     if (!file || !module) return;
     if (!mayThrowAway()) return;
@@ -862,8 +1147,7 @@
     if (opened === 0) return; // the program's message is in the note
     start(module.HEAPU8.slice(module._RaywalkWorkshopCells(),
                               module._RaywalkWorkshopCells() + kCells));
-    $("ws-note").textContent = "Opened " + file.name + (opened === 2
-        ? ": its map, shown and shared with the page's own pictures, not its own." : ".");
+    $("ws-note").textContent = "Opened " + file.name + ".";
   }
   const openButton = $("ws-open");
   openButton.addEventListener("change", () => {
@@ -888,10 +1172,13 @@
     if (!ready) {
       ready = startModule().then(() => {
         buildPalette();
+        buildSlots();
         setTool("paint");
         const before = kept();
         if (before) {
-          const edits = keptHistory(before.cells);
+          usePictures(before.palette, before.pictures);
+          const edits = keptHistory(before.cells, Array.from({ length: kPictures },
+                                                              (_, k) => ownPicture(k)));
           start(before.cells, before.view, before.darkness);
           undoStack = edits.undo;
           redoStack = edits.redo;
@@ -930,6 +1217,8 @@
     // it with what the next display frame then draws).
     edit(cell, value) { apply([[cell, value]]); },
     openFile,
+    importFile,
+    ownPicture,
     drawView,
     drawMarks,
   };

@@ -374,11 +374,6 @@ bool WebWorkshop() {
     return set;
 }
 
-const std::string* WebWorldMap() {
-    static const std::optional<std::string> text = Setting("raywalkSettings", "map");
-    return text ? &*text : nullptr;
-}
-
 const std::string& WebKeyScriptName() {
     static const std::string name = Setting("raywalkTest", "name").value_or("?keys=");
     return name;

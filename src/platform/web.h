@@ -24,10 +24,8 @@ const std::string* WebFps();
 const std::string* WebHeap();
 // The page's workshop (web/workshop.js): true in the module that draws the
 // workshop's views, which runs no program (web.h's callers are the exports of
-// tools/page.cpp); the world.map of the edited world (64 lines of hexadecimal
-// numbers) for a walk of it ("Walk it"), or nullptr for the data set's own.
+// tools/page.cpp).
 bool WebWorkshop();
-const std::string* WebWorldMap();
 // Whether the page hashes every frame (?keys= unless ?hashes=0, or ?hashes=1).
 bool WebHashesFrames();
 // The page's record of the walk, for the page's program to call from the

@@ -206,13 +206,16 @@ function inflateRaw(bytes) {
   return inflateSync(bytes);
 }
 
-// A zip of MEMBERS ([name, Uint8Array] in order), deflated, every member
-// dated 1980-01-01 00:00 (the zip's earliest time, the same fields in every
-// time zone): the workshop's worlds (web/workshop.js).
+// A zip of MEMBERS ([name, Uint8Array] in order), deflated (a PNG, which is
+// compressed already, stored as it is), every member dated 1980-01-01 00:00
+// (the zip's earliest time, the same fields in every time zone): the
+// workshop's worlds (web/workshop.js).
 function zip(members) {
   const when = new Date(1980, 0, 1, 0, 0, 0);
   const files = {};
-  for (const [name, bytes] of members) files[name] = [bytes, { level: 9, mtime: when }];
+  for (const [name, bytes] of members) {
+    files[name] = [bytes, { level: name.endsWith(".png") ? 0 : 9, mtime: when }];
+  }
   return zipSync(files);
 }
 

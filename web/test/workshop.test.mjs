@@ -1,14 +1,17 @@
 // workshop.test.mjs: the page's world workshop (raywalk.html#make): painting
 // with the mouse and by touch, the live view against raywalk-map frame, the
-// map's problems, a walk of the edited world, and the world kept over a reload.
+// map's problems, a walk of the edited world, the world kept over a reload,
+// and pictures of one's own against raywalk-assets.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { describe, test } from "node:test";
+import { after, before, describe, test } from "node:test";
+import { encode } from "fast-png";
 import * as support from "./support.mjs";
 
 const mapTool = path.join(path.dirname(support.replayPath), "raywalk-map");
+const assetsTool = path.join(path.dirname(support.replayPath), "raywalk-assets");
 const kSide = 64;
 
 const session = support.useBrowser();
@@ -67,14 +70,15 @@ async function setWorld(page, cells, view = { x: 96, y: 96, angle: 0 }, darkness
                                              cells, view, darkness));
 }
 
-// raywalk-map frame of CELLS (as the workshop's world.map), its RGB rows' SHA-256.
-function nativeFrame(mapText, view, darkness) {
+// raywalk-map frame of CELLS (as the workshop's world.map) on the data set
+// DATA, its RGB rows' SHA-256.
+function nativeFrame(mapText, view, darkness, data = support.dataDir) {
   const dir = support.temporaryDirectory();
   fs.writeFileSync(path.join(dir, "world.map"), mapText);
   const out = path.join(dir, "frame.png");
   const run = spawnSync(mapTool, ["frame", path.join(dir, "world.map"), out, "--view",
                                   `${view.x},${view.y},${view.angle}`, "--darkness",
-                                  String(darkness), "--data", support.dataDir],
+                                  String(darkness), "--data", data],
                         { encoding: "utf8" });
   assert.equal(run.status, 0, run.stderr);
   const hash = support.sha256(support.pngRows(out));
@@ -514,5 +518,267 @@ describe("the workshop", () => {
       assert.deepEqual(await cellsOf(page), before, seed);
     }
     await page.close();
+  });
+});
+
+// ---------------------------------------------------------------- pictures of one's own
+
+// PNG files made here (fast-png): a 64 x 64 texture of smooth tones, where
+// dithering shows, and a 320 x 200 title with alpha, laid over black.
+function texturePng() {
+  const data = new Uint8Array(64 * 64 * 3);
+  for (let y = 0; y < 64; ++y) {
+    for (let x = 0; x < 64; ++x) data.set([x * 4, 255 - y * 3, (x * y) & 255], 3 * (x + 64 * y));
+  }
+  return encode({ width: 64, height: 64, data, channels: 3, depth: 8 });
+}
+function titlePng() {
+  const data = new Uint8Array(320 * 200 * 4);
+  for (let y = 0; y < 200; ++y) {
+    for (let x = 0; x < 320; ++x) {
+      data.set([(x * 7) & 255, y, 200 - y, x < 160 ? 255 : x - 64], 4 * (x + 320 * y));
+    }
+  }
+  return encode({ width: 320, height: 200, data, channels: 4, depth: 8 });
+}
+function smallPng() {
+  return encode({ width: 32, height: 32, data: new Uint8Array(32 * 32 * 3).fill(90), channels: 3,
+                  depth: 8 });
+}
+
+// A PNG dropped on the element SELECTOR, as a file dragged from the desktop is.
+async function dropPng(page, selector, name, bytes) {
+  await imported(page, () => page.$eval(selector, (element, fileName, data) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], fileName, { type: "image/png" }));
+    for (const type of ["dragenter", "dragover", "drop"]) {
+      element.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true,
+                                                  cancelable: true }));
+    }
+  }, name, Array.from(bytes)));
+}
+// Does what ACTION does and waits for the PNG it gives to be brought in or refused.
+async function imported(page, action) {
+  const done = await page.evaluate(() => window.raywalkWorkshopImports || 0);
+  await action();
+  await page.waitForFunction((n) => (window.raywalkWorkshopImports || 0) > n, {}, done);
+}
+const slot = (k) => `#ws-slots .ws-slot[data-picture="${k}"]`;
+async function choosePng(page, k, file) {
+  const input = await page.$(`${slot(k)} input[type=file]`);
+  await imported(page, () => input.uploadFile(file));
+}
+async function setDither(page, on) {
+  await page.$eval("#ws-dither", (box, value) => { box.checked = value; }, on);
+}
+async function slotState(page, k) {
+  return page.$eval(slot(k), (element) => ({
+    own: element.classList.contains("own"),
+    dropped: !element.querySelector("figure.dropped").hidden,
+    caption: element.querySelector("figure.own figcaption").textContent,
+    message: element.querySelector(".ws-slot-message").textContent,
+  }));
+}
+const ownPicture = (page, k) => page.evaluate((n) => {
+  const own = window.raywalkWorkshop.ownPicture(n);
+  return own && Array.from(own);
+}, k);
+
+// Every file of the data set in DIR, by name (what raywalk-assets writes of
+// its own, its record of world.map, left out).
+function setFiles(dir) {
+  const files = {};
+  for (const name of fs.readdirSync(dir).filter((n) => !n.startsWith(".")).sort()) {
+    files[name] = support.sha256(fs.readFileSync(path.join(dir, name)));
+  }
+  return files;
+}
+function runTool(tool, args) {
+  const run = spawnSync(tool, args, { encoding: "utf8" });
+  assert.equal(run.status, 0, `${path.basename(tool)} ${args.join(" ")}: ${run.stderr}`);
+  return run;
+}
+// The page's .raywalk of the world as it stands, unpacked natively: its data set's files.
+async function savedSet(page, dir, name) {
+  const bytes = await page.evaluate(() => Array.from(window.raywalkWorkshop.bundle().bytes));
+  const file = path.join(dir, name + ".raywalk");
+  fs.writeFileSync(file, Buffer.from(bytes));
+  runTool(assetsTool, [path.join(dir, name), "--from", file]);
+  return { file, files: setFiles(path.join(dir, name)) };
+}
+
+describe("pictures of one's own in the workshop", () => {
+  // The default world with texture 1 (brick, in sight from the start) and
+  // the title of one's own, made by raywalk-assets from the same PNGs, with
+  // and without --dither.
+  const dir = support.temporaryDirectory();
+  const files = { texture: path.join(dir, "texture.png"), title: path.join(dir, "title.png"),
+                  small: path.join(dir, "small.png"), damaged: path.join(dir, "damaged.png") };
+  const sets = { plain: path.join(dir, "plain"), dithered: path.join(dir, "dithered") };
+  before(() => {
+    fs.writeFileSync(files.texture, texturePng());
+    fs.writeFileSync(files.title, titlePng());
+    fs.writeFileSync(files.small, smallPng());
+    const damaged = Buffer.from(texturePng());
+    damaged.fill(0x55, 60, 90); // in the picture's data: its checksum no longer holds
+    fs.writeFileSync(files.damaged, damaged);
+    for (const [name, set] of Object.entries(sets)) {
+      runTool(assetsTool, [set, "--texture", `1=${files.texture}`, "--title", files.title,
+                           ...(name === "dithered" ? ["--dither"] : [])]);
+    }
+  });
+  after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const start = { x: 96, y: 96, angle: 0 };
+
+  test("a PNG dropped or chosen becomes the picture raywalk-assets makes of it, with and " +
+       "without dither; the live view and Save have it", async () => {
+    const page = await openWorkshop();
+    const text = await page.evaluate(() => window.raywalkWorkshop.mapText());
+    const builtInView = await viewHash(page);
+    for (const [name, set] of Object.entries(sets)) {
+      await setDither(page, name === "dithered");
+      await drawnAfter(page, () => dropPng(page, '#ws-palette button[data-brush="1"]',
+                                           "texture.png", fs.readFileSync(files.texture)));
+      await choosePng(page, 0, files.title);
+      assert.deepEqual(await slotState(page, 1), { own: true, dropped: true,
+                                                   caption: "in the palette", message: "" }, name);
+      assert.equal((await slotState(page, 0)).own, true, name);
+      const view = await viewHash(page);
+      assert.notEqual(view, builtInView, name);
+      assert.equal(view, nativeFrame(text, start, 0, set), `${name}: the live view`);
+      const saved = await savedSet(page, dir, "saved-" + name);
+      assert.deepEqual(saved.files, setFiles(set), `${name}: the saved world's data set`);
+    }
+    // The PNG as dropped is shown beside the slot: its own pixels.
+    const shown = await page.$eval(`${slot(1)} figure.dropped canvas`, (canvas) =>
+      Array.from(canvas.getContext("2d").getImageData(0, 0, 64, 64).data));
+    const rgb = shown.filter((_, i) => i % 4 !== 3);
+    const expected = [];
+    for (let y = 0; y < 64; ++y) {
+      for (let x = 0; x < 64; ++x) expected.push(x * 4, 255 - y * 3, (x * y) & 255);
+    }
+    assert.deepEqual(rgb, expected);
+  });
+
+  test("a PNG dropped on an opened world is brought into that world's palette", async () => {
+    // A world whose palette is fitted to its pictures, and the same world
+    // with texture 1 of one's own brought into it by raywalk-assets.
+    const fitted = path.join(dir, "fitted");
+    runTool(assetsTool, [fitted, "--texture", `3=${files.texture}`, "--fit-palette"]);
+    const world = path.join(dir, "fitted.raywalk");
+    runTool(assetsTool, [world, "--bundle", fitted]);
+    const changed = path.join(dir, "fitted-and-changed");
+    fs.cpSync(fitted, changed, { recursive: true });
+    runTool(assetsTool, [changed, "--texture", `1=${files.texture}`]);
+
+    const page = await openWorkshop();
+    await (await page.$("#ws-open")).uploadFile(world);
+    await page.waitForFunction(() => /^Opened/.test(document.getElementById("ws-note").textContent));
+    assert.deepEqual((await savedSet(page, dir, "fitted-opened")).files, setFiles(fitted));
+    await dropPng(page, slot(1), "texture.png", fs.readFileSync(files.texture));
+    assert.deepEqual((await savedSet(page, dir, "fitted-saved")).files, setFiles(changed));
+  });
+
+  test("a PNG of the wrong size or a damaged one gets the importer's message beside its " +
+       "slot, and nothing else changes", async () => {
+    const page = await openWorkshop();
+    const world = async () => ({
+      bundle: await page.evaluate(() => Array.from(window.raywalkWorkshop.bundle().bytes)),
+      view: await viewHash(page), undo: await page.$eval("#ws-undo", (b) => b.disabled),
+      kept: await page.evaluate(() => JSON.stringify(localStorage)),
+    });
+    const before = await world();
+    const native = spawnSync(assetsTool, [path.join(dir, "refused"), "--texture",
+                                          `3=${files.small}`], { encoding: "utf8" });
+    assert.equal(native.status, 1);
+    const cases = [
+      { name: "a texture of 32 x 32", k: 3, file: files.small,
+        message: native.stderr.trim().replace(/^raywalk-assets: '[^']*'/, "'small.png'") },
+      { name: "a title of 64 x 64", k: 0, file: files.texture,
+        message: "'texture.png': the picture is 64 x 64 pixels, not 320 x 200" },
+      { name: "a damaged file", k: 5, file: files.damaged, message: /^'damaged\.png': ./ },
+    ];
+    for (const c of cases) {
+      await dropPng(page, slot(c.k), path.basename(c.file), fs.readFileSync(c.file));
+      const state = await slotState(page, c.k);
+      if (c.message instanceof RegExp) assert.match(state.message, c.message, c.name);
+      else assert.equal(state.message, c.message, c.name);
+      assert.deepEqual({ ...state, message: "" }, { own: false, dropped: false,
+                                                    caption: "built-in", message: "" }, c.name);
+      assert.deepEqual(await world(), before, c.name);
+    }
+    assert.match(cases[0].message, /^'small\.png': the picture is 32 x 32 pixels, not 64 x 64$/);
+  });
+
+  test("the built-in picture comes back, and Undo and Redo take it either way", async () => {
+    const page = await openWorkshop();
+    await choosePng(page, 1, files.texture);
+    const own = await ownPicture(page, 1);
+    assert.equal(own.length, 64 * 64);
+    await page.click(`${slot(1)} .ws-built-in`);
+    assert.equal(await ownPicture(page, 1), null);
+    assert.equal((await slotState(page, 1)).caption, "built-in");
+    await page.click("#ws-undo");
+    assert.deepEqual(await ownPicture(page, 1), own);
+    await page.click("#ws-undo");
+    assert.equal(await ownPicture(page, 1), null);
+    await page.click("#ws-redo");
+    assert.deepEqual(await ownPicture(page, 1), own);
+    assert.equal((await slotState(page, 1)).caption, "in the palette");
+  });
+
+  test("Share, Walk it, a reload and opening the saved file keep the pictures", async () => {
+    const page = await openWorkshop({ hashes: "1" });
+    await choosePng(page, 1, files.texture);
+    await choosePng(page, 0, files.title);
+    const pictures = [await ownPicture(page, 0), await ownPicture(page, 1)];
+    const view = await viewHash(page);
+    const { file } = await savedSet(page, dir, "kept");
+    const description = await page.evaluate(() => new TextDecoder().decode(
+      raywalkCodecs.readZip(window.raywalkWorkshop.bundle().bytes, 1)));
+    const sha256 = JSON.parse(description).sha256;
+
+    // A walk's recording on the world, verified by raywalk-replay on the set
+    // raywalk-assets made from the same PNGs: the same set, title and walls.
+    const verified = (keys, name) => {
+      assert.ok(keys.includes("# data set SHA-256: " + sha256 + "\n"), name);
+      const walk = path.join(dir, "walk.keys");
+      fs.writeFileSync(walk, keys);
+      const verify = spawnSync(support.replayPath, ["--data", sets.plain, "--verify", walk],
+                               { encoding: "utf8" });
+      assert.equal(verify.status, 0, name + ": " + verify.stdout + verify.stderr);
+    };
+    await page.click("#ws-share");
+    const link = await page.$eval("#ws-link", (field) => field.value);
+    const walker = await session.open(link);
+    await walker.waitForFunction(() => window.raywalkFrames > 2, { timeout: 10000 });
+    await walker.keyboard.down("Escape");
+    await walker.keyboard.up("Escape");
+    const shared = await support.waitForResult(walker);
+    await walker.close();
+    assert.equal(shared.result.status, 0, shared.result.stderr);
+    verified(shared.keys, "the link");
+
+    await page.bringToFront();
+    await page.click("#ws-walk");
+    await page.waitForFunction(() => window.raywalkFrames > 50, { timeout: 20000 });
+    await page.keyboard.down("Escape");
+    await page.keyboard.up("Escape");
+    const walked = await support.waitForResult(page);
+    assert.equal(walked.result.status, 0, walked.result.stderr);
+    verified(walked.keys, "Walk it");
+    await page.waitForFunction(() => !document.getElementById("workshop").hidden);
+
+    await page.reload();
+    await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+    assert.deepEqual([await ownPicture(page, 0), await ownPicture(page, 1)], pictures, "reloaded");
+    assert.equal(await viewHash(page), view, "reloaded");
+
+    const again = await openWorkshop();
+    await (await again.$("#ws-open")).uploadFile(file);
+    await again.waitForFunction(() => /^Opened/.test(document.getElementById("ws-note").textContent));
+    assert.equal(await again.$eval("#ws-note", (note) => note.textContent), "Opened kept.raywalk.");
+    assert.deepEqual([await ownPicture(again, 0), await ownPicture(again, 1)], pictures, "opened");
+    assert.equal(await viewHash(again), view, "opened");
   });
 });
