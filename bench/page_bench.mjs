@@ -30,7 +30,8 @@
 //   workshop  one edit of a cell in the workshop (raywalk.html#make) with
 //          what the next display frame draws of it (the engine's frame of the
 //          viewpoint, the grid's marks): median and slowest of 300, against
-//          the 28.6 ms of a frame at 35 f/s
+//          the 28.6 ms of a frame at 35 f/s; then the same with a texture of
+//          one's own (the view drawn from the world's own set)
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -299,19 +300,24 @@ try {
       const page = await browser.newPage();
       await page.goto(server.url + "#make");
       await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
-      const times = await page.evaluate(() => {
-        const workshop = window.raywalkWorkshop;
-        const out = [];
-        for (let k = 0; k < 300; ++k) {
-          const start = performance.now();
-          workshop.edit(64 * 20 + 10 + (k % 40), k % 2 ? 0 : 5); // in sight of the start
-          workshop.drawView();
-          workshop.drawMarks();
-          out.push(performance.now() - start);
-        }
-        return out.sort((a, b) => a - b);
-      });
-      figures.workshop = { median: times[times.length >> 1], slowest: times[times.length - 1] };
+      // The same with texture 5 of one's own, drawn from the world's own set.
+      for (const own of [false, true]) {
+        const times = await page.evaluate((withPicture) => {
+          const workshop = window.raywalkWorkshop;
+          if (withPicture) workshop.picture(5, Uint8Array.from({ length: 4096 }, (_, i) => 32 + (i & 15)));
+          const out = [];
+          for (let k = 0; k < 300; ++k) {
+            const start = performance.now();
+            workshop.edit(64 * 20 + 10 + (k % 40), k % 2 ? 0 : 5); // in sight of the start
+            workshop.drawView();
+            workshop.drawMarks();
+            out.push(performance.now() - start);
+          }
+          return out.sort((a, b) => a - b);
+        }, own);
+        figures[own ? "workshopOwn" : "workshop"] = { median: times[times.length >> 1],
+                                                      slowest: times[times.length - 1] };
+      }
     });
   }
 
@@ -365,5 +371,7 @@ if (figures.size) {
 if (figures.workshop) {
   lines.push(`workshop: an edit and its redraw ${f(figures.workshop.median, 2)} ms (median of ` +
              `300; slowest ${f(figures.workshop.slowest, 2)} ms) of the 28.57 ms of a frame`);
+  lines.push(`workshop with a texture of one's own: ${f(figures.workshopOwn.median, 2)} ms ` +
+             `(slowest ${f(figures.workshopOwn.slowest, 2)} ms)`);
 }
 console.log(lines.join("\n"));

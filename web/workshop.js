@@ -1219,6 +1219,8 @@
     openFile,
     importFile,
     ownPicture,
+    // Picture K becomes INDICES (null: the built-in one), as an edit.
+    picture(k, indices) { applyPicture(k, indices && Uint8Array.from(indices), null); },
     drawView,
     drawMarks,
   };
