@@ -773,6 +773,13 @@ describe("pictures of one's own in the workshop", () => {
     await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
     assert.deepEqual([await ownPicture(page, 0), await ownPicture(page, 1)], pictures, "reloaded");
     assert.equal(await viewHash(page), view, "reloaded");
+    // The history kept with it takes them back, and brings them again.
+    await page.click("#ws-undo");
+    await page.click("#ws-undo");
+    assert.deepEqual([await ownPicture(page, 0), await ownPicture(page, 1)], [null, null]);
+    await page.click("#ws-redo");
+    await page.click("#ws-redo");
+    assert.deepEqual([await ownPicture(page, 0), await ownPicture(page, 1)], pictures);
 
     const again = await openWorkshop();
     await (await again.$("#ws-open")).uploadFile(file);
