@@ -157,6 +157,31 @@ TEST_F(OwnWorld, OwnPicturesGoThereAndBackByteForByte) {
     ASSERT_EQ(Assets({work / "set", "--from", bundle}).status, 0);
     EXPECT_EQ(Files(work / "set"), Files(set_->path()));
 
+    // What the world is made of, unpacked: the pictures of its own and no
+    // palette; made into members again, the bundle's own (as the page's
+    // workshop makes them).
+    std::vector<DataSetFile> files;
+    BundleInfo unpacked;
+    WorldContent content;
+    ASSERT_TRUE(
+        UnpackBundle("Gold Hall.raywalk", ReadFile(bundle), &files, &unpacked, &error, &content))
+        << error;
+    EXPECT_TRUE(content.palette.empty());
+    for (size_t k = 0; k < content.pictures.size(); ++k) {
+        const bool own = k == 0 || k == 1 || k == 5 || k == 16;
+        EXPECT_EQ(content.pictures[k].empty(), !own) << k;
+    }
+    std::vector<DataSetFile> builtIn;
+    ASSERT_TRUE(BuiltInDataSetFiles(&builtIn, &error)) << error;
+    BundleInfo again = unpacked;
+    const std::vector<DataSetFile> made =
+        BundleMembers(content, members[0].second, builtIn, &again);
+    Members remade;
+    for (const DataSetFile& member : made) {
+        remade.emplace_back(member.name, member.bytes);
+    }
+    EXPECT_EQ(remade, members);
+
     // The same bundle from another place, at another time, in another time zone;
     // nothing of the maker's machine inside.
     ScratchDir elsewhere;

@@ -1217,6 +1217,13 @@
     // it with what the next display frame then draws).
     edit(cell, value) { apply([[cell, value]]); },
     openFile,
+    // A file dropped on the workshop but on no slot: what it could be.
+    droppedAside(file) {
+      $("ws-note").textContent = /\.png$/i.test(file.name)
+        ? "To make " + file.name + " a picture of the world, drop it on a texture beside the " +
+          "map or on a slot under \u201cPictures of your own\u201d."
+        : file.name + " is no world (.raywalk) and no picture (.png): nothing opened.";
+    },
     importFile,
     ownPicture,
     // Picture K becomes INDICES (null: the built-in one), as an edit.
