@@ -111,12 +111,13 @@ window.raywalkParts = [];
     if (!own) return;
     const shown = [["up", "walk"], ["down", "walk back"], ["left", "turn left"],
                    ["right", "turn right"], ["lighter", "lighten"], ["darker", "darken"],
-                   ["quit", "quit (on release)"], ["screenshot", "screenshot"],
-                   ["fullscreen", "fullscreen"]];
-    shown.forEach(([name, what], i) => {
+                   ["quit", "quit (on release)"], ["screenshot", "screenshot"]];
+    for (const [name, what] of shown) {
       (keys[name] || []).forEach((key, j) => ownHelp.append(j > 0 ? " " : "", keyElement(key)));
-      ownHelp.append(" " + what + (i + 1 < shown.length ? ", " : ""));
-    });
+      ownHelp.append(" " + what + ", ");
+    }
+    // The fullscreen keys last, before "or" the Fullscreen button, as the defaults say it.
+    keysOf("fullscreen").forEach((key, j) => ownHelp.append(j > 0 ? " " : "", keyElement(key)));
   }
 
   function render() {

@@ -110,10 +110,14 @@ describe("a walk watched in the page", () => {
     await page.close();
   });
 
-  // The screenshot's key as the settings bind it, as in a live walk: F12, or
-  // Alt+P in its place.
-  for (const { key, keys } of [{ key: "F12" }, { key: "Alt+KeyP", keys: "screenshot=Alt+KeyP\n" }]) {
-    test(`opens paused at the link's frame, and ${key} saves exactly the frame shown`, async () => {
+  // The keys of screenshot and fullscreen as the settings bind them, as in a
+  // live walk: F12 and Alt+Enter, or Alt+P and Alt+F in their place.
+  for (const { key, full, keys } of [
+    { key: "F12", full: "Alt+Enter" },
+    { key: "Alt+KeyP", full: "Alt+KeyF", keys: "screenshot=Alt+KeyP\nfullscreen=Alt+KeyF\n" },
+  ]) {
+    test(`opens paused at the link's frame, ${key} saves exactly the frame shown, ${full} fills ` +
+         "the screen", async () => {
       const page = await watch(100, keys);
       assert.equal(await shown(page, 100), native[100]);
       const downloads = support.temporaryDirectory();
@@ -142,6 +146,9 @@ describe("a walk watched in the page", () => {
       assert.deepEqual(fs.readdirSync(downloads).sort(),
                        ["raywalk-0001.png", "raywalk-0002.png", "raywalk-0003.png"]);
       fs.rmSync(downloads, { recursive: true, force: true });
+      await press(page, full);
+      await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+      assert.equal(await shown(page, 133), native[133], "the walk where it was");
       await page.evaluate(() => localStorage.clear());
       await page.close();
     });
