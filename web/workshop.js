@@ -62,7 +62,9 @@
   const kPictures = 17;
   const pictureWidth = (k) => (k === 0 ? 320 : 64);
   const pictureHeight = (k) => (k === 0 ? 200 : 64);
-  let dropped = []; // a slot's PNG as it was dropped (ImageData), shown beside its picture
+  // The PNG a slot's picture was made from ({ name, bytes, image: as decoded,
+  // ImageData }), shown beside it and brought in again when Dither changes.
+  let dropped = [];
 
   // ---------------------------------------------------------- the module
   function moduleText(pointer) {
@@ -240,7 +242,7 @@
         return undefined;
       }
     };
-    const edit = { picture: k, before: unpacked(parts[2]), after: unpacked(parts[3]), image: null,
+    const edit = { picture: k, before: unpacked(parts[2]), after: unpacked(parts[3]), from: null,
                    text };
     return edit.before === undefined || edit.after === undefined ? null : edit;
   }
@@ -338,12 +340,12 @@
     dirty = true;
     changed();
   }
-  function applyPicture(k, after, image) {
+  function applyPicture(k, after, from) {
     const before = ownPicture(k);
     if (!before && !after) return;
-    undoStack.push({ picture: k, before, after, image });
+    undoStack.push({ picture: k, before, after, from });
     redoStack = [];
-    setPicture(k, after, image);
+    setPicture(k, after, from);
   }
   function undo() {
     const edit = undoStack.pop();
@@ -356,7 +358,7 @@
     const edit = redoStack.pop();
     if (!edit) return;
     undoStack.push(edit);
-    if (edit.picture !== undefined) setPicture(edit.picture, edit.after, edit.image);
+    if (edit.picture !== undefined) setPicture(edit.picture, edit.after, edit.from);
     else setCells(edit.indices, edit.after);
   }
   // Something changed: the problems at once, the view and the marks at the
@@ -933,12 +935,12 @@
     module._RaywalkWorkshopUse();
     return false;
   }
-  // Picture K becomes INDICES (null: the built-in one), IMAGE the PNG it was
-  // made from as dropped (or null).
-  function setPicture(k, indices, image) {
+  // Picture K becomes INDICES (null: the built-in one), made FROM a PNG
+  // dropped (or null).
+  function setPicture(k, indices, from) {
     toProgram(k, indices);
     module._RaywalkWorkshopUse();
-    dropped[k] = image;
+    dropped[k] = from;
     messages[k] = "";
     dirty = true;
     picturesChanged();
@@ -959,29 +961,41 @@
   let messages = [];
   async function importFile(k, file) {
     if (!file || !module) return;
-    const bytes = file.size > kPngFileLimit ? new Uint8Array(0)
-                                             : new Uint8Array(await file.arrayBuffer());
-    const label = new TextEncoder().encode(file.name + "\0");
-    const at = module._malloc(bytes.length + label.length);
-    module.HEAPU8.set(bytes, at);
-    module.HEAPU8.set(label, at + bytes.length);
+    // A file too long for any PNG is refused by its size alone, unread.
+    const bytes = file.size > kPngFileLimit ? null : new Uint8Array(await file.arrayBuffer());
+    importPng(k, file.name, bytes, file.size);
+    window.raywalkWorkshopImports = (window.raywalkWorkshopImports || 0) + 1;
+  }
+  function importPng(k, name, bytes, size) {
+    const label = new TextEncoder().encode(name + "\0");
+    const length = bytes ? bytes.length : 0;
+    const at = module._malloc(length + label.length);
+    if (bytes) module.HEAPU8.set(bytes, at);
+    module.HEAPU8.set(label, at + length);
     const message = moduleText(module._RaywalkWorkshopImport(
-        k, at, file.size > kPngFileLimit ? file.size : bytes.length,
-        $("ws-dither").checked ? 1 : 0, at + bytes.length));
+        k, at, size, $("ws-dither").checked ? 1 : 0, at + length));
     module._free(at);
     if (message !== "") {
       messages[k] = message;
       showSlots();
-    } else {
-      const size = pictureWidth(k) * pictureHeight(k);
-      const indices = module._RaywalkWorkshopImported();
-      const image = module._RaywalkWorkshopDropped();
-      applyPicture(k, module.HEAPU8.slice(indices, indices + size),
-                   new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, image, 4 * size).slice(),
-                                 pictureWidth(k), pictureHeight(k)));
+      return;
     }
-    window.raywalkWorkshopImports = (window.raywalkWorkshopImports || 0) + 1;
+    const pixels = pictureWidth(k) * pictureHeight(k);
+    const indices = module._RaywalkWorkshopImported();
+    const image = module._RaywalkWorkshopDropped();
+    applyPicture(k, module.HEAPU8.slice(indices, indices + pixels), {
+      name, bytes,
+      image: new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, image, 4 * pixels).slice(),
+                           pictureWidth(k), pictureHeight(k)) });
   }
+  // Dither ticked or unticked: the pictures made from a PNG dropped are made
+  // from it again (a change each).
+  $("ws-dither").addEventListener("change", () => {
+    if (!module) return;
+    for (let k = 0; k < kPictures; ++k) {
+      if (dropped[k]) importPng(k, dropped[k].name, dropped[k].bytes, dropped[k].bytes.length);
+    }
+  });
   // ELEMENT takes a PNG dropped on it for picture K.
   function dropTarget(element, k) {
     element.addEventListener("dragover", (event) => {
@@ -1008,6 +1022,8 @@
       const slot = document.createElement("div");
       slot.className = "ws-slot" + (k === 0 ? " ws-title-slot" : "");
       slot.dataset.picture = String(k);
+      slot.title = "Drop a PNG of " + (k === 0 ? "320 \u00d7 200" : "64 \u00d7 64") +
+                   " pixels here, or choose one";
       const name = document.createElement("div");
       name.className = "ws-slot-name";
       name.textContent = k === 0 ? "Title, 320 \u00d7 200" : k + " " + names[k];
@@ -1061,7 +1077,7 @@
       if (image) ownFigure.firstChild.getContext("2d").putImageData(image, 0, 0);
       ownFigure.lastChild.textContent = !own ? "built-in" : dropped[k] ? "in the palette" : "your own";
       droppedFigure.hidden = !dropped[k];
-      if (dropped[k]) droppedFigure.firstChild.getContext("2d").putImageData(dropped[k], 0, 0);
+      if (dropped[k]) droppedFigure.firstChild.getContext("2d").putImageData(dropped[k].image, 0, 0);
       slot.classList.toggle("own", own);
       slot.querySelector(".ws-built-in").disabled = !own;
       slot.querySelector(".ws-slot-message").textContent = messages[k] || "";

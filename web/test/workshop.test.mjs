@@ -569,7 +569,7 @@ async function choosePng(page, k, file) {
   await imported(page, () => input.uploadFile(file));
 }
 async function setDither(page, on) {
-  await page.$eval("#ws-dither", (box, value) => { box.checked = value; }, on);
+  if (await page.$eval("#ws-dither", (box) => box.checked) !== on) await page.click("#ws-dither");
 }
 async function slotState(page, k) {
   return page.$eval(slot(k), (element) => ({
@@ -636,7 +636,11 @@ describe("pictures of one's own in the workshop", () => {
     const text = await page.evaluate(() => window.raywalkWorkshop.mapText());
     const builtInView = await viewHash(page);
     for (const [name, set] of Object.entries(sets)) {
-      await setDither(page, name === "dithered");
+      if (name === "dithered") {
+        // Ticked, Dither brings the PNGs dropped in again, dithered.
+        await drawnAfter(page, () => setDither(page, true));
+        assert.deepEqual((await savedSet(page, dir, "ticked")).files, setFiles(set), "ticked");
+      }
       await drawnAfter(page, () => dropPng(page, '#ws-palette button[data-brush="1"]',
                                            "texture.png", fs.readFileSync(files.texture)));
       await choosePng(page, 0, files.title);
