@@ -168,18 +168,28 @@
   // null for a built-in one), written again only when they change.
   let picturesKept = false;
   function keep() {
-    try {
-      if (!picturesKept) {
-        const palette = ownPicture(-1);
-        const pictures = [];
-        for (let k = 0; k < kPictures; ++k) {
-          const own = ownPicture(k);
-          pictures.push(own && base64Of(own));
-        }
+    if (!picturesKept) {
+      // Pictures that cannot be kept (the storage full) are not kept at all,
+      // rather than those of before beside the map of now.
+      picturesKept = true;
+      const palette = ownPicture(-1);
+      const pictures = [];
+      for (let k = 0; k < kPictures; ++k) {
+        const own = ownPicture(k);
+        pictures.push(own && base64Of(own));
+      }
+      try {
         localStorage.setItem(kStoredPictures, JSON.stringify({
           palette: palette && base64Of(palette), pictures }));
-        picturesKept = true;
+      } catch {
+        try {
+          localStorage.removeItem(kStoredPictures);
+        } catch {
+          // no storage: nothing is kept
+        }
       }
+    }
+    try {
       localStorage.setItem(kStorage, JSON.stringify({
         cells: hexOf(cells), view: [view.x, view.y, view.angle], darkness, dirty,
         kept: new Date().toISOString() }));
