@@ -59,6 +59,7 @@
 #include "main/driver.h"
 #include "pictures/bitmaps.h"
 #include "platform/frame_pace.h"
+#include "platform/pad_delivery.h"
 #include "platform/platform.h"
 #include "platform/web.h"
 #include "platform/web_world.h"
@@ -791,6 +792,14 @@ extern "C" const char* RaywalkWorkshopMapText() {
         WorldMapBytes(std::vector<uint8_t>(workshopCells, workshopCells + kMapCells));
     workshopText.assign(bytes.begin(), bytes.end());
     return workshopText.c_str();
+}
+
+// Whether a game controller's stick direction or trigger, `held` until now,
+// is held at `value` (how far along its direction, on SDL's scale), by the
+// walk's thresholds: the workshop's controller moves its cursor and viewpoint
+// as a walk's does.
+extern "C" int RaywalkWorkshopPadHeld(int held, int value) {
+    return PadAxisHeld(held != 0, value) ? 1 : 0;
 }
 
 // One of the page's controls for the walk watched (a WatchCommand; FRAME for

@@ -1,20 +1,26 @@
 // gamepad.js: game controllers through the Gamepad API, plugged in before or
-// while the page runs. Each animation frame hands every controller's buttons
-// and axes to the program (raywalk_pad), which gives them the window's
-// meaning: its bindings and its thresholds (pad_delivery.h). The buttons go by
-// the API's standard layout; the sticks and triggers on SDL's scale.
+// while the page runs. Each animation frame reads every controller's buttons
+// and axes and hands them to one hearer: the walk under way, else a part of
+// the page that asked for them while it is shown (the workshop's,
+// workshop_keys.js, through window.raywalkPads.listen). The walk gets them
+// in the program (raywalk_pad), which gives them the window's meaning: its
+// bindings and its thresholds (pad_delivery.h). The buttons go by the API's
+// standard layout; the sticks and triggers on SDL's scale.
 (function () {
   "use strict";
   const kMaxPads = 8;
-  let module = null;
-  let known = new Set(); // controllers handed over, by index
-  let generation = 0; // one polling loop per walk
+  let module = null; // the walk's
+  const listeners = [];
+  let hearer = null; // who heard the last frame's
+  let known = new Set(); // controllers handed to it, by index
 
   const scale = (value) => Math.max(-32768, Math.min(32767, Math.round(value * 32767)));
 
-  function poll(mine) {
-    if (!module || mine !== generation) return;
-    const seen = new Set();
+  // Every controller plugged in: its index, its buttons (bit i the standard
+  // layout's button i) and its axes: the left stick's x and y, the right's,
+  // the left and right triggers.
+  function readPads() {
+    const out = [];
     const pads = navigator.getGamepads ? navigator.getGamepads() : [];
     for (const pad of pads) {
       if (!pad || !pad.connected || pad.index >= kMaxPads) continue;
@@ -24,26 +30,59 @@
       });
       const axis = (i) => scale(pad.axes[i] || 0);
       const trigger = (i) => scale(pad.buttons[i] ? pad.buttons[i].value : 0);
-      module._raywalk_pad(pad.index, buttons >>> 0, axis(0), axis(1), axis(2), axis(3),
-                          trigger(6), trigger(7));
+      out.push({ index: pad.index, buttons: buttons >>> 0,
+                 axes: [axis(0), axis(1), axis(2), axis(3), trigger(6), trigger(7)] });
+    }
+    return out;
+  }
+
+  const walkHearer = {
+    pad(p) {
+      module._raywalk_pad(p.index, p.buttons, ...p.axes);
+    },
+    gone(index) {
+      module._raywalk_pad_gone(index);
+    },
+  };
+
+  function poll() {
+    requestAnimationFrame(poll);
+    const now = module ? walkHearer : listeners.find((listener) => listener.active()) || null;
+    if (now !== hearer) {
+      // A new hearer hears every controller afresh.
+      hearer = now;
+      known = new Set();
+      if (hearer && hearer.begin) hearer.begin();
+    }
+    if (!hearer) return;
+    const seen = new Set();
+    for (const pad of readPads()) {
+      hearer.pad(pad);
       seen.add(pad.index);
     }
     for (const index of known) {
-      if (!seen.has(index)) module._raywalk_pad_gone(index);
+      if (!seen.has(index)) hearer.gone(index);
     }
     known = seen;
-    requestAnimationFrame(() => poll(mine));
   }
+  requestAnimationFrame(poll);
 
   window.raywalkParts.push({
     start(walking) {
       module = walking;
-      known = new Set();
-      const mine = ++generation;
-      requestAnimationFrame(() => poll(mine));
+      hearer = null;
     },
     stop() {
       module = null;
     },
   });
+  // LISTENER: { active(): whether it hears the controllers now (the walk,
+  // while there is one, first), begin(): it is to hear them afresh, pad(p):
+  // a controller's state this frame, as readPads gives it, gone(index): a
+  // controller unplugged }.
+  window.raywalkPads = {
+    listen(listener) {
+      listeners.push(listener);
+    },
+  };
 })();

@@ -14,6 +14,8 @@
 // the page's walk (window.raywalkShell) as a .raywalk and comes back after.
 // The world being edited, its pictures too, is kept in the browser's storage
 // as it changes, with its undo and redo history (the newest edits, bounded).
+// The keyboard's cursor and game controllers are workshop_keys.js's, on the
+// tools given here (window.raywalkWorkshopTools).
 (function () {
   "use strict";
   const kSide = 64;
@@ -65,6 +67,10 @@
   // The PNG a slot's picture was made from ({ name, bytes, image: as decoded,
   // ImageData }), shown beside it and brought in again when Dither changes.
   let dropped = [];
+  // The keyboard's and game controllers' part (workshop_keys.js, through
+  // window.raywalkWorkshopTools): what it draws over the marks and hears of
+  // the pointer.
+  const hooks = [];
 
   // ---------------------------------------------------------- the module
   function moduleText(pointer) {
@@ -588,6 +594,7 @@
       c.strokeRect((selected % kSide) * zoom - 2, Math.floor(selected / kSide) * zoom - 2,
                    zoom + 4, zoom + 4);
     }
+    for (const hook of hooks) hook.marks?.(c, zoom);
   }
   // The engine's frame of the viewpoint on the map as it stands.
   function drawView() {
@@ -639,6 +646,8 @@
     if (!module) return;
     event.preventDefault();
     marks.setPointerCapture(event.pointerId);
+    marks.focus({ preventScroll: true });
+    for (const hook of hooks) hook.pointer?.(at(event));
     if (event.pointerType === "touch") {
       touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
       if (touches.size > 1) {
@@ -651,11 +660,19 @@
     if (event.button === 1 || event.button === 2) {
       gesture = { kind: "pan", x: event.clientX, y: event.clientY,
                   left: gridBox.scrollLeft, top: gridBox.scrollTop };
-    } else if (tool === "view") {
+    } else {
+      startGesture(p, event.shiftKey);
+    }
+  });
+  // What the tool does where the pointer (or the keyboard's cursor, or a
+  // game controller's: workshop_keys.js) goes down at P, moves on to P and is
+  // lifted (endGesture).
+  function startGesture(p, shift) {
+    if (tool === "view") {
       gesture = { kind: "view", from: view };
       setView(p.x, p.y, view.angle);
     } else if (tool === "paint") {
-      const from = event.shiftKey && lastCell ? lastCell : p;
+      const from = shift && lastCell ? lastCell : p;
       gesture = { kind: "paint", last: p, changes: new Map(), before: new Map() };
       for (const i of lineCells(from.column, from.row, p.column, p.row)) gesture.changes.set(i, brush);
       paintNow();
@@ -666,7 +683,7 @@
     } else if (tool === "fill") {
       gesture = { kind: "fill", at: p }; // filled when the pointer is lifted
     }
-  });
+  }
   // A stroke paints as it goes; the whole stroke is one edit.
   function paintNow() {
     let any = false;
@@ -692,11 +709,15 @@
       }
     }
     if (!gesture) return;
-    const p = at(event);
     if (gesture.kind === "pan") {
       gridBox.scrollLeft = gesture.left - (event.clientX - gesture.x);
       gridBox.scrollTop = gesture.top - (event.clientY - gesture.y);
-    } else if (gesture.kind === "view") {
+    } else {
+      moveGesture(at(event));
+    }
+  });
+  function moveGesture(p) {
+    if (gesture.kind === "view") {
       setView(p.x, p.y, view.angle);
     } else if (gesture.kind === "paint") {
       for (const i of lineCells(gesture.last.column, gesture.last.row, p.column, p.row)) {
@@ -709,7 +730,7 @@
       preview = rectangleCells(gesture.from, p, tool === "hollow");
       drawMarks();
     }
-  });
+  }
   function endGesture() {
     if (!gesture) return;
     const done = gesture;
@@ -849,6 +870,7 @@
     brush = value;
     for (const button of $("ws-palette").children) {
       button.classList.toggle("chosen", Number(button.dataset.brush) === value);
+      button.setAttribute("aria-pressed", String(Number(button.dataset.brush) === value));
     }
   }
   const toolKeys = { p: "paint", r: "rect", h: "hollow", k: "fill", v: "view" };
@@ -856,6 +878,7 @@
     tool = name;
     for (const button of document.querySelectorAll("#ws-tools button")) {
       button.classList.toggle("chosen", button.dataset.tool === name);
+      button.setAttribute("aria-pressed", String(button.dataset.tool === name));
     }
     marks.style.cursor = name === "view" ? "move" : "crosshair";
   }
@@ -1226,6 +1249,20 @@
     }
     return ready;
   }
+
+  // For the keyboard and game controllers (workshop_keys.js): the state, and
+  // the tools at a cell as the pointer uses them.
+  window.raywalkWorkshopTools = {
+    shown: () => !section.hidden && module !== null,
+    state: () => ({ cells, tool, brush, zoom, view, problems }),
+    brushName: (value) => (value === 0 ? "open floor" : "texture " + value + ", " + names[value]),
+    module: () => module,
+    setBrush, setTool, setView, setZoom, undo, redo, drawMarks,
+    // P: { x, y } in world units and its { column, row }.
+    startGesture, moveGesture, endGesture, cancelGesture,
+    gesturing: () => gesture !== null,
+    listen(hook) { hooks.push(hook); },
+  };
 
   // For the page's tests: the map and the viewpoint as they stand.
   window.raywalkWorkshop = {

@@ -25,8 +25,12 @@ int PadSetInput(PadState* pad, PadInput input, bool down) {
     return pressed ? PadCommand(input) : -1;
 }
 
+bool PadAxisHeld(bool held, int value) {
+    return value >= (held ? kPadAxisRelease : kPadAxisPress);
+}
+
 int PadSetAxis(PadState* pad, PadInput input, int value) {
-    const bool down = value >= (pad->held[input] ? kPadAxisRelease : kPadAxisPress);
+    const bool down = PadAxisHeld(pad->held[input], value);
     return down != pad->held[input] ? PadSetInput(pad, input, down) : -1;
 }
 

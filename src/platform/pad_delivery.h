@@ -33,6 +33,10 @@ int PadSetInput(PadState* pad, PadInput input, bool down);
 // on SDL's scale): pressed or released as it crosses the thresholds; the same
 // result as PadSetInput.
 int PadSetAxis(PadState* pad, PadInput input, int value);
+// Whether a stick direction or trigger `held` until now is held at `value`
+// (the thresholds' rule alone, for what reads a controller without bindings:
+// the page's workshop).
+bool PadAxisHeld(bool held, int value);
 // Every input of the pad released, except those standing for Esc when keepEsc
 // (its release would quit).
 void PadReleaseAll(PadState* pad, bool keepEsc);

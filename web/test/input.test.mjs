@@ -194,26 +194,6 @@ describe("the buttons on a touch screen", () => {
 
 // ------------------------------------------------------------ game controllers
 
-// navigator.getGamepads scripted: window.setPad(index, state) plugs in, changes
-// or (state null) unplugs a controller of the standard layout.
-function scriptedGamepads() {
-  const pads = [];
-  navigator.getGamepads = () => pads.slice();
-  window.setPad = (index, state) => {
-    if (state === null) {
-      pads[index] = null;
-      return;
-    }
-    const buttons = Array.from({ length: 17 }, (_, i) => {
-      const value = state.buttons?.[i] ?? 0;
-      return { pressed: value > 0.5, touched: value > 0, value };
-    });
-    const axes = [0, 1, 2, 3].map((i) => state.axes?.[i] ?? 0);
-    pads[index] = { index, id: "scripted", connected: true, mapping: "standard", buttons, axes,
-                    timestamp: performance.now() };
-  };
-}
-
 // The window's controller cases (tests/window/input_test.cpp): the standard
 // layout's button or axis for each, and the bytes the window sends for them.
 const standard = { a: 0, y: 3, leftShoulder: 4, rightShoulder: 5, leftTrigger: 6, rightTrigger: 7,
@@ -257,7 +237,7 @@ const buttons = (button, value = 1) => {
 describe("game controllers", () => {
   for (const c of padCases) {
     test(`${c.what}: the window's bytes`, async () => {
-      const page = await openWalking({ beforeLoad: scriptedGamepads });
+      const page = await openWalking({ beforeLoad: support.scriptedGamepads });
       await setPad(page, 0, {});
       await setPad(page, 0, c.button !== undefined ? buttons(c.button) : axes(c.axis, c.value));
       await setPad(page, 0, {});
@@ -273,7 +253,7 @@ describe("game controllers", () => {
   }
 
   test("a stick is let go only back inside the dead zone, as in the window", async () => {
-    const page = await openWalking({ beforeLoad: scriptedGamepads });
+    const page = await openWalking({ beforeLoad: support.scriptedGamepads });
     for (const value of [0, 14000, 17000, 13000, 11000, -17000, 17000, 0]) {
       await setPad(page, 0, axes(0, value));
     }
@@ -283,7 +263,7 @@ describe("game controllers", () => {
   });
 
   test("plugged in while the page runs, counted with the keys, let go when unplugged", async () => {
-    const page = await openWalking({ beforeLoad: scriptedGamepads });
+    const page = await openWalking({ beforeLoad: support.scriptedGamepads });
     await page.keyboard.down("ArrowUp");
     await frames();
     await setPad(page, 1, buttons(standard.up)); // plugged in with the d-pad's up held

@@ -130,6 +130,27 @@ export function useBrowser() {
   return session;
 }
 
+// For a tab's beforeLoad (session.newPage): navigator.getGamepads scripted.
+// window.setPad(index, state) plugs in, changes or (state null) unplugs a
+// controller of the standard layout.
+export function scriptedGamepads() {
+  const pads = [];
+  navigator.getGamepads = () => pads.slice();
+  window.setPad = (index, state) => {
+    if (state === null) {
+      pads[index] = null;
+      return;
+    }
+    const buttons = Array.from({ length: 17 }, (_, i) => {
+      const value = state.buttons?.[i] ?? 0;
+      return { pressed: value > 0.5, touched: value > 0, value };
+    });
+    const axes = [0, 1, 2, 3].map((i) => state.axes?.[i] ?? 0);
+    pads[index] = { index, id: "scripted", connected: true, mapping: "standard", buttons, axes,
+                    timestamp: performance.now() };
+  };
+}
+
 // The RGB rows of an 8-bit RGB or RGBA PNG (the PNG writer's, a canvas's),
 // alpha left out.
 export function pngRows(file) {

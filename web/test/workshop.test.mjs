@@ -9,92 +9,13 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { encode } from "fast-png";
 import * as support from "./support.mjs";
+import * as workshop from "./workshop_support.mjs";
+import { at, cellPoint, cellsOf, click, drag, drawnAfter, kSide, mapTool, nativeFrame, room, setWorld,
+         viewHash } from "./workshop_support.mjs";
 
-const mapTool = path.join(path.dirname(support.replayPath), "raywalk-map");
 const assetsTool = path.join(path.dirname(support.replayPath), "raywalk-assets");
-const kSide = 64;
-
 const session = support.useBrowser();
-
-// The workshop with nothing kept in the browser, ready, at 10 pixels a cell.
-async function openWorkshop(query = {}, { touch = false } = {}) {
-  const page = await session.newPage({ viewport: { width: 1500, height: 1000, hasTouch: touch } });
-  const url = support.withQuery(session.url, query) + "#make";
-  await page.goto(url);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
-  return page;
-}
-
-// Does what `action` does and waits for the live view to be drawn after it.
-async function drawnAfter(page, action) {
-  const drawn = await page.evaluate(() => window.raywalkWorkshopDrawn || 0);
-  await action();
-  await page.waitForFunction((n) => (window.raywalkWorkshopDrawn || 0) > n, {}, drawn);
-}
-
-async function cellPoint(page, column, row) {
-  const box = await page.$eval("#ws-marks", (canvas) => {
-    const r = canvas.getBoundingClientRect();
-    return { left: r.left, top: r.top, scale: r.width / 64 };
-  });
-  return { x: box.left + (column + 0.5) * box.scale, y: box.top + (row + 0.5) * box.scale };
-}
-
-async function drag(page, from, to) {
-  const a = await cellPoint(page, ...from);
-  const b = await cellPoint(page, ...to);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  await page.mouse.move(b.x, b.y, { steps: 8 });
-  await page.mouse.up();
-}
-
-async function click(page, column, row) {
-  const p = await cellPoint(page, column, row);
-  await page.mouse.click(p.x, p.y);
-}
-
-const cellsOf = (page) => page.evaluate(() => window.raywalkWorkshop.cells());
-const at = (cells, column, row) => cells[column + row * kSide];
-function room() {
-  const cells = new Array(kSide * kSide).fill(0);
-  for (let i = 0; i < kSide; ++i) {
-    cells[i] = cells[i + 63 * kSide] = cells[i * kSide] = cells[i * kSide + 63] = 1;
-  }
-  return cells;
-}
-async function setWorld(page, cells, view = { x: 96, y: 96, angle: 0 }, darkness = 0) {
-  await drawnAfter(page, () => page.evaluate((c, v, d) => window.raywalkWorkshop.set(c, v, d),
-                                             cells, view, darkness));
-}
-
-// raywalk-map frame of CELLS (as the workshop's world.map) on the data set
-// DATA, its RGB rows' SHA-256.
-function nativeFrame(mapText, view, darkness, data = support.dataDir) {
-  const dir = support.temporaryDirectory();
-  fs.writeFileSync(path.join(dir, "world.map"), mapText);
-  const out = path.join(dir, "frame.png");
-  const run = spawnSync(mapTool, ["frame", path.join(dir, "world.map"), out, "--view",
-                                  `${view.x},${view.y},${view.angle}`, "--darkness",
-                                  String(darkness), "--data", data],
-                        { encoding: "utf8" });
-  assert.equal(run.status, 0, run.stderr);
-  const hash = support.sha256(support.pngRows(out));
-  fs.rmSync(dir, { recursive: true, force: true });
-  return hash;
-}
-
-async function viewHash(page) {
-  const rgb = await page.$eval("#ws-view", (canvas) => {
-    const pixels = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
-    const out = [];
-    for (let i = 0; i < pixels.length; i += 4) out.push(pixels[i], pixels[i + 1], pixels[i + 2]);
-    return out;
-  });
-  return support.sha256(Buffer.from(rgb));
-}
+const openWorkshop = (query, options) => workshop.openWorkshop(session, query, options);
 
 describe("the workshop", () => {
   test("paints strokes, lines, rectangles and fills, and undoes and redoes each", async () => {
