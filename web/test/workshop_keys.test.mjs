@@ -235,6 +235,35 @@ describe("the workshop by the keyboard", () => {
     await page.close();
   });
 
+  // Each Tab stop outlined, by itself or by what holds it (the map's box, a
+  // file button's label), from the first tool to the workshop's end.
+  test("shows the focus at every Tab stop of the workshop", async () => {
+    const page = await openWorkshop();
+    await page.focus("[data-tool=paint]");
+    await withKey(page, "Shift", () => page.keyboard.press("Tab"));
+    const unseen = [];
+    let stops = 0;
+    for (; stops < 200; ++stops) {
+      await page.keyboard.press("Tab");
+      const stop = await page.evaluate(() => {
+        const focused = document.activeElement;
+        if (!document.getElementById("workshop").contains(focused)) return null;
+        let seen = false;
+        for (let e = focused, up = 0; e && up < 3 && !seen; e = e.parentElement, ++up) {
+          const style = getComputedStyle(e);
+          seen = style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2;
+        }
+        return { what: focused.id || focused.textContent.trim().slice(0, 30) || focused.tagName,
+                 seen };
+      });
+      if (!stop) break;
+      if (!stop.seen) unseen.push(stop.what);
+    }
+    assert.ok(stops > 30, `${stops} stops`);
+    assert.deepEqual(unseen, []);
+    await page.close();
+  });
+
   test("places the viewpoint at the cursor and turns it", async () => {
     const page = await openWorkshop();
     await setWorld(page, room());
