@@ -54,6 +54,7 @@
   let undoStack = [];
   let redoStack = [];
   let dirty = false; // changed since it was started, saved or shared
+  let started = false; // a world is in the workshop
   let problems = { errors: [], warnings: [], marked: new Uint8Array(kCells),
                    unreached: new Uint8Array(kCells) };
   let selected = -1; // the cell of the problem clicked, outlined
@@ -173,21 +174,41 @@
   // The world's own palette and pictures are kept apart from its map (base64,
   // null for a built-in one), written again only when they change.
   let picturesKept = false;
+  // Why the world is not being kept, told under the buttons: the storage
+  // refused it ("full", or "unavailable": a private window, storage turned
+  // off), or refused its pictures alone; or another tab of this browser has
+  // since kept its own world in this one's place (`elsewhere`), and then this
+  // tab writes nothing until it is told to keep its world again. A world not
+  // kept with changes not saved asks before the page is left.
+  let storageFault = "";
+  let picturesFault = "";
+  let elsewhere = false;
+  const tab = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2);
+  function store(key, value) {
+    try {
+      localStorage.setItem(key, value);
+      return "";
+    } catch (error) {
+      return error && error.name === "QuotaExceededError" ? "full" : "unavailable";
+    }
+  }
+  function picturesRecord() {
+    const palette = ownPicture(-1);
+    const pictures = [];
+    for (let k = 0; k < kPictures; ++k) {
+      const own = ownPicture(k);
+      pictures.push(own && base64Of(own));
+    }
+    return JSON.stringify({ palette: palette && base64Of(palette), pictures });
+  }
   function keep() {
+    if (elsewhere) return;
     if (!picturesKept) {
       // Pictures that cannot be kept (the storage full) are not kept at all,
       // rather than those of before beside the map of now.
       picturesKept = true;
-      const palette = ownPicture(-1);
-      const pictures = [];
-      for (let k = 0; k < kPictures; ++k) {
-        const own = ownPicture(k);
-        pictures.push(own && base64Of(own));
-      }
-      try {
-        localStorage.setItem(kStoredPictures, JSON.stringify({
-          palette: palette && base64Of(palette), pictures }));
-      } catch {
+      picturesFault = store(kStoredPictures, picturesRecord());
+      if (picturesFault) {
         try {
           localStorage.removeItem(kStoredPictures);
         } catch {
@@ -195,14 +216,63 @@
         }
       }
     }
-    try {
-      localStorage.setItem(kStorage, JSON.stringify({
-        cells: hexOf(cells), view: [view.x, view.y, view.angle], darkness, dirty,
-        kept: new Date().toISOString() }));
-    } catch {
-      // no storage (a private window, or full): nothing is kept
-    }
+    storageFault = store(kStorage, JSON.stringify({
+      cells: hexOf(cells), view: [view.x, view.y, view.angle], darkness, dirty,
+      kept: new Date().toISOString(), tab }));
+    showKept();
   }
+  function notKept() {
+    return elsewhere || storageFault !== "" || picturesFault !== "";
+  }
+  function showKept() {
+    const told = $("ws-kept");
+    const text = elsewhere
+      ? "Another tab has since kept the world it is making in this browser, in place of this " +
+        "one: this world is no longer kept. Save it, keep it instead of the other tab's, or " +
+        "open the other tab's world."
+      : storageFault === "full"
+        ? "This browser's storage is full: the world you are making is not being kept. " +
+          "Save it to keep it."
+        : storageFault
+          ? "This browser keeps nothing for this page (its storage is turned off or " +
+            "unavailable): the world you are making is not being kept. Save it to keep it."
+          : picturesFault
+            ? "This browser's storage is full: the world's map is kept, but not its pictures " +
+              "of its own. Save it to keep them."
+            : "";
+    told.hidden = text === "";
+    $("ws-kept-text").textContent = text;
+    $("ws-keep-mine").hidden = $("ws-take-kept").hidden = !elsewhere;
+  }
+  // Another tab wrote the world kept (or its pictures): this tab's world is
+  // no longer kept, unless what was written is this tab's world as it stands
+  // (another tab opening the world kept writes it back as it found it).
+  window.addEventListener("storage", (event) => {
+    if (!started || elsewhere || (event.key !== kStorage && event.key !== kStoredPictures)) return;
+    if (event.key === kStorage) {
+      let stored = null;
+      try {
+        stored = JSON.parse(event.newValue);
+      } catch {
+        // damaged: another's
+      }
+      if (stored && (stored.tab === tab || (stored.cells === hexOf(cells) &&
+          String(stored.view) === String([view.x, view.y, view.angle]) &&
+          stored.darkness === darkness))) {
+        return;
+      }
+    } else if (event.newValue === picturesRecord()) {
+      return;
+    }
+    elsewhere = true;
+    showKept();
+  });
+  window.addEventListener("beforeunload", (event) => {
+    if (started && dirty && notKept()) {
+      event.preventDefault();
+      event.returnValue = "";
+    }
+  });
   function kept() {
     try {
       const stored = JSON.parse(localStorage.getItem(kStorage));
@@ -274,6 +344,7 @@
     return edit;
   }
   function keepHistory() {
+    if (elsewhere) return;
     let chars = kHistoryChars, edits = kHistoryEdits;
     const newest = (stack) => {
       const out = [];
@@ -1212,6 +1283,46 @@
   });
 
   // ---------------------------------------------------------- opening it
+  // The world kept (BEFORE, as kept() reads it) with its history, WHAT it is
+  // said in the note.
+  function restore(before, what) {
+    usePictures(before.palette, before.pictures);
+    const edits = keptHistory(before.cells, Array.from({ length: kPictures },
+                                                        (_, k) => ownPicture(k)));
+    start(before.cells, before.view, before.darkness);
+    undoStack = edits.undo;
+    redoStack = edits.redo;
+    historyChanged();
+    dirty = before.dirty;
+    keep();
+    const count = (n) => n + (n === 1 ? " change" : " changes");
+    const told = [];
+    if (undoStack.length > 0) told.push("its last " + count(undoStack.length) + " to undo");
+    if (redoStack.length > 0) told.push(count(redoStack.length) + " to redo");
+    $("ws-note").textContent = what + ", as this browser kept it (" +
+        before.kept.replace("T", " ").slice(0, 19) + " UTC" +
+        (told.length > 0 ? ", with " + told.join(" and ") : "") +
+        "). Start anew from the buttons above.";
+  }
+  // Told that another tab's world is kept: this one kept again in its place
+  // (the other tab is told in turn), or the other's opened here.
+  $("ws-keep-mine").addEventListener("click", () => {
+    elsewhere = false;
+    picturesKept = false;
+    keep();
+    keepHistory();
+  });
+  $("ws-take-kept").addEventListener("click", () => {
+    const before = kept();
+    if (!before) {
+      $("ws-note").textContent = "The other tab's world can no longer be read: nothing opened.";
+      return;
+    }
+    if (!mayThrowAway()) return;
+    elsewhere = false;
+    restore(before, "The other tab's world");
+  });
+
   let ready = null;
   function open() {
     section.hidden = false;
@@ -1224,26 +1335,9 @@
         buildSlots();
         setTool("paint");
         const before = kept();
-        if (before) {
-          usePictures(before.palette, before.pictures);
-          const edits = keptHistory(before.cells, Array.from({ length: kPictures },
-                                                              (_, k) => ownPicture(k)));
-          start(before.cells, before.view, before.darkness);
-          undoStack = edits.undo;
-          redoStack = edits.redo;
-          historyChanged();
-          dirty = before.dirty;
-          const count = (n) => n + (n === 1 ? " change" : " changes");
-          const told = [];
-          if (undoStack.length > 0) told.push("its last " + count(undoStack.length) + " to undo");
-          if (redoStack.length > 0) told.push(count(redoStack.length) + " to redo");
-          $("ws-note").textContent = "The world you were making, as this browser kept it (" +
-              before.kept.replace("T", " ").slice(0, 19) + " UTC" +
-              (told.length > 0 ? ", with " + told.join(" and ") : "") +
-              "). Start anew from the buttons above.";
-        } else {
-          start(defaultCells());
-        }
+        if (before) restore(before, "The world you were making");
+        else start(defaultCells());
+        started = true;
         window.raywalkWorkshopReady = true;
       });
     }

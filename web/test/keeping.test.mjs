@@ -1,0 +1,196 @@
+// keeping.test.mjs: what a user makes in the page is never lost or silently
+// replaced: the workshop's world in two tabs of one browser, with the
+// storage full or unavailable, over reloads, and the page's other ways away
+// from it.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import * as support from "./support.mjs";
+
+const kSide = 64;
+const session = support.useBrowser();
+
+function room() {
+  const cells = new Array(kSide * kSide).fill(0);
+  for (let i = 0; i < kSide; ++i) {
+    cells[i] = cells[i + 63 * kSide] = cells[i * kSide] = cells[i * kSide + 63] = 1;
+  }
+  return cells;
+}
+
+// The workshop in a new tab, ready (BEFORE_LOAD run in every document first).
+async function workshop(beforeLoad) {
+  const page = await session.newPage({ viewport: { width: 1500, height: 1000 }, beforeLoad });
+  await page.goto(session.url + "#make");
+  await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+  return page;
+}
+// The workshop with nothing kept in the browser.
+async function freshWorkshop() {
+  const page = await workshop();
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+  return page;
+}
+
+const cellsOf = (page) => page.evaluate(() => window.raywalkWorkshop.cells());
+const keptCells = (page) => page.evaluate(() => {
+  const stored = JSON.parse(localStorage.getItem("raywalk.workshop"));
+  return Array.from({ length: 4096 }, (_, i) => parseInt(stored.cells.substr(2 * i, 2), 16));
+});
+// What the workshop says of the world kept ("" when it says nothing).
+const keptNote = (page) => page.evaluate(() => (document.getElementById("ws-kept").hidden ? ""
+  : document.getElementById("ws-kept-text").textContent));
+
+// A cell painted with texture VALUE by a click (a user's gesture: the page
+// may then ask before it is left).
+async function paint(page, column, row, value) {
+  await page.bringToFront();
+  await page.keyboard.press(String(value));
+  const point = await page.$eval("#ws-marks", (canvas, c, r) => {
+    const box = canvas.getBoundingClientRect();
+    return { x: box.left + (c + 0.5) * box.width / 64, y: box.top + (r + 0.5) * box.height / 64 };
+  }, column, row);
+  await page.mouse.click(point.x, point.y);
+}
+
+// The tab closed as a user closes it: "beforeunload" when it asks first
+// (then let go), "closed" when it does not.
+function leave(page) {
+  return new Promise((resolve) => {
+    page.once("dialog", (dialog) => {
+      resolve(dialog.type());
+      dialog.accept();
+    });
+    page.once("close", () => resolve("closed"));
+    page.close({ runBeforeUnload: true });
+  });
+}
+
+describe("the world being made is never lost or silently replaced", () => {
+  test("two tabs: the one whose world another tab's replaced in the storage is told, and " +
+       "either world can be kept", async () => {
+    const first = await freshWorkshop();
+    const world = room();
+    await first.evaluate((c) => window.raywalkWorkshop.set(c), world);
+    // A second tab opens the world kept as it stands: nothing is replaced.
+    const second = await workshop();
+    assert.deepEqual(await cellsOf(second), world);
+    assert.equal(await keptNote(first), "");
+    // The first tab changes it: the second is told its world is no longer kept.
+    await paint(first, 5, 5, 2);
+    await second.waitForFunction(() => !document.getElementById("ws-kept").hidden);
+    assert.match(await keptNote(second), /^Another tab has since kept the world it is making in this browser, in place of this one: this world is no longer kept\./);
+    assert.equal(await keptNote(first), "");
+    // The second tab's changes no longer replace the first's in the storage.
+    await paint(second, 9, 9, 3);
+    const firstWorld = await cellsOf(first);
+    assert.deepEqual(await keptCells(first), firstWorld);
+    const secondWorld = await cellsOf(second);
+    assert.notDeepEqual(firstWorld, secondWorld);
+
+    // "Keep this one instead": the second tab's world is kept, the first told.
+    await second.bringToFront();
+    await second.click("#ws-keep-mine");
+    assert.equal(await keptNote(second), "");
+    assert.deepEqual(await keptCells(first), secondWorld);
+    await first.waitForFunction(() => !document.getElementById("ws-kept").hidden);
+    // The first tab, told, opens the second's world, asked first for its changes.
+    const asked = new Promise((resolve) => first.once("dialog", (dialog) => {
+      resolve(dialog.message());
+      dialog.accept();
+    }));
+    await first.bringToFront();
+    await first.click("#ws-take-kept");
+    assert.equal(await asked, "Throw away the changes to the world you are making?");
+    assert.deepEqual(await cellsOf(first), secondWorld);
+    assert.match(await first.$eval("#ws-note", (note) => note.textContent),
+                 /^The other tab's world, as this browser kept it \(/);
+    assert.equal(await keptNote(first), "");
+    assert.equal(await keptNote(second), "", "the same world kept: nothing to tell");
+    // Both worlds are kept: neither tab asks before it is closed.
+    assert.equal(await leave(second), "closed");
+    assert.equal(await leave(first), "closed");
+  });
+
+  test("a tab whose world is no longer kept asks before it is left with changes not saved",
+       async () => {
+    const first = await freshWorkshop();
+    await paint(first, 5, 5, 2);
+    const second = await workshop();
+    await paint(second, 9, 9, 3);
+    await first.waitForFunction(() => !document.getElementById("ws-kept").hidden);
+    assert.equal(await leave(first), "beforeunload");
+    // The second tab's world is the one kept: it is left without asking.
+    await paint(second, 10, 10, 3);
+    assert.equal(await leave(second), "closed");
+  });
+
+  // The storage full for the workshop's keys, or for its pictures alone, or
+  // no storage at all.
+  const refusals = [
+    { what: "the storage full", told: /^This browser's storage is full: the world you are making is not being kept\. Save it to keep it\.$/,
+      beforeLoad: () => {
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+          if (key.startsWith("raywalk.workshop")) throw new DOMException("full", "QuotaExceededError");
+          return setItem.call(this, key, value);
+        };
+      } },
+    { what: "no storage", told: /^This browser keeps nothing for this page \(its storage is turned off or unavailable\): the world you are making is not being kept\. Save it to keep it\.$/,
+      beforeLoad: () => {
+        Object.defineProperty(window, "localStorage", { configurable: true, get() {
+          throw new DOMException("The operation is insecure.", "SecurityError");
+        } });
+      } },
+    { what: "the storage full for the pictures", pictures: true,
+      told: /^This browser's storage is full: the world's map is kept, but not its pictures of its own\. Save it to keep them\.$/,
+      beforeLoad: () => {
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+          if (key === "raywalk.workshop.pictures" && value.length > 1000) {
+            throw new DOMException("full", "QuotaExceededError");
+          }
+          return setItem.call(this, key, value);
+        };
+      } },
+  ];
+  for (const refusal of refusals) {
+    test(`${refusal.what}: the workshop says the world is not kept, and asks before it is left`,
+         async () => {
+      const page = await workshop(refusal.beforeLoad);
+      if (refusal.pictures) {
+        assert.equal(await keptNote(page), "");
+        await page.evaluate(() => window.raywalkWorkshop.picture(
+            1, Array.from({ length: 4096 }, (_, i) => i % 251)));
+      }
+      assert.match(await keptNote(page), refusal.told);
+      await paint(page, 5, 5, 2);
+      assert.equal(await leave(page), "beforeunload");
+    });
+  }
+  test("with the storage full, Save: the page is left without asking", async () => {
+    const page = await workshop(refusals[0].beforeLoad);
+    await paint(page, 5, 5, 2);
+    await page.click("#ws-save");
+    assert.equal(await leave(page), "closed");
+  });
+
+  test("a world with changes not saved, reloaded twice, still asks before it is replaced",
+       async () => {
+    const page = await freshWorkshop();
+    await paint(page, 5, 5, 2);
+    for (let n = 0; n < 2; ++n) {
+      await page.reload();
+      await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+    }
+    const asked = [];
+    page.on("dialog", (dialog) => {
+      asked.push(dialog.message());
+      dialog.dismiss();
+    });
+    await page.click("#ws-new-room");
+    assert.deepEqual(asked, ["Throw away the changes to the world you are making?"]);
+    assert.equal((await cellsOf(page))[5 + 5 * kSide], 2);
+  });
+});
