@@ -193,4 +193,39 @@ describe("the world being made is never lost or silently replaced", () => {
     assert.deepEqual(asked, ["Throw away the changes to the world you are making?"]);
     assert.equal((await cellsOf(page))[5 + 5 * kSide], 2);
   });
+
+  test("the address changed while the workshop is shown walks what it gives, the workshop " +
+       "put away; Back brings the workshop back as it was", async () => {
+    const page = await freshWorkshop();
+    await paint(page, 5, 5, 2);
+    const cells = await cellsOf(page);
+    const link = await page.evaluate(() => {
+      const bytes = window.raywalkWorkshop.bundle().bytes;
+      return btoa(String.fromCharCode(...bytes)).replace(/\+/g, "-").replace(/\//g, "_")
+          .replace(/=+$/, "");
+    });
+    const shown = () => page.evaluate(() => Object.fromEntries(
+        ["workshop", "screen", "make", "walk-bar"].map((id) => [id,
+                                                               !document.getElementById(id).hidden])));
+    await page.evaluate((world) => { window.location.hash = "#world=" + world; }, link);
+    await page.waitForFunction(() => window.raywalkFrames > 2, { timeout: 10000 });
+    assert.deepEqual(await shown(), { workshop: false, screen: true, make: true, "walk-bar": true });
+    await page.goBack();
+    await page.waitForFunction(() => !document.getElementById("workshop").hidden, { timeout: 10000 });
+    assert.equal(await page.evaluate(() => window.location.hash), "#make");
+    assert.deepEqual(await shown(), { workshop: true, screen: false, make: false,
+                                      "walk-bar": false });
+    assert.deepEqual(await cellsOf(page), cells);
+    // Forward during "Walk it": the walk under way ends, and the link's world
+    // is walked (not the workshop's again).
+    await page.click("#ws-walk");
+    await page.waitForFunction(() => window.raywalkFrames > 2, { timeout: 10000 });
+    await page.$eval("#keys", (keys) => { keys.textContent = ""; });
+    await page.goForward();
+    await page.waitForFunction(() => document.getElementById("keys").textContent !== "" &&
+                                     window.raywalkFrames > 2, { timeout: 10000 });
+    assert.deepEqual(await shown(), { workshop: false, screen: true, make: true, "walk-bar": true });
+    assert.equal(await page.$eval("#result", (result) => result.textContent), "",
+                 "a walk under way");
+  });
 });
