@@ -586,6 +586,8 @@
     const x = (cell % kSide + 0.5) * zoom, y = (Math.floor(cell / kSide) + 0.5) * zoom;
     gridBox.scrollLeft = x - gridBox.clientWidth / 2;
     gridBox.scrollTop = y - gridBox.clientHeight / 2;
+    // Below the map on a narrow screen: the map is brought back into sight.
+    gridBox.scrollIntoView({ block: "nearest" });
     drawMarks();
   }
 
@@ -910,8 +912,11 @@
       if (value > 0) swatch.width = swatch.height = 32;
       button.appendChild(swatch);
       const label = document.createElement("span");
-      label.innerHTML = "<kbd>" + brushKeys[value] + "</kbd> " +
-                        (value === 0 ? "open floor" : value + " " + names[value]);
+      label.innerHTML = "<kbd>" + brushKeys[value] + "</kbd> ";
+      const name = document.createElement("span");
+      name.className = "ws-brush-name";
+      name.textContent = value === 0 ? "open floor" : value + " " + names[value];
+      label.appendChild(name);
       button.appendChild(label);
       button.title = value === 0 ? "Open floor (key 0)" : "Texture " + value + ", " + names[value] +
                      " (key " + brushKeys[value] + ")";
@@ -939,6 +944,8 @@
   }
   function setBrush(value) {
     brush = value;
+    // Named under the swatches where they show no names (a narrow screen).
+    $("ws-palette").dataset.chosen = value === 0 ? "open floor" : value + " " + names[value];
     for (const button of $("ws-palette").children) {
       button.classList.toggle("chosen", Number(button.dataset.brush) === value);
       button.setAttribute("aria-pressed", String(Number(button.dataset.brush) === value));
@@ -984,6 +991,8 @@
   $("ws-redo").addEventListener("click", redo);
   $("ws-zoom-in").addEventListener("click", () => setZoom(zoom + 2));
   $("ws-zoom-out").addEventListener("click", () => setZoom(zoom - 2));
+  $("ws-turn-left").addEventListener("click", () => setView(view.x, view.y, view.angle - kTurnStep));
+  $("ws-turn-right").addEventListener("click", () => setView(view.x, view.y, view.angle + kTurnStep));
   $("ws-darkness").addEventListener("input", () => {
     const value = Number($("ws-darkness").value);
     if (Number.isInteger(value) && value >= 0 && value <= 64) {

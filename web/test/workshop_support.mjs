@@ -11,9 +11,11 @@ export const mapTool = path.join(path.dirname(support.replayPath), "raywalk-map"
 export const kSide = 64;
 
 // The workshop in a tab of SESSION (support.useBrowser) with nothing kept in
-// the browser, ready, at 10 pixels a cell.
-export async function openWorkshop(session, query = {}, { touch = false } = {}) {
-  const page = await session.newPage({ viewport: { width: 1500, height: 1000, hasTouch: touch } });
+// the browser, ready, at 10 pixels a cell (on a large screen unless VIEWPORT
+// gives another).
+export async function openWorkshop(session, query = {}, { touch = false, viewport = null } = {}) {
+  const page = await session.newPage({
+    viewport: viewport || { width: 1500, height: 1000, hasTouch: touch } });
   const url = support.withQuery(session.url, query) + "#make";
   await page.goto(url);
   await page.evaluate(() => localStorage.clear());
