@@ -1,8 +1,10 @@
 // keeping.test.mjs: what a user makes in the page is never lost or silently
 // replaced: the workshop's world in two tabs of one browser, with the
 // storage full or unavailable, over reloads, and the page's other ways away
-// from it.
+// from it; the last walk recorded, past the next walk and a reload.
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
 import { describe, test } from "node:test";
 import * as support from "./support.mjs";
 
@@ -227,5 +229,61 @@ describe("the world being made is never lost or silently replaced", () => {
     assert.deepEqual(await shown(), { workshop: false, screen: true, make: true, "walk-bar": true });
     assert.equal(await page.$eval("#result", (result) => result.textContent), "",
                  "a walk under way");
+  });
+});
+
+describe("a walk recorded in the page is kept", () => {
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  async function press(page, code) {
+    await page.keyboard.down(code);
+    await pause(150);
+    await page.keyboard.up(code);
+    await pause(100);
+  }
+  async function load(page) {
+    await page.reload();
+    if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+    await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+  }
+  const offered = (page) => page.evaluate(() => (document.getElementById("last-walk").hidden ? ""
+    : document.getElementById("last-walk").textContent.replace(/\s+/g, " ").trim()));
+
+  test("past the next walk and a reload: offered, downloaded and watched again", async () => {
+    const page = await session.open(session.url);
+    await page.evaluate(() => localStorage.clear());
+    await load(page);
+    assert.equal(await offered(page), "");
+    for (const code of ["ArrowUp", "ArrowLeft", "ArrowUp"]) await press(page, code);
+    await press(page, "Escape");
+    const { keys: recording } = await support.waitForResult(page);
+    assert.match(recording, /^# raywalk .* key script, recorded /);
+    assert.equal(await offered(page), "", "the walk's panel offers it");
+    // The next walk, then a reload: the walk before is offered.
+    await page.click("#again");
+    await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+    assert.match(await offered(page), /^Your last walk \(ended .+\): Watch it Download its recording$/);
+    await load(page);
+    assert.match(await offered(page), /^Your last walk \(ended /);
+
+    const downloads = support.temporaryDirectory();
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await page.click("#last-walk-download");
+    let names = [];
+    for (let tries = 0; tries < 100 && names.length === 0; tries++) {
+      names = fs.readdirSync(downloads).filter((name) => name.endsWith(".keys"));
+      if (names.length === 0) await pause(100);
+    }
+    assert.equal(names.length, 1);
+    assert.match(names[0], /^raywalk-\d{8}-\d{6}\.keys$/);
+    assert.equal(fs.readFileSync(path.join(downloads, names[0]), "utf8"), recording);
+    fs.rmSync(downloads, { recursive: true, force: true });
+
+    // Watched: the walk under way ends and the last walk plays to its verdict.
+    await page.click("#last-walk-watch");
+    const watched = await support.waitForResult(page, 60000);
+    assert.equal(watched.result.status, 0, watched.result.stderr);
+    assert.equal(watched.keys, recording);
+    assert.equal(await page.$eval("#verdict", (verdict) => verdict.className), "verified");
   });
 });
