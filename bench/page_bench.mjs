@@ -24,8 +24,9 @@
 //          the same size at the same pace (what the 2D canvas itself costs)
 //   heap   the retained JavaScript heap (after a collection) 10 s into a walk
 //          at ?fps=0 and after M minutes
-//   load   navigation to the title picture on the canvas, from 127.0.0.1 and
-//          over DevTools' "Fast 3G" link
+//   load   start-up: navigation to the title picture on the canvas (the
+//          first frame), the page opened from disk (file://), from 127.0.0.1
+//          and over DevTools' "Fast 3G" link; best of three
 //   size   the page's bytes and gzip'd bytes (zlib's default level)
 //   workshop  one edit of a cell in the workshop (raywalk.html#make) with
 //          what the next display frame draws of it (the engine's frame of the
@@ -278,14 +279,16 @@ try {
   if (wanted.has("load")) {
     figures.load = {};
     await withBrowser(async (browser) => {
-      for (const [name, link] of [["127.0.0.1", null], ["Fast 3G", kFast3g]]) {
+      for (const [name, url, link] of [["file://", support.fileUrl, null],
+                                       ["127.0.0.1", server.url, null],
+                                       ["Fast 3G", server.url, kFast3g]]) {
         const times = [];
         for (let run = 0; run < 3; run++) {
           const page = await browser.newPage();
           await page.evaluateOnNewDocument(watchCanvas);
           await page.setCacheEnabled(false);
           if (link) await page.emulateNetworkConditions(link);
-          await page.goto(server.url);
+          await page.goto(url);
           await page.waitForFunction(() => window.benchTitleAt !== null, { timeout: 60000 });
           times.push(await page.evaluate(() => window.benchTitleAt));
           await page.close();
