@@ -41,7 +41,9 @@ window.raywalkParts = [];
         if (value === null) window.localStorage.removeItem("raywalk." + name);
         else window.localStorage.setItem("raywalk." + name, value);
       } catch {
-        // kept for this page only
+        // kept for this page only, and said so
+        message.textContent = "This browser does not keep the settings (its storage is full, " +
+                              "turned off or unavailable): they last while the page is open.";
       }
     },
   };

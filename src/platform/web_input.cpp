@@ -153,9 +153,11 @@ std::string BindableCodes() {
     return text;
 }
 
-// One command's keys from "Code,Alt+Code": nullptr, or what is wrong (the
-// command keeps the keys it had then).
-const char* BindKeys(Command command, const std::string& keys) {
+// One command's keys from "Code,Alt+Code", those of them that can be used
+// (a key of no such name, or one the browser keeps, and Alt+ but for
+// screenshot and fullscreen, are left out, so that one damaged key costs the
+// command no other); where none can, the command keeps the keys it had.
+void BindKeys(Command command, const std::string& keys) {
     struct Key {
         const KeyEntry* entry;
         bool alt;
@@ -169,22 +171,20 @@ const char* BindKeys(Command command, const std::string& keys) {
         const bool alt = name.rfind("Alt+", 0) == 0;
         name = alt ? name.substr(4) : name;
         const KeyEntry* entry = FindDomKey(name.c_str());
-        if (entry == nullptr || WebBrowserKey(name.c_str())) {
-            return "no such key";
+        const bool usable =
+            entry != nullptr && !WebBrowserKey(name.c_str()) &&
+            (!alt || command == kCommandScreenshot || command == kCommandFullscreen);
+        if (usable) {
+            parsed.push_back({entry, alt});
         }
-        if (alt && command != kCommandScreenshot && command != kCommandFullscreen) {
-            return "only screenshot and fullscreen take Alt+";
-        }
-        parsed.push_back({entry, alt});
     }
     if (parsed.empty()) {
-        return "no key";
+        return;
     }
     KeyBindingsClear(command);
     for (const Key& key : parsed) {
         KeyBind(command, key.entry, key.alt);
     }
-    return nullptr;
 }
 
 // Settings text, "command=keys" a line; a line that cannot be used is left out.

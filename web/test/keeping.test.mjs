@@ -287,3 +287,36 @@ describe("a walk recorded in the page is kept", () => {
     assert.equal(await page.$eval("#verdict", (verdict) => verdict.className), "verified");
   });
 });
+
+describe("the settings kept", () => {
+  const keysShown = (page) => page.evaluate(() => Object.fromEntries(
+      Array.from(document.querySelectorAll("#key-settings tr"), (row) => [row.dataset.command,
+        Array.from(row.querySelectorAll(".key"), (key) => key.dataset.key)])));
+
+  test("a damaged key or line costs nothing else", async () => {
+    const page = await session.newPage({ beforeLoad: `localStorage.setItem("raywalk.keys",
+        "up=KeyI,NoSuchKey,Alt+KeyU\\nleft=KeyJ\\ngarbage\\nright=\\nquit=F5\\n")` });
+    await page.goto(session.url);
+    if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+    await page.waitForFunction(() => document.querySelectorAll("#key-settings tr").length > 0,
+                               { timeout: 10000 });
+    const keys = await keysShown(page);
+    assert.deepEqual([keys.up, keys.left, keys.quit], [["KeyI"], ["KeyJ"], ["Escape"]]);
+    assert.ok(keys.right.length > 0, "a command with no key usable keeps its defaults");
+  });
+
+  test("no storage: the panel says the settings are not kept", async () => {
+    const page = await session.newPage({ beforeLoad: () => {
+      Object.defineProperty(window, "localStorage", { configurable: true, get() {
+        throw new DOMException("The operation is insecure.", "SecurityError");
+      } });
+    } });
+    await page.goto(session.url);
+    if (await page.$eval("#start", (element) => !element.hidden)) await page.click("#start");
+    await page.click("#settings summary");
+    await page.select("#touch-size", "larger");
+    assert.equal(await page.$eval("#settings-message", (m) => m.textContent),
+                 "This browser does not keep the settings (its storage is full, turned off or " +
+                 "unavailable): they last while the page is open.");
+  });
+});
