@@ -218,7 +218,7 @@
     }
     storageFault = store(kStorage, JSON.stringify({
       cells: hexOf(cells), view: [view.x, view.y, view.angle], darkness, dirty,
-      kept: new Date().toISOString(), tab }));
+      name: $("ws-name").value, kept: new Date().toISOString(), tab }));
     showKept();
   }
   function notKept() {
@@ -258,7 +258,7 @@
       }
       if (stored && (stored.tab === tab || (stored.cells === hexOf(cells) &&
           String(stored.view) === String([view.x, view.y, view.angle]) &&
-          stored.darkness === darkness))) {
+          stored.darkness === darkness && stored.name === $("ws-name").value))) {
         return;
       }
     } else if (event.newValue === picturesRecord()) {
@@ -293,7 +293,8 @@
       const palette = typeof storedPictures.palette === "string"
         ? bytesOf(storedPictures.palette, 768) : null;
       return { cells: bytes, view: { x, y, angle }, darkness: Number(stored.darkness) || 0,
-               dirty: !!stored.dirty, kept: String(stored.kept || ""), palette, pictures };
+               dirty: !!stored.dirty, kept: String(stored.kept || ""), palette, pictures,
+               name: typeof stored.name === "string" ? stored.name.slice(0, 200) : null };
     } catch {
       return null;
     }
@@ -1227,6 +1228,12 @@
     }
     return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   }
+  // The world's name is kept with it.
+  $("ws-name").addEventListener("input", () => {
+    if (!started) return;
+    dirty = true;
+    keep();
+  });
   $("ws-share").addEventListener("click", () => {
     const made = bundle();
     if (!made) return;
@@ -1298,6 +1305,7 @@
     usePictures(before.palette, before.pictures);
     const edits = keptHistory(before.cells, Array.from({ length: kPictures },
                                                         (_, k) => ownPicture(k)));
+    if (before.name !== null) $("ws-name").value = before.name;
     start(before.cells, before.view, before.darkness);
     undoStack = edits.undo;
     redoStack = edits.redo;

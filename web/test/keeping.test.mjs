@@ -178,10 +178,13 @@ describe("the world being made is never lost or silently replaced", () => {
     assert.equal(await leave(page), "closed");
   });
 
-  test("a world with changes not saved, reloaded twice, still asks before it is replaced",
+  test("a world with changes not saved, reloaded twice, still asks before it is replaced, " +
+       "its name kept",
        async () => {
     const page = await freshWorkshop();
     await paint(page, 5, 5, 2);
+    await page.click("#ws-name", { count: 3 });
+    await page.keyboard.type("The long hall");
     for (let n = 0; n < 2; ++n) {
       await page.reload();
       await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
@@ -194,6 +197,8 @@ describe("the world being made is never lost or silently replaced", () => {
     await page.click("#ws-new-room");
     assert.deepEqual(asked, ["Throw away the changes to the world you are making?"]);
     assert.equal((await cellsOf(page))[5 + 5 * kSide], 2);
+    assert.equal(await page.$eval("#ws-name", (field) => field.value), "The long hall",
+                 "the world's name kept with it");
   });
 
   test("the address changed while the workshop is shown walks what it gives, the workshop " +
