@@ -138,33 +138,6 @@ int Export(const std::string& data, const std::string& out) {
     return 0;
 }
 
-// The pictures of the set as they should look: the user's own, or the
-// built-in ones in the palette they were drawn for; the title first.
-struct SetPictures {
-    std::vector<FitPicture> pictures;
-    std::vector<std::vector<uint8_t>> pixels; // each in `palette`
-    std::vector<bool> own;                    // the user's own picture (dithered when asked)
-    std::vector<uint8_t> palette;
-};
-
-// Fits the palette to every picture of the set, converts each to it and puts
-// the result in `choice`; what it did, for the user.
-std::string FitSetPalette(const SetPictures& set, bool dither, PictureChoice* choice) {
-    choice->palette = FitPalette(set.pictures, set.palette.data());
-    std::vector<std::vector<uint8_t>> after;
-    for (size_t k = 0; k < set.pictures.size(); ++k) {
-        const FitPicture& picture = set.pictures[k];
-        after.push_back(ImportPicture(picture.image, choice->palette.data(),
-                                      picture.texture ? TextureIndices() : AllIndices(),
-                                      dither && set.own[k]));
-    }
-    choice->title = after[0];
-    for (int wall = 1; wall <= kWallTextures; ++wall) {
-        choice->textures[static_cast<size_t>(wall)] = after[static_cast<size_t>(wall)];
-    }
-    return DescribeFit(set.pictures, set.pixels, set.palette.data(), after, choice->palette.data());
-}
-
 // Notes the world.map just written as the tool's own.
 bool RecordMap(const std::string& dir, const std::vector<uint8_t>& mapBytes) {
     const std::string line =
@@ -205,7 +178,7 @@ bool IsPlainName(const std::string& name) {
 // Makes or changes the data set in DIR as `r` asks; the exit status.
 int MakeSet(const Request& r) {
     const bool whole = r.reset || !Exists(r.dir + "/" + kBitmapsFile);
-    SetPictures set;
+    FitSet set;
     std::string paletteName = "palette";
     std::vector<std::string> names; // as bitmaps.def gives them: the title, textures 1..16
     if (whole) {
@@ -253,21 +226,26 @@ int MakeSet(const Request& r) {
     }
     PictureChoice choice;
     for (size_t k = 0; k < set.pictures.size(); ++k) {
-        FitPicture& picture = set.pictures[k];
         if (set.own[k]) {
             // Into the palette as it stands: the picture's colours before any fitting.
+            const FitPicture& picture = set.pictures[k];
             set.pixels[k] =
                 ImportPicture(picture.image, set.palette.data(),
                               picture.texture ? TextureIndices() : AllIndices(), r.dither);
             (k == 0 ? choice.title : choice.textures[k]) = set.pixels[k];
-        } else if (r.fitPalette) {
-            picture.image =
-                picture.texture
-                    ? InPalette(set.pixels[k], kTexSide, kTexSide, set.palette.data())
-                    : InPalette(set.pixels[k], kTitleWidth, kTitleHeight, set.palette.data());
         }
     }
-    const std::string report = r.fitPalette ? FitSetPalette(set, r.dither, &choice) : "";
+    std::string report;
+    if (r.fitPalette) {
+        FittedSet fitted = FitSetPalette(set, r.dither);
+        choice.palette = std::move(fitted.palette);
+        choice.title = std::move(fitted.pixels[0]);
+        for (int wall = 1; wall <= kWallTextures; ++wall) {
+            choice.textures[static_cast<size_t>(wall)] =
+                std::move(fitted.pixels[static_cast<size_t>(wall)]);
+        }
+        report = std::move(fitted.report);
+    }
     const std::string mapPath = r.dir + "/" + kMapFile;
     const bool writeMap = whole || r.mapGiven || !Exists(mapPath);
     std::vector<uint8_t> mapBytes;

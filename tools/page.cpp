@@ -12,7 +12,8 @@
 // The page's workshop (web/workshop.js) has a module of its own that runs no
 // program: it calls the Raywalk* exports below, which hold the world being
 // made (the map the page edits, and its palette and pictures), bring the
-// person's own pictures into it as raywalk-assets does, draw the engine's
+// person's own pictures into it as raywalk-assets does (and fit its palette
+// to them as --fit-palette does), draw the engine's
 // frame of a view of it, list the map's problems, make the maps it starts from and make its
 // .raywalk. A
 // walk of the edited world ("Walk it") is a walk of that .raywalk, as any
@@ -69,6 +70,7 @@
 #include "world/import.h"
 #include "world/mapwork.h"
 #include "world/maze.h"
+#include "world/palette_fit.h"
 #include "world/png_reader.h"
 #include "world/worldmap.h"
 
@@ -240,10 +242,13 @@ constexpr size_t kPictureLimit = kScreenBytes; // the title, the largest picture
 WorldContent workshopWorld;
 std::string workshopDataDir = ".";
 DataSet workshopSet;
-uint8_t workshopBuffer[kPictureLimit];     // a picture or a palette the page hands over
-uint32_t workshopPicture[kPictureLimit];   // a picture of the set, RGBA
-uint32_t workshopDropped[kPictureLimit];   // the last PNG imported, RGBA, as it was
-std::vector<uint8_t> workshopImported;     // and in the world's palette
+uint8_t workshopBuffer[kPictureLimit];         // a picture or a palette the page hands over
+uint32_t workshopPicture[kPictureLimit];       // a picture of the set, RGBA
+uint32_t workshopDropped[kPictureLimit];       // the last PNG imported, RGBA, as it was
+std::vector<uint8_t> workshopImported;         // and in the world's palette
+RgbImage workshopFitImages[kWallTextures + 1]; // the PNGs given for the next fitting
+std::string workshopFitNames[kWallTextures + 1];
+FittedSet workshopFitted;                  // the last fitting
 std::vector<DataSetFile> workshopMembers;  // of the last bundle made
 std::vector<uint32_t> workshopMemberTable; // its count, then name, bytes and size each
 
@@ -627,6 +632,69 @@ extern "C" const uint8_t* RaywalkWorkshopImported() {
 }
 extern "C" uint32_t* RaywalkWorkshopDropped() {
     return workshopDropped;
+}
+
+// Picture K (0 the title, 1..16 the wall textures) for the next fitting is
+// the PNG named `label` (UTF-8) that `rgba` holds as decoded (RGBA row by row
+// at the picture's size, as RaywalkWorkshopDropped gives it): raywalk-assets'
+// --texture K (or --title) with --fit-palette. 0 for a number that is no picture.
+extern "C" int RaywalkWorkshopFitPicture(int k, const uint32_t* rgba, const char* label) {
+    if (k < 0 || k > kWallTextures || rgba == nullptr) {
+        return 0;
+    }
+    const auto slot = static_cast<size_t>(k);
+    RgbImage& image = workshopFitImages[slot];
+    image.width = BundlePictureWidth(slot);
+    image.height = BundlePictureHeight(slot);
+    const size_t pixels = static_cast<size_t>(image.width) * image.height;
+    image.rgb.resize(3 * pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        for (size_t c = 0; c < 3; ++c) {
+            image.rgb[3 * i + c] = static_cast<uint8_t>(rgba[i] >> (8 * c));
+        }
+    }
+    workshopFitNames[slot] = PrintableText(label);
+    return 1;
+}
+
+// The world's palette fitted to its pictures as raywalk-assets --fit-palette
+// fits a data set's (with --dither when DITHER): the PNGs given with
+// RaywalkWorkshopFitPicture as decoded, every other picture as the world has
+// it. Its account of each picture (DescribeFit's), with RaywalkWorkshopFitted
+// the palette and the pictures made; null (with the message printed) when the
+// world's set cannot be read. The PNGs given are let go; the world is not changed.
+extern "C" const char* RaywalkWorkshopFit(int dither) {
+    FitSet set;
+    constexpr auto kSlots = static_cast<size_t>(kWallTextures + 1);
+    if (WorkshopPalette() != nullptr && workshopSet.pictures.size() == kSlots) {
+        set.palette = workshopSet.palette;
+        for (size_t k = 0; k < kSlots; ++k) {
+            const DataSetPicture& picture = workshopSet.pictures[k];
+            const bool own = !workshopFitImages[k].rgb.empty();
+            set.pictures.push_back(
+                FitPicture{picture.name + (own ? " (" + workshopFitNames[k] + ")" : ""),
+                           workshopFitImages[k], k > 0});
+            set.pixels.push_back(picture.pixels);
+            set.own.push_back(own);
+        }
+    }
+    for (RgbImage& image : workshopFitImages) {
+        image = RgbImage{};
+    }
+    if (set.pictures.empty()) {
+        return nullptr;
+    }
+    workshopFitted = FitSetPalette(std::move(set), dither != 0);
+    return workshopFitted.report.c_str();
+}
+// The last fitting's palette (K -1, 768 bytes) or picture K (its palette
+// indices); null before any.
+extern "C" const uint8_t* RaywalkWorkshopFitted(int k) {
+    if (k < -1 || k > kWallTextures || workshopFitted.pixels.empty()) {
+        return nullptr;
+    }
+    return k == -1 ? workshopFitted.palette.data()
+                   : workshopFitted.pixels[static_cast<size_t>(k)].data();
 }
 
 // The edited map's problems (init/maprules.h: kind 0 no wall number, 1 an

@@ -10,7 +10,8 @@
 // exports). Pictures of one's own: a PNG dropped or chosen for a texture's
 // slot or the title's is brought into the world's palette by the program, as
 // raywalk-assets --texture and --title bring it in, and the world's textures,
-// view, walk and file are made with it. "Walk it" hands the edited world to
+// view, walk and file are made with it; the world's palette is fitted to the
+// pictures as raywalk-assets --fit-palette fits it. "Walk it" hands the edited world to
 // the page's walk (window.raywalkShell) as a .raywalk and comes back after.
 // The world being edited, its pictures too, is kept in the browser's storage
 // as it changes, with its undo and redo history (the newest edits, bounded).
@@ -302,13 +303,17 @@
 
   // An edit as kept: for each cell it changed, its index (3 hexadecimal
   // digits) and its values before and after (2 each); for a picture, "p", its
-  // number (2 digits) and its indices before and after, raw-deflated in
-  // base64 (nothing for the built-in one), a comma between.
+  // number (2 digits, ff the palette) and its indices (or the palette's
+  // bytes) before and after, raw-deflated in base64 (nothing for the built-in
+  // one), a comma between; for a palette fitted, "g" and the pictures' edits
+  // it made, a semicolon between.
   function editText(edit) {
-    if (edit.text === undefined && edit.picture !== undefined) {
+    if (edit.text === undefined && edit.group !== undefined) {
+      edit.text = "g" + edit.group.map(editText).join(";");
+    } else if (edit.text === undefined && edit.picture !== undefined) {
       const packed = (bytes) => (bytes ? base64Of(raywalkCodecs.deflateRaw(bytes)) : "");
-      edit.text = "p" + edit.picture.toString(16).padStart(2, "0") + packed(edit.before) + "," +
-                  packed(edit.after);
+      edit.text = "p" + (edit.picture & 0xff).toString(16).padStart(2, "0") + packed(edit.before) +
+                  "," + packed(edit.after);
     } else if (edit.text === undefined) {
       edit.text = edit.indices.map((i, k) => i.toString(16).padStart(3, "0") +
           edit.before[k].toString(16).padStart(2, "0") +
@@ -318,13 +323,14 @@
   }
   function pictureEditOf(text) {
     const parts = /^p([0-9a-f]{2})([A-Za-z0-9+/=]*),([A-Za-z0-9+/=]*)$/.exec(text);
-    const k = parts ? parseInt(parts[1], 16) : -1;
-    if (k < 0 || k >= kPictures) return null;
+    const k = !parts ? kPictures : parts[1] === "ff" ? -1 : parseInt(parts[1], 16);
+    if (k >= kPictures) return null;
+    const size = k < 0 ? 768 : pictureWidth(k) * pictureHeight(k);
     const unpacked = (packed) => {
       if (packed === "") return null;
       try {
         const bytes = raywalkCodecs.inflateRaw(bytesOf(packed, -1));
-        return bytes.length === pictureWidth(k) * pictureHeight(k) ? bytes : undefined;
+        return bytes.length === size ? bytes : undefined;
       } catch {
         return undefined;
       }
@@ -334,6 +340,10 @@
     return edit.before === undefined || edit.after === undefined ? null : edit;
   }
   function editOf(text) {
+    if (typeof text === "string" && text[0] === "g") {
+      const group = text.slice(1).split(";").map(pictureEditOf);
+      return group.length > 0 && group.every((edit) => edit) ? { group, text } : null;
+    }
     if (typeof text === "string" && text[0] === "p") return pictureEditOf(text);
     if (typeof text !== "string" || !/^(?:[0-9a-f]{7})+$/.test(text)) return null;
     const edit = { indices: [], before: [], after: [], text };
@@ -372,8 +382,8 @@
   }
   // The history kept with the world, as far as it fits the world as it
   // stands: undone one by one from there, each edit must find the cells (or
-  // the picture) as it left them (redone, as it found them); the first that
-  // does not ends it.
+  // the pictures, PICTURES by number, -1 the palette) as it left them
+  // (redone, as it found them); the first that does not ends it.
   function keptHistory(world, pictures) {
     let stored = null;
     try {
@@ -385,13 +395,14 @@
                                                      a.every((v, i) => v === b[i]));
     const fitting = (texts, from, to) => {
       const scratch = world.slice();
-      const scratchPictures = pictures.slice();
+      const scratchPictures = { ...pictures };
       const out = [];
       for (let k = (Array.isArray(texts) ? texts.length : 0) - 1; k >= 0; --k) {
         const edit = editOf(texts[k]);
-        if (edit && edit.picture !== undefined) {
-          if (!same(scratchPictures[edit.picture], edit[from])) break;
-          scratchPictures[edit.picture] = edit[to];
+        const group = edit && (edit.group || (edit.picture !== undefined && [edit]));
+        if (group) {
+          if (group.some((part) => !same(scratchPictures[part.picture], part[from]))) break;
+          for (const part of group) scratchPictures[part.picture] = part[to];
         } else {
           if (!edit || edit.indices.some((i, n) => scratch[i] !== edit[from][n])) break;
           edit.indices.forEach((i, n) => { scratch[i] = edit[to][n]; });
@@ -405,8 +416,10 @@
   }
 
   // ---------------------------------------------------------- edits
-  // An edit: the cells it changed with their values before and after, or a
-  // picture (K) with its palette indices before and after (null: the built-in).
+  // An edit: the cells it changed with their values before and after, a
+  // picture (K) with its palette indices before and after (null: the
+  // built-in), or the palette fitted: a group of such (K -1 the palette) made
+  // and undone together.
   function apply(changes) {
     const edit = { indices: [], before: [], after: [] };
     for (const [i, value] of changes) {
@@ -439,14 +452,16 @@
     const edit = undoStack.pop();
     if (!edit) return;
     redoStack.push(edit);
-    if (edit.picture !== undefined) setPicture(edit.picture, edit.before, null);
+    if (edit.group !== undefined) setPictures(edit.group, "before");
+    else if (edit.picture !== undefined) setPicture(edit.picture, edit.before, null);
     else setCells(edit.indices, edit.before);
   }
   function redo() {
     const edit = redoStack.pop();
     if (!edit) return;
     undoStack.push(edit);
-    if (edit.picture !== undefined) setPicture(edit.picture, edit.after, edit.from);
+    if (edit.group !== undefined) setPictures(edit.group, "after");
+    else if (edit.picture !== undefined) setPicture(edit.picture, edit.after, edit.from);
     else setCells(edit.indices, edit.after);
   }
   // Something changed: the problems at once, the view and the marks at the
@@ -466,6 +481,7 @@
     cells = newCells;
     dropped = [];
     messages = [];
+    $("ws-fit-report").textContent = "";
     picturesChanged();
     view = newView || { x: 96, y: 96, angle: 0 };
     darkness = newDarkness || 0;
@@ -1061,6 +1077,19 @@
     if (k > 0) drawGrid();
     changed();
   }
+  // The pictures (and the palette) of a palette fitted as they were (SIDE
+  // "before") or were made ("after"), each slot's PNG kept beside it.
+  function setPictures(group, side) {
+    for (const part of group) {
+      toProgram(part.picture, part[side]);
+      if (part.picture >= 0) messages[part.picture] = "";
+    }
+    module._RaywalkWorkshopUse();
+    dirty = true;
+    picturesChanged();
+    drawGrid();
+    changed();
+  }
   function picturesChanged() {
     picturesKept = false;
     readTextures();
@@ -1110,6 +1139,44 @@
       if (dropped[k]) importPng(k, dropped[k].name, dropped[k].bytes, dropped[k].bytes.length);
     }
   });
+  // The palette fitted to the pictures, as raywalk-assets --fit-palette fits
+  // it (--dither when Dither is ticked): each PNG dropped as it was decoded,
+  // every other picture as the world has it; the palette and every picture
+  // made in it one edit, and the fitting's account of each picture beside the
+  // button.
+  function fitPalette() {
+    if (!module) return;
+    for (let k = 0; k < kPictures; ++k) {
+      if (!dropped[k]) continue;
+      const rgba = dropped[k].image.data;
+      const label = new TextEncoder().encode(dropped[k].name + "\0");
+      const at = module._malloc(rgba.length + label.length);
+      module.HEAPU8.set(rgba, at);
+      module.HEAPU8.set(label, at + rgba.length);
+      module._RaywalkWorkshopFitPicture(k, at, at + rgba.length);
+      module._free(at);
+    }
+    const report = module._RaywalkWorkshopFit($("ws-dither").checked ? 1 : 0);
+    if (!report) return; // the program's message is in the note
+    const fitted = (k) => {
+      const pointer = module._RaywalkWorkshopFitted(k);
+      return module.HEAPU8.slice(pointer, pointer + (k < 0 ? 768 : pictureWidth(k) * pictureHeight(k)));
+    };
+    const same = (a, b) => a !== null && a.length === b.length && a.every((v, i) => v === b[i]);
+    const group = [];
+    for (let k = -1; k < kPictures; ++k) {
+      const before = ownPicture(k);
+      const after = fitted(k);
+      if (!same(before, after)) group.push({ picture: k, before, after });
+    }
+    $("ws-fit-report").textContent = moduleText(report);
+    if (group.length === 0) return;
+    const edit = { group };
+    undoStack.push(edit);
+    redoStack = [];
+    setPictures(group, "after");
+  }
+  $("ws-fit").addEventListener("click", fitPalette);
   // ELEMENT takes a PNG dropped on it for picture K.
   function dropTarget(element, k) {
     element.addEventListener("dragover", (event) => {
@@ -1303,8 +1370,9 @@
   // said in the note.
   function restore(before, what) {
     usePictures(before.palette, before.pictures);
-    const edits = keptHistory(before.cells, Array.from({ length: kPictures },
-                                                        (_, k) => ownPicture(k)));
+    const own = {};
+    for (let k = -1; k < kPictures; ++k) own[k] = ownPicture(k);
+    const edits = keptHistory(before.cells, own);
     if (before.name !== null) $("ws-name").value = before.name;
     start(before.cells, before.view, before.darkness);
     undoStack = edits.undo;

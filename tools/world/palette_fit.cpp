@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "art/art.h"
 #include "render/renderer.h"
 #include "world/import.h"
 
@@ -635,4 +636,26 @@ std::string DescribeFit(const std::vector<FitPicture>& pictures,
         out += line + (users.empty() ? std::string(" unused") : users) + "\n";
     }
     return out;
+}
+
+FittedSet FitSetPalette(FitSet set, bool dither) {
+    for (size_t k = 0; k < set.pictures.size(); ++k) {
+        FitPicture& picture = set.pictures[k];
+        if (!set.own[k]) {
+            const int width = picture.texture ? kTexSide : kTitleWidth;
+            const int height = picture.texture ? kTexSide : kTitleHeight;
+            picture.image = InPalette(set.pixels[k], width, height, set.palette.data());
+        }
+    }
+    FittedSet made;
+    made.palette = FitPalette(set.pictures, set.palette.data());
+    for (size_t k = 0; k < set.pictures.size(); ++k) {
+        const FitPicture& picture = set.pictures[k];
+        made.pixels.push_back(ImportPicture(picture.image, made.palette.data(),
+                                            picture.texture ? TextureIndices() : AllIndices(),
+                                            dither && set.own[k]));
+    }
+    made.report =
+        DescribeFit(set.pictures, set.pixels, set.palette.data(), made.pixels, made.palette.data());
+    return made;
 }

@@ -1,5 +1,6 @@
 // palette_fit.h: a palette made for a data set's own pictures (raywalk-assets
-// --fit-palette), and the colour error of a picture in a palette.
+// --fit-palette, the page's workshop), and the colour error of a picture in a
+// palette.
 //
 // The renderer fixes which indices form each of the ten colour ramps and that
 // it darkens a texel by moving it down its ramp; the palette gives the ramps
@@ -55,3 +56,26 @@ ColourError MeasureColourError(const RgbImage& want, const std::vector<uint8_t>&
 std::string DescribeFit(const std::vector<FitPicture>& pictures,
                         const std::vector<std::vector<uint8_t>>& before, const uint8_t* before768,
                         const std::vector<std::vector<uint8_t>>& after, const uint8_t* after768);
+
+// A data set's pictures for a fitting (FitSetPalette): the title first, then
+// wall textures 1..16.
+struct FitSet {
+    std::vector<FitPicture> pictures;         // a picture not `own` gets its image from `pixels`
+    std::vector<std::vector<uint8_t>> pixels; // each as it stands in `palette`
+    std::vector<bool> own;                    // the user's own picture (dithered when asked)
+    std::vector<uint8_t> palette;
+};
+
+// What FitSetPalette made: the fitted palette, every picture converted to it
+// (in the order of the set's), and DescribeFit's account of it.
+struct FittedSet {
+    std::vector<uint8_t> palette;
+    std::vector<std::vector<uint8_t>> pixels;
+    std::string report;
+};
+
+// Fits the palette to every picture of `set` (each not its own seen as it
+// stands in the set's palette) and converts each to it, the user's own with
+// ordered dithering when `dither`: raywalk-assets --fit-palette's work, and
+// the page's.
+FittedSet FitSetPalette(FitSet set, bool dither);

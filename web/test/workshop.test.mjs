@@ -462,6 +462,16 @@ function titlePng() {
   }
   return encode({ width: 320, height: 200, data, channels: 4, depth: 8 });
 }
+// A saturated red plasma, whose colours no built-in ramp comes near.
+function redPng() {
+  const data = new Uint8Array(64 * 64 * 3);
+  for (let y = 0; y < 64; ++y) {
+    for (let x = 0; x < 64; ++x) {
+      data.set([128 + ((x * y) & 127), (x ^ y) & 31, 16 + (y & 15)], 3 * (x + 64 * y));
+    }
+  }
+  return encode({ width: 64, height: 64, data, channels: 3, depth: 8 });
+}
 function smallPng() {
   return encode({ width: 32, height: 32, data: new Uint8Array(32 * 32 * 3).fill(90), channels: 3,
                   depth: 8 });
@@ -650,6 +660,71 @@ describe("pictures of one's own in the workshop", () => {
     await page.click("#ws-redo");
     assert.deepEqual(await ownPicture(page, 1), own);
     assert.equal((await slotState(page, 1)).caption, "in the palette");
+  });
+
+  test("fits the palette to the pictures as raywalk-assets --fit-palette does, with and " +
+       "without dither, as one edit that Undo takes back, kept over a reload", async () => {
+    // Three PNGs dropped; raywalk-assets fits from the same files (named as
+    // the page names them, so that its account reads the same).
+    const pngs = { 1: "texture.png", 3: "red.png", 0: "title.png" };
+    fs.writeFileSync(path.join(dir, "red.png"), redPng());
+    const native = {};
+    for (const name of ["plain", "dithered"]) {
+      const run = spawnSync(assetsTool, [
+        "fit-" + name, "--texture", "1=texture.png", "--texture", "3=red.png", "--title",
+        "title.png", "--fit-palette", ...(name === "dithered" ? ["--dither"] : [])],
+                            { cwd: dir, encoding: "utf8" });
+      assert.equal(run.status, 0, run.stderr);
+      const report = run.stdout.slice(`raywalk-assets: fit-${name}: `.length,
+                                      run.stdout.lastIndexOf(`fit-${name}: wrote`));
+      native[name] = { files: setFiles(path.join(dir, "fit-" + name)), report };
+    }
+    assert.match(native.plain.report, /planks \(red\.png\) /);
+
+    const page = await openWorkshop();
+    for (const [k, file] of Object.entries(pngs)) {
+      await dropPng(page, slot(k), file, fs.readFileSync(path.join(dir, file)));
+    }
+    const unfitted = { palette: await ownPicture(page, -1), red: await ownPicture(page, 3),
+                       files: (await savedSet(page, dir, "unfitted")).files };
+    assert.equal(unfitted.palette, null);
+    const fit = async () => {
+      await drawnAfter(page, () => page.click("#ws-fit"));
+      return page.$eval("#ws-fit-report", (report) => report.textContent);
+    };
+    for (const name of ["plain", "dithered"]) {
+      // Ticked, Dither brings the PNGs in again into the palette as it stands.
+      if (name === "dithered") await setDither(page, true);
+      assert.equal(await fit(), native[name].report, name);
+      assert.deepEqual((await savedSet(page, dir, "fitted-" + name)).files, native[name].files,
+                       `${name}: the saved world's data set`);
+      assert.deepEqual(await slotState(page, 3), { own: true, dropped: true,
+                                                   caption: "in the palette", message: "" }, name);
+      assert.deepEqual(await slotState(page, 5), { own: true, dropped: false,
+                                                   caption: "your own", message: "" }, name);
+      if (name === "plain") {
+        // One Undo brings the palette and every picture back; Redo fits again.
+        const history = await page.evaluate(() => window.raywalkWorkshop.history());
+        await page.click("#ws-undo");
+        assert.equal(await ownPicture(page, -1), null);
+        assert.deepEqual(await ownPicture(page, 3), unfitted.red);
+        assert.equal(await ownPicture(page, 5), null);
+        assert.deepEqual((await savedSet(page, dir, "undone")).files, unfitted.files);
+        await page.click("#ws-redo");
+        assert.deepEqual(await page.evaluate(() => window.raywalkWorkshop.history()), history);
+        assert.deepEqual((await savedSet(page, dir, "redone")).files, native.plain.files);
+        await page.click("#ws-undo");
+      }
+    }
+    // Kept with the world: reloaded, the fitting is still one edit to undo.
+    const fitted = await ownPicture(page, -1);
+    await page.reload();
+    await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+    assert.deepEqual(await ownPicture(page, -1), fitted, "reloaded");
+    await page.click("#ws-undo");
+    assert.equal(await ownPicture(page, -1), null, "reloaded and undone");
+    await page.click("#ws-redo");
+    assert.deepEqual(await ownPicture(page, -1), fitted, "reloaded and redone");
   });
 
   test("Share, Walk it, a reload and opening the saved file keep the pictures", async () => {
