@@ -1408,6 +1408,26 @@
     restore(before, "The other tab's world");
   });
 
+  // The world kept is the default world as the workshop first showed it,
+  // nothing made in it (no change, no picture, no history, the view where it
+  // starts): it is not offered back as a world being made.
+  function untouched(before) {
+    let history = null;
+    try {
+      history = JSON.parse(localStorage.getItem(kHistoryStorage));
+    } catch {
+      // unreadable: as none
+    }
+    const edits = (list) => (Array.isArray(list) ? list.length : 0);
+    const first = defaultCells();
+    return !before.dirty && before.cells.every((value, i) => value === first[i]) &&
+           !before.palette && before.pictures.every((picture) => !picture) &&
+           before.view.x === 96 && before.view.y === 96 && before.view.angle === 0 &&
+           before.darkness === 0 &&
+           (before.name === null || before.name === $("ws-name").defaultValue) &&
+           edits(history && history.undo) === 0 && edits(history && history.redo) === 0;
+  }
+
   let ready = null;
   function open() {
     section.hidden = false;
@@ -1420,7 +1440,7 @@
         buildSlots();
         setTool("paint");
         const before = kept();
-        if (before) restore(before, "The world you were making");
+        if (before && !untouched(before)) restore(before, "The world you were making");
         else start(defaultCells());
         started = true;
         window.raywalkWorkshopReady = true;

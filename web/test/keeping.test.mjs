@@ -201,6 +201,20 @@ describe("the world being made is never lost or silently replaced", () => {
                  "the world's name kept with it");
   });
 
+  test("the default world only looked at is not offered back as a world being made; one " +
+       "painted cell and it is", async () => {
+    const page = await freshWorkshop();
+    const note = () => page.$eval("#ws-note", (line) => line.textContent);
+    await page.reload();
+    await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+    assert.doesNotMatch(await note(), /as this browser kept it/);
+    await paint(page, 5, 5, 2);
+    await page.reload();
+    await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
+    assert.match(await note(), /^The world you were making, as this browser kept it \(/);
+    assert.equal((await cellsOf(page))[5 + 5 * kSide], 2);
+  });
+
   test("the address changed while the workshop is shown walks what it gives, the workshop " +
        "put away; Back brings the workshop back as it was", async () => {
     const page = await freshWorkshop();
