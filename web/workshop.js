@@ -482,6 +482,7 @@
     dropped = [];
     messages = [];
     $("ws-fit-report").textContent = "";
+    $("ws-fit-details").hidden = true;
     picturesChanged();
     view = newView || { x: 96, y: 96, angle: 0 };
     darkness = newDarkness || 0;
@@ -1170,6 +1171,7 @@
       if (!same(before, after)) group.push({ picture: k, before, after });
     }
     $("ws-fit-report").textContent = moduleText(report);
+    $("ws-fit-details").hidden = false;
     if (group.length === 0) return;
     const edit = { group };
     undoStack.push(edit);
