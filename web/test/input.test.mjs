@@ -3,7 +3,6 @@
 // size and whole-number scaling, the focus, and the settings panel.
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import path from "node:path";
 import { describe, test } from "node:test";
 import * as support from "./support.mjs";
 
@@ -486,9 +485,7 @@ describe("the settings panel", () => {
       await page.click(`#key-settings tr[data-command="${c.command}"] button.add`);
       await page.keyboard.press("KeyX");
       const help = await page.$eval("#keys-help", (element) => element.innerText);
-      const downloads = support.temporaryDirectory();
-      const cdp = await page.createCDPSession();
-      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+      const downloads = await support.downloadsOf(page);
       await page.focus("body");
       await page.keyboard.down("KeyX");
       await frames();
@@ -497,12 +494,9 @@ describe("the settings panel", () => {
       const panelShown = await page.$eval("#rays", (element) => !element.hidden);
       await page.evaluate(() => localStorage.clear());
       const run = await endWalk(page);
-      for (let tries = 0; tries < 20 && c.command === "screenshot" &&
-                          !fs.existsSync(path.join(downloads, "raywalk-0001.png")); tries++) {
-        await pause(100);
-      }
-      const shots = fs.readdirSync(downloads);
-      fs.rmSync(downloads, { recursive: true, force: true });
+      if (c.command === "screenshot") await downloads.file("raywalk-0001.png");
+      const shots = fs.readdirSync(downloads.dir);
+      downloads.remove();
       assert.match(helpBefore, /X the map and its rays/);
       assert.doesNotMatch(help, /the map and its rays/);
       const keysOfCommand = help.slice(help.lastIndexOf(",", help.indexOf(c.what) - 1) + 1,

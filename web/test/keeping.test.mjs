@@ -7,17 +7,9 @@ import fs from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 import * as support from "./support.mjs";
+import { cellsOf, click, kSide, room } from "./workshop_support.mjs";
 
-const kSide = 64;
 const session = support.useBrowser();
-
-function room() {
-  const cells = new Array(kSide * kSide).fill(0);
-  for (let i = 0; i < kSide; ++i) {
-    cells[i] = cells[i + 63 * kSide] = cells[i * kSide] = cells[i * kSide + 63] = 1;
-  }
-  return cells;
-}
 
 // The workshop in a new tab, ready (BEFORE_LOAD run in every document first).
 async function workshop(beforeLoad) {
@@ -35,7 +27,6 @@ async function freshWorkshop() {
   return page;
 }
 
-const cellsOf = (page) => page.evaluate(() => window.raywalkWorkshop.cells());
 const keptCells = (page) => page.evaluate(() => {
   const stored = JSON.parse(localStorage.getItem("raywalk.workshop"));
   return Array.from({ length: 4096 }, (_, i) => parseInt(stored.cells.substr(2 * i, 2), 16));
@@ -49,11 +40,7 @@ const keptNote = (page) => page.evaluate(() => (document.getElementById("ws-kept
 async function paint(page, column, row, value) {
   await page.bringToFront();
   await page.keyboard.press(String(value));
-  const point = await page.$eval("#ws-marks", (canvas, c, r) => {
-    const box = canvas.getBoundingClientRect();
-    return { x: box.left + (c + 0.5) * box.width / 64, y: box.top + (r + 0.5) * box.height / 64 };
-  }, column, row);
-  await page.mouse.click(point.x, point.y);
+  await click(page, column, row);
 }
 
 // The tab closed as a user closes it: "beforeunload" when it asks first
@@ -284,19 +271,13 @@ describe("a walk recorded in the page is kept", () => {
     await load(page);
     assert.match(await offered(page), /^Your last walk \(ended /);
 
-    const downloads = support.temporaryDirectory();
-    const cdp = await page.createCDPSession();
-    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    const downloads = await support.downloadsOf(page);
     await page.click("#last-walk-download");
-    let names = [];
-    for (let tries = 0; tries < 100 && names.length === 0; tries++) {
-      names = fs.readdirSync(downloads).filter((name) => name.endsWith(".keys"));
-      if (names.length === 0) await pause(100);
-    }
+    const names = await downloads.named(".keys");
     assert.equal(names.length, 1);
     assert.match(names[0], /^raywalk-\d{8}-\d{6}\.keys$/);
-    assert.equal(fs.readFileSync(path.join(downloads, names[0]), "utf8"), recording);
-    fs.rmSync(downloads, { recursive: true, force: true });
+    assert.equal(fs.readFileSync(path.join(downloads.dir, names[0]), "utf8"), recording);
+    downloads.remove();
 
     // Watched: the walk under way ends and the last walk plays to its verdict.
     await page.click("#last-walk-watch");

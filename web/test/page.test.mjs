@@ -318,23 +318,16 @@ describe("typed keys", () => {
 // Clicks "Save as GIF" on the panel of an ended walk and returns the GIF's
 // file name, its bytes and what the panel says of it.
 async function saveGif(page) {
-  const downloads = support.temporaryDirectory();
-  const session = await page.createCDPSession();
-  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  const downloads = await support.downloadsOf(page);
   assert.ok(await page.$eval("#gif", (element) => !element.hidden), "the panel offers a GIF");
   await page.click("#gif");
   await page.waitForFunction(() => /^(Saved|The GIF could not)/.test(
       document.getElementById("gif-status").textContent), { timeout: 60000 });
   const statusText = await page.$eval("#gif-status", (element) => element.textContent);
-  let names = [];
-  for (let tries = 0; tries < 100; tries++) {
-    names = fs.readdirSync(downloads).filter((name) => name.endsWith(".gif"));
-    if (names.length > 0) break;
-    await pause(100);
-  }
+  const names = await downloads.named(".gif");
   assert.equal(names.length, 1, statusText);
-  const bytes = fs.readFileSync(path.join(downloads, names[0]));
-  fs.rmSync(downloads, { recursive: true, force: true });
+  const bytes = fs.readFileSync(path.join(downloads.dir, names[0]));
+  downloads.remove();
   return { name: names[0], bytes, statusText };
 }
 
@@ -413,18 +406,15 @@ describe("the page around the program", () => {
 
   test("F12 downloads the canvas's pixels as raywalk-0001.png", async () => {
     const page = await openForTyping({ hashes: "1" });
-    const downloads = support.temporaryDirectory();
-    const session = await page.createCDPSession();
-    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    const downloads = await support.downloadsOf(page);
     await press(page, "F12");
-    const file = path.join(downloads, "raywalk-0001.png");
-    for (let tries = 0; tries < 50 && !fs.existsSync(file); tries++) await pause(100);
+    const file = await downloads.file("raywalk-0001.png");
     await press(page, "Escape");
     const run = await support.waitForResult(page);
     await page.close();
     // The canvas held a frame of the walk: its hash is among the frames'.
     assert.ok(run.result.frames.includes(support.sha256(support.pngRows(file))));
-    fs.rmSync(downloads, { recursive: true, force: true });
+    downloads.remove();
   });
 
   test("a hidden page pauses, its held keys released, and goes on where it was", async () => {

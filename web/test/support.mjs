@@ -25,6 +25,37 @@ export function temporaryDirectory() {
   return fs.mkdtempSync(path.join(os.tmpdir(), "raywalk-web-"));
 }
 
+// What PAGE downloads, in a directory of its own: file(NAME) waits up to ten
+// seconds for NAME there and gives its path; named(SUFFIX) waits as long for
+// a file whose name ends so and gives the names that do; remove() takes the
+// directory away.
+export async function downloadsOf(page) {
+  const dir = temporaryDirectory();
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
+  const wait = () => new Promise((resolve) => setTimeout(resolve, 100));
+  return {
+    dir,
+    async file(name) {
+      const file = path.join(dir, name);
+      for (let tries = 0; tries < 100 && !fs.existsSync(file); tries++) await wait();
+      return file;
+    },
+    async named(suffix) {
+      let names = [];
+      for (let tries = 0; tries < 100; tries++) {
+        names = fs.readdirSync(dir).filter((name) => name.endsWith(suffix));
+        if (names.length > 0) break;
+        await wait();
+      }
+      return names;
+    },
+    remove() {
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
 // Debian's Chromium, headless, with an empty profile and nothing of its own
 // going to the network. The sandbox needs a user other than root.
 export async function launchBrowser() {

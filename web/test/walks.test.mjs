@@ -100,20 +100,14 @@ describe("a walk in the page", () => {
     assert.equal(played.stderr, `raywalk: verified: ${frames} frames, the last one identical\n`);
 
     // "Download the recording" gives the same text.
-    const downloads = support.temporaryDirectory();
-    const session = await page.createCDPSession();
-    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    const downloads = await support.downloadsOf(page);
     await page.click("#download");
-    let names = [];
-    for (let tries = 0; tries < 100 && names.length === 0; tries++) {
-      names = fs.readdirSync(downloads).filter((name) => name.endsWith(".keys"));
-      if (names.length === 0) await pause(100);
-    }
+    const names = await downloads.named(".keys");
     await page.close();
     assert.equal(names.length, 1);
     assert.match(names[0], /^raywalk-\d{8}-\d{6}\.keys$/);
-    assert.equal(fs.readFileSync(path.join(downloads, names[0]), "utf8"), recording);
-    fs.rmSync(downloads, { recursive: true, force: true });
+    assert.equal(fs.readFileSync(path.join(downloads.dir, names[0]), "utf8"), recording);
+    downloads.remove();
   });
 });
 

@@ -5,7 +5,6 @@
 // natively to the frames the page showed.
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import path from "node:path";
 import zlib from "node:zlib";
 import { describe, test } from "node:test";
 import * as support from "./support.mjs";
@@ -120,16 +119,13 @@ describe("a walk watched in the page", () => {
          "the screen", async () => {
       const page = await watch(100, keys);
       assert.equal(await shown(page, 100), native[100]);
-      const downloads = support.temporaryDirectory();
-      const cdp = await page.createCDPSession();
-      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+      const downloads = await support.downloadsOf(page);
       // Each screenshot the frame shown, or the one a jump under way goes to.
       const shots = [];
       async function screenshot(frame) {
         shots.push(frame);
         const name = `raywalk-${String(shots.length).padStart(4, "0")}.png`;
-        const file = path.join(downloads, name);
-        for (let tries = 0; tries < 100 && !fs.existsSync(file); tries++) await pause(100);
+        const file = await downloads.file(name);
         assert.equal(support.sha256(support.pngRows(file)), native[frame], `${name}: frame ${frame}`);
       }
       await press(page, key);
@@ -143,9 +139,9 @@ describe("a walk watched in the page", () => {
       await press(page, "PageDown");
       await press(page, key);
       await screenshot(133);
-      assert.deepEqual(fs.readdirSync(downloads).sort(),
+      assert.deepEqual(fs.readdirSync(downloads.dir).sort(),
                        ["raywalk-0001.png", "raywalk-0002.png", "raywalk-0003.png"]);
-      fs.rmSync(downloads, { recursive: true, force: true });
+      downloads.remove();
       await press(page, full);
       await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
       assert.equal(await shown(page, 133), native[133], "the walk where it was");
@@ -187,21 +183,15 @@ describe("a walk watched in the page", () => {
   test("keys pressed on the way to a frame wait for it, and act in order", async () => {
     const page = await watch(100);
     await shown(page, 100);
-    const downloads = support.temporaryDirectory();
-    const cdp = await page.createCDPSession();
-    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-    const shot = async (name) => {
-      const file = path.join(downloads, name);
-      for (let tries = 0; tries < 100 && !fs.existsSync(file); tries++) await pause(100);
-      return support.sha256(support.pngRows(file));
-    };
+    const downloads = await support.downloadsOf(page);
+    const shot = async (name) => support.sha256(support.pngRows(await downloads.file(name)));
     for (const code of ["Comma", "Comma", "F12", "Comma", "Comma", "Period"]) await press(page, code);
     assert.equal(await shown(page, 97), native[97]);
     assert.equal(await shot("raywalk-0001.png"), native[98], "the screenshot between");
     for (const code of ["PageDown", "Period", "F12"]) await press(page, code);
     assert.equal(await shown(page, 133), native[133]);
     assert.equal(await shot("raywalk-0002.png"), native[133]);
-    fs.rmSync(downloads, { recursive: true, force: true });
+    downloads.remove();
   });
 
   test("a link's frame beyond the walk is refused with the frames it has", async () => {
