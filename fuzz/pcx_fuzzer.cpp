@@ -1,10 +1,10 @@
 // pcx_fuzzer.cpp: LoadPcx, then TransposeBitmap, on any file.
 //
-// The result code must follow from the header (4 for a file shorter than its
-// header or a negative width or height, 2 past 64000 pixels, 1 for none) and
-// then from the length of the data (5 when it ends before the last pixel,
-// else 0); a failure must leave no block behind, and every file must be
-// closed on return.
+// The result code must follow from the header alone (4 for a file shorter
+// than its header or a negative width or height, 2 past 64000 pixels, 1 for
+// none, else 0); a failure must leave no block behind, and every file must be
+// closed on return. Of a picture whose data ends early, every pixel after the
+// last one the file supplies is 255, and pcxPixelsSupplied says where that is.
 #include <cstdint>
 #include <cstring>
 
@@ -46,24 +46,26 @@ int16_t Word(const uint8_t* data, int offset) {
 
 uint8_t rows[kFarBlockMax]; // the picture before its transposition
 
-// Whether the run-length data after the header reaches `pixels` pixels.
-bool DataSuffices(const uint8_t* data, size_t size, int32_t pixels) {
+// How many of `pixels` pixels the run-length data after the header supplies
+// before the file ends.
+int32_t PixelsSupplied(const uint8_t* data, size_t size, int32_t pixels) {
     size_t at = 128;
-    for (int32_t filled = 0; filled < pixels;) {
+    int32_t filled = 0;
+    while (filled < pixels) {
         if (at >= size) {
-            return false;
+            return filled;
         }
         const uint8_t code = data[at++];
         if (code >= 192) {
             if (at++ >= size) {
-                return false;
+                return filled;
             }
             filled += (code & 63) > 1 ? code & 63 : 1;
         } else {
             ++filled;
         }
     }
-    return true;
+    return pixels;
 }
 
 } // namespace
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (width * height == 0) {
             expected = 1;
         } else {
-            expected = DataSuffices(data, size, width * height) ? 0 : 5;
+            expected = 0;
         }
     }
 
@@ -108,6 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(load.image.width == width && load.image.height == height);
     FUZZ_CHECK(load.image.size == width * height);
     FUZZ_CHECK(std::memcmp(load.image.header, data, 128) == 0);
+    const int32_t supplied = PixelsSupplied(data, size, width * height);
+    FUZZ_CHECK(pcxPixelsSupplied == supplied);
+    for (int32_t i = supplied; i < width * height; ++i) {
+        FUZZ_CHECK(load.image.pixels[i] == 255);
+    }
 
     std::memcpy(rows, load.image.pixels, load.image.size);
     Transpose t{load.image.pixels, load.image.width, load.image.height, 0};

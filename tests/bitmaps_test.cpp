@@ -136,6 +136,20 @@ TEST_F(BitmapsTest, NamesAfterTheEighteenthAreIgnored) {
     }
 }
 
+TEST_F(BitmapsTest, MissingNamesRepeatTheLastOne) {
+    WriteFile("bitmaps.def", Names(10) + "\n");
+    LoadBitmaps("bitmaps.def");
+    for (int k = 1; k <= kWallTextures; ++k) {
+        SCOPED_TRACE("texture " + std::to_string(k));
+        ExpectTexture(wallTextures[k], k <= 10 ? k : 10);
+    }
+    // Each position has its own copy.
+    for (int k = 11; k <= 16; ++k) {
+        EXPECT_NE(wallTextures[k], wallTextures[k - 1]);
+    }
+    EXPECT_EQ(FarLiveBlocks(), 17u);
+}
+
 TEST_F(BitmapsTest, MissingTitleShowsNothingAndDoesNotWait) {
     std::filesystem::remove("title.pcx");
     LoadBitmaps("bitmaps.def");

@@ -132,7 +132,8 @@ enum class Outcome {
     FailsAnyhow, // status 1, a message on one stream (which depends on random bytes)
 };
 
-// In `exact` and `mentions`, {pal} stands for the palette's file name and
+// In `exact` and `mentions`, {pal} stands for the palette's file name, {pal0}
+// for its name in bitmaps.def, and
 // {t1} and {t16} for those of textures 1 and 16.
 struct Damage {
     std::string what;
@@ -147,6 +148,7 @@ struct Damage {
 std::string Expand(std::string text, const Names& n) {
     const std::pair<std::string, std::string> names[] = {
         {"{pal}", n.palette + ".pal"},
+        {"{pal0}", n.palette},
         {"{t1}", n.textures.front() + ".pcx"},
         {"{t16}", n.textures.back() + ".pcx"},
     };
@@ -160,11 +162,6 @@ std::string Expand(std::string text, const Names& n) {
 
 std::string LoadFailed(const std::string& file, int code) {
     return "\nLoad PCX file '" + file + "' failed! (code " + std::to_string(code) + ")\n";
-}
-
-std::string TooFewNames(int count) {
-    return "\nbitmaps.def file 'bitmaps.def' names " + std::to_string(count) +
-           " files, not 18 (a palette, a title picture and 16 wall textures)!\n";
 }
 
 // bitmaps.def with the palette, the title and the first `textures` texture names.
@@ -223,29 +220,31 @@ std::vector<Damage> Damages() {
                  Outcome::FailsStderr,
                  "\nCouldn't open bitmaps.def file 'bitmaps.def'!\n",
                  {}});
-    // Every picture the program loads must be named: no name stands in for another.
+    // A missing name is the last one read again (none read: an empty name).
     d.push_back({"bitmaps.def empty",
                  [](S s, N) { WriteFile(s / "bitmaps.def", ""); },
                  Outcome::FailsStderr,
-                 TooFewNames(0),
+                 "\nCouldn't open palette '.pal'!\n",
                  {}});
     d.push_back({"bitmaps.def of white space alone",
                  [](S s, N) { WriteFile(s / "bitmaps.def", " \t\r\n\n"); },
                  Outcome::FailsStderr,
-                 TooFewNames(0),
+                 "\nCouldn't open palette '.pal'!\n",
                  {}});
-    for (int textures : {3, 10, 15}) {
-        d.push_back(
-            {"bitmaps.def with " + std::to_string(textures) + " texture names",
-             [textures](S s, N n) { WriteFile(s / "bitmaps.def", FirstNames(n, textures)); },
-             Outcome::FailsStderr,
-             TooFewNames(2 + textures),
-             {}});
-    }
+    d.push_back({"bitmaps.def of the palette's name alone",
+                 [](S s, N n) { WriteFile(s / "bitmaps.def", n.palette + "\n"); },
+                 Outcome::FailsStdout,
+                 LoadFailed("{pal0}.pcx", 3),
+                 {}});
+    d.push_back({"bitmaps.def with ten texture names",
+                 [](S s, N n) { WriteFile(s / "bitmaps.def", FirstNames(n, 10)); },
+                 Outcome::Runs,
+                 "",
+                 {}});
     d.push_back({"bitmaps.def cut inside its seventh name",
                  [](S s, N n) { WriteFile(s / "bitmaps.def", FirstNames(n, 4) + "q"); },
-                 Outcome::FailsStderr,
-                 TooFewNames(7),
+                 Outcome::FailsStdout,
+                 LoadFailed("q.pcx", 3),
                  {}});
     d.push_back({"bitmaps.def with names after the 18th",
                  [](S s, N) {
@@ -447,16 +446,16 @@ std::vector<Damage> Damages() {
     struct PictureCase {
         std::string what;
         std::function<std::string(const std::string&)> change;
-        int code; // -1: loads; 5: ends before its last row
+        int code;              // -1: loads
+        bool sameWalk = false; // when it loads: the pixels are the intact file's
     };
     const std::vector<PictureCase> pictures = {
         {"cut to 1 byte", [](const std::string& p) { return p.substr(0, 1); }, 4},
         {"cut to 127 bytes", [](const std::string& p) { return p.substr(0, 127); }, 4},
-        {"cut to its header", [](const std::string& p) { return p.substr(0, 128); }, 5},
-        {"cut to 300 bytes", [](const std::string& p) { return p.substr(0, 300); }, 5},
-        {"cut inside its pixels", [](const std::string& p) { return p.substr(0, 1000); }, 5},
+        {"cut to its header", [](const std::string& p) { return p.substr(0, 128); }, -1},
+        {"cut inside its pixels", [](const std::string& p) { return p.substr(0, 1000); }, -1},
         {"cut before its colour table",
-         [](const std::string& p) { return p.substr(0, p.size() - 769); }, -1},
+         [](const std::string& p) { return p.substr(0, p.size() - 769); }, -1, true},
         {"of negative width", [](const std::string& p) { return WithBox(p, 0, 0, -2, 63); }, 4},
         {"of negative height", [](const std::string& p) { return WithBox(p, 0, 100, 63, 0); }, 4},
         {"of zero width", [](const std::string& p) { return WithBox(p, 5, 0, 4, 63); }, 1},
@@ -467,7 +466,7 @@ std::vector<Damage> Damages() {
         {"of 32767 x 32767", [](const std::string& p) { return WithBox(p, 0, 0, 32766, 32766); },
          2},
         {"offset but 64 x 64", [](const std::string& p) { return WithBox(p, -100, 7, -37, 70); },
-         -1},
+         -1, true},
     };
     for (const PictureCase& c : pictures) {
         d.push_back({"texture 1 " + c.what,
@@ -475,11 +474,9 @@ std::vector<Damage> Damages() {
                          WriteFile(texture(s, n, 1), change(ReadFile(texture(s, n, 1))));
                      },
                      c.code < 0 ? Outcome::Runs : Outcome::FailsStdout,
-                     c.code < 0    ? ""
-                     : c.code == 5 ? "\nWall texture '{t1}' ends before its last row!\n"
-                                   : LoadFailed("{t1}", c.code),
+                     c.code < 0 ? "" : LoadFailed("{t1}", c.code),
                      {},
-                     c.code < 0});
+                     c.sameWalk});
     }
     d.push_back({"texture 1 of 32 x 16",
                  [texture](S s, N n) {

@@ -562,8 +562,8 @@ TEST(AssetTool, ExportWritesOnlyIntoItsDirectory) {
     EXPECT_FALSE(std::filesystem::exists(work / "title.png"));
 }
 
-// The tools read a data set as the program does: a short palette or a
-// picture cut short is refused, naming the file.
+// The tools read a data set as the program does: a short palette, or a file
+// that is no regular one, is refused, naming the file.
 TEST(AssetTool, ExportRefusesADamagedDataSet) {
     struct Case {
         const char* file;
@@ -574,7 +574,6 @@ TEST(AssetTool, ExportRefusesADamagedDataSet) {
         {"palette.pal", 767, "holds fewer than the 768 bytes of a palette"},
         {"palette.pal", -1, "is no regular file"},
         {"bitmaps.def", -1, "is no regular file"},
-        {"brick.pcx", 300, "ends before its last row"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

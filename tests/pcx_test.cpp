@@ -84,6 +84,7 @@ struct DecodeCase {
     int16_t width, height;
     std::string data;
     std::vector<uint8_t> pixels;
+    int supplied = -1; // the pixels the file supplies (pcxPixelsSupplied); -1: all
 };
 
 TEST_F(PcxTest, DecoderCases) {
@@ -99,6 +100,16 @@ TEST_F(PcxTest, DecoderCases) {
         {"a run value of 192 or more", 2, 1, Bytes({0xC2, 250}), {250, 250}},
         {"data that ends at the last pixel", 2, 2, Bytes({0xC3, 8, 9}), {8, 8, 8, 9}},
         {"bytes after the last pixel are not read", 2, 1, Bytes({1, 2, 0xC4}), {1, 2}},
+        // The end of the file reads as 255: a run of 63 of colour 255.
+        {"data that ends early gives 255", 2, 2, Bytes({4}), {4, 255, 255, 255}, 1},
+        {"no data at all", 3, 1, "", {255, 255, 255}, 0},
+        {"a run code whose value is missing", 2, 1, Bytes({0xC2}), {255, 255}, 0},
+        {"data that ends in the second row",
+         3,
+         3,
+         Bytes({0xC4, 6}),
+         {6, 6, 6, 6, 255, 255, 255, 255, 255},
+         4},
         {"filler bytes per line are taken as pixels",
          3,
          2,
@@ -112,6 +123,7 @@ TEST_F(PcxTest, DecoderCases) {
         EXPECT_EQ(image_.height, c.height);
         EXPECT_EQ(image_.size, c.pixels.size());
         EXPECT_EQ(Pixels(), c.pixels);
+        EXPECT_EQ(pcxPixelsSupplied, c.supplied < 0 ? c.pixels.size() : size_t(c.supplied));
         FarFree(image_.pixels);
     }
 }
@@ -145,11 +157,9 @@ TEST_F(PcxTest, ResultCodes) {
         {"negative width and height, a positive product", Header(5, 5, 2, 2), kPcxDamaged},
         {"shorter than the header", Header(0, 0, 7, 7).substr(0, 127), kPcxDamaged},
         {"empty file", "", kPcxDamaged},
-        // The data must reach the last pixel: a picture cut short is damaged.
-        {"no data at all", Header(0, 0, 2, 0), kPcxCutShort},
-        {"data that ends before the last row", Header(0, 0, 1, 1) + Bytes({4}), kPcxCutShort},
-        {"data that ends one pixel early", Header(0, 0, 319, 199) + Filled(63999), kPcxCutShort},
-        {"a run code whose value is missing", Header(0, 0, 1, 0) + Bytes({0xC2}), kPcxCutShort},
+        // A picture whose data ends early loads (its missing pixels are 255).
+        {"320 x 200 without its data", Header(0, 0, 319, 199), kPcxLoaded},
+        {"320 x 200 one pixel short", Header(0, 0, 319, 199) + Filled(63999), kPcxLoaded},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

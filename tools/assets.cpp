@@ -4,6 +4,7 @@
 //   raywalk-assets --export DATA OUT
 //   raywalk-assets --bundle DATA OUT.raywalk [--name TEXT] [--author TEXT] [--description TEXT]
 //   raywalk-assets DIR --from FILE.raywalk [--force]
+//   raywalk-assets --check DATA
 // A new DIR (or --reset) gets a whole data set; in a DIR that holds one, only
 // what is asked for changes (the map, each texture given, the title; every
 // picture and the palette with --fit-palette) and every other file is kept.
@@ -382,6 +383,7 @@ int main(int argc, char** argv) {
     bool reset = false;
     std::string exportFrom;
     std::string bundleFrom;
+    std::string checkSet;
     std::string unbundle;
     BundleInfo info;
     // DIR is checked after parsing, so that an unknown option is the mistake reported.
@@ -433,6 +435,15 @@ int main(int argc, char** argv) {
             ->excludes(mapOption, textureOption, titleOption, ditherOption, fitOption, resetOption,
                        forceOption)
             ->excludes("--export");
+    app.add_option("--check", checkSet,
+                   "Tell every problem of the data set DATA at once: what the program refuses "
+                   "(status 1), and what it plays but a world maker would want to know "
+                   "(warnings, status 0)")
+        ->type_name("DATA")
+        ->check(kNonEmpty)
+        ->excludes(mapOption, textureOption, titleOption, ditherOption, fitOption, resetOption,
+                   forceOption)
+        ->excludes("--export", "--bundle");
     for (auto [flag, text, what] :
          {std::tuple{"--name", &info.name, "The world's name (default: OUT's, less .raywalk)"},
           std::tuple{"--author", &info.author, "Who made the world"},
@@ -442,10 +453,18 @@ int main(int argc, char** argv) {
     app.add_option("--from", unbundle, "Unpack the world FILE into the data set DIR")
         ->type_name("FILE.raywalk")
         ->excludes(mapOption, textureOption, titleOption, ditherOption, fitOption, resetOption)
-        ->excludes("--export", "--bundle");
+        ->excludes("--export", "--bundle", "--check");
     const int parsed = ParseCommandLine(app, argc, argv);
     if (parsed >= 0) {
         return parsed;
+    }
+    if (!checkSet.empty()) {
+        if (!dir.empty()) {
+            std::fprintf(stderr, "raywalk-assets: --check takes no DIR (see 'raywalk-assets "
+                                 "--help')\n");
+            return 2;
+        }
+        return CheckDataSet(checkSet);
     }
     if (dir.empty()) {
         std::fprintf(stderr, "raywalk-assets: DIR is required (see 'raywalk-assets --help')\n");
@@ -462,6 +481,8 @@ int main(int argc, char** argv) {
                 info.name.resize(info.name.size() - 8);
             }
         }
+        // What a bundle cannot say of the set (it holds what the program plays).
+        CheckDataSet(bundleFrom, true);
         return MakeBundle(bundleFrom, dir, info) ? 0 : 1;
     }
     if (!unbundle.empty()) {

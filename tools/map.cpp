@@ -38,14 +38,8 @@ namespace {
 // The map's problems and warnings on standard error; `problemsAsWarnings` for
 // the commands that go on regardless.
 void PrintNotes(const MapFile& map, bool problemsAsWarnings = false) {
-    for (const MapNote& note : map.errors) {
-        std::fprintf(stderr, "%s: %s%s\n", ToolName().c_str(),
-                     problemsAsWarnings ? "warning: " : "", FormatMapNote(map, note).c_str());
-    }
-    for (const MapNote& note : map.warnings) {
-        std::fprintf(stderr, "%s: warning: %s\n", ToolName().c_str(),
-                     FormatMapNote(map, note).c_str());
-    }
+    PrintMapProblems(map, problemsAsWarnings);
+    PrintMapWarnings(map);
 }
 
 int Check(const std::string& file) {
@@ -55,25 +49,11 @@ int Check(const std::string& file) {
     }
     PrintNotes(map);
     if (!map.errors.empty()) {
-        std::fprintf(stderr, "%s: %s: %zu %s\n", ToolName().c_str(), file.c_str(),
-                     map.errors.size(), map.errors.size() == 1 ? "problem" : "problems");
+        std::fprintf(stderr, "%s: %s: %s\n", ToolName().c_str(), file.c_str(),
+                     MapProblemCount(map).c_str());
         return 1;
     }
-    int walls[kWallTextures + 1] = {};
-    int open = 0;
-    for (const uint8_t v : map.cells) {
-        v == 0 ? ++open : ++walls[v & 63];
-    }
-    std::string byTexture;
-    int total = 0;
-    for (int wall = 1; wall <= kWallTextures; ++wall) {
-        if (walls[wall] > 0) {
-            byTexture += " " + std::to_string(wall) + ":" + std::to_string(walls[wall]);
-            total += walls[wall];
-        }
-    }
-    std::printf("%s: usable; %d walls by texture%s; %d open cells\n", file.c_str(), total,
-                byTexture.c_str(), open);
+    std::printf("%s: %s\n", file.c_str(), MapUsableSummary(map).c_str());
     return 0;
 }
 

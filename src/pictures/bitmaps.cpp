@@ -72,19 +72,18 @@ bool ReadName(FILE* file, const char* defName, char* name) {
 }
 
 // The palette's, the title's and the 16 textures' names, all of them before
-// any is used: a file that names fewer ends the program before anything shows.
+// any is used (a name too long ends the program before anything shows). A
+// file that names fewer leaves the last name read in every missing place
+// (and an empty name where none was read at all).
 void ReadNames(FILE* file, const char* defName) {
-    int count = 0;
-    while (count < kDefNames && ReadName(file, defName, names[count])) {
-        ++count;
-    }
-    if (count < kDefNames) {
-        SetTextMode();
-        std::fprintf(stderr,
-                     "\nbitmaps.def file '%s' names %d files, not %d (a palette, a title picture "
-                     "and %d wall textures)!\n",
-                     PrintableText(defName).c_str(), count, kDefNames, kWallTextures);
-        Sys_Exit(1);
+    for (int count = 0; count < kDefNames; ++count) {
+        if (!ReadName(file, defName, names[count])) {
+            if (count == 0) {
+                names[0][0] = '\0';
+            } else {
+                std::memcpy(names[count], names[count - 1], kNameBuffer);
+            }
+        }
     }
 }
 
@@ -100,12 +99,6 @@ void ShowTitle(const char* fileName) {
 
 uint8_t* LoadTexture(const char* fileName) {
     const PcxResult result = LoadPcx(fileName, &pcxImage);
-    if (result == kPcxCutShort) {
-        SetTextMode();
-        std::printf("\nWall texture '%s' ends before its last row!\n",
-                    PrintableText(fileName).c_str());
-        Sys_Exit(1);
-    }
     if (result != kPcxLoaded) {
         SetTextMode();
         std::printf("\nLoad PCX file '%s' failed! (code %d)\n", PrintableText(fileName).c_str(),

@@ -16,9 +16,10 @@ inline constexpr int kTextureSide = 64;
 extern uint8_t* wallTextures[kWallTextures + 1];
 extern PcxImage pcxImage; // the record every picture is loaded through
 
-// Palette, title picture for 1.5 s, 16 textures; ends the program on failure,
-// a definition file that names fewer than 18 files among them (what follows
-// the 18th name is ignored). Called once by StartUp with "bitmaps.def".
+// Palette, title picture for 1.5 s, 16 textures; ends the program on failure.
+// A definition file that names fewer than 18 files uses the last name read
+// for each missing one; what follows the 18th name is ignored. Called once by
+// StartUp with "bitmaps.def".
 void LoadBitmaps(const char* defName);
 // Reads up to 1024 bytes of a palette file; ends the program if it cannot be
 // opened or holds fewer than the 768 bytes of 256 entries. Called by LoadBitmaps.

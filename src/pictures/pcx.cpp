@@ -2,13 +2,16 @@
 //
 // Takes only the bounding box from the header and decodes the run-length
 // stream into a block of exactly width * height bytes. Runs may cross row
-// ends; data that ends before the last pixel makes the picture a damaged one
-// (kPcxCutShort), and whatever follows the last pixel is never read.
+// ends; a byte read past the end of the file counts as 255, so every pixel the
+// file no longer supplies is colour 255, and whatever follows the last pixel
+// is never read.
 #include "pictures/pcx.h"
 
 #include <cstdio>
 
 #include "platform/platform.h"
+
+uint16_t pcxPixelsSupplied = 0;
 
 namespace {
 
@@ -20,30 +23,28 @@ int16_t HeaderWord(const uint8_t* header, int offset) {
     return static_cast<int16_t>(word);
 }
 
-// False when the file holds no further byte: the picture is cut short.
-bool NextByte(FILE* file, uint8_t* byte) {
+// The low 8 bits of the stream's result: the end of the file reads as 255.
+// The first pixel that byte goes into is noted in pcxPixelsSupplied.
+uint8_t NextByte(FILE* file, uint32_t pixel) {
     const int c = std::fgetc(file);
-    *byte = static_cast<uint8_t>(c);
-    return c != EOF;
+    if (c == EOF && pixel < pcxPixelsSupplied) {
+        pcxPixelsSupplied = static_cast<uint16_t>(pixel);
+    }
+    return static_cast<uint8_t>(c);
 }
 
-// Fills all `size` pixels; false when the data ends before the last one.
-bool Decode(FILE* file, uint8_t* pixels, uint16_t size) {
+void Decode(FILE* file, uint8_t* pixels, uint16_t size) {
     uint8_t value = 0;
     uint16_t owed = 0;
+    pcxPixelsSupplied = size;
     for (uint32_t i = 0; i < size; ++i) {
         if (owed > 0) {
             --owed;
         } else {
-            uint8_t code = 0;
-            if (!NextByte(file, &code)) {
-                return false;
-            }
+            const uint8_t code = NextByte(file, i);
             if (code >= 192) {
                 const uint16_t run = code & 63;
-                if (!NextByte(file, &value)) {
-                    return false;
-                }
+                value = NextByte(file, i);
                 owed = run >= 2 ? static_cast<uint16_t>(run - 1) : 0;
             } else {
                 value = code;
@@ -51,7 +52,6 @@ bool Decode(FILE* file, uint8_t* pixels, uint16_t size) {
         }
         pixels[i] = value;
     }
-    return true;
 }
 
 PcxResult Fail(FILE* file, PcxImage* image, PcxResult code) {
@@ -90,10 +90,7 @@ PcxResult LoadPcx(const char* fileName, PcxImage* image) {
     if (image->pixels == nullptr) {
         return Fail(file, image, kPcxNoMemory);
     }
-    if (!Decode(file, image->pixels, image->size)) {
-        FarFree(image->pixels);
-        return Fail(file, image, kPcxCutShort);
-    }
+    Decode(file, image->pixels, image->size);
     std::fclose(file);
     return kPcxLoaded;
 }

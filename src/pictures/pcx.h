@@ -18,8 +18,12 @@ enum PcxResult : int16_t {
     kPcxTooLarge = 2,   // more than 64000 pixels
     kPcxCannotOpen = 3, // the file cannot be opened
     kPcxDamaged = 4,    // not a picture: shorter than its header, negative width or height
-    kPcxCutShort = 5,   // the pixel data ends before the last row is complete
 };
+
+// Of the last LoadPcx that gave kPcxLoaded: how many of them the
+// file supplied before it ended (size when it holds them all; each pixel
+// after is 255). Read by the tools that tell a world maker about a picture.
+extern uint16_t pcxPixelsSupplied;
 
 // Reads a picture into `image`: its pixels are the caller's after kPcxLoaded,
 // null after anything else. Called by LoadBitmaps for the title picture and

@@ -1,5 +1,5 @@
 // dataset.cpp: reading a data set's pictures back, with the program's own
-// PCX loader.
+// PCX loader and its rules for bitmaps.def, and the check of a whole set.
 #include "world/dataset.h"
 
 #include <sys/stat.h>
@@ -9,15 +9,19 @@
 #include <cstring>
 #include <sstream>
 
+#include "init/tables.h"
 #include "pictures/bitmaps.h"
 #include "pictures/pcx.h"
 #include "platform/platform.h"
 #include "world/files.h"
+#include "world/worldmap.h"
 
 namespace {
 
 constexpr size_t kDefLimit = 1u << 16;
 constexpr size_t kPaletteLimit = 1u << 16;
+constexpr size_t kDefNames = 2 + kWallTextures;
+constexpr size_t kNameMax = 75; // the program's buffers hold no longer name
 
 bool Fail(const std::string& path, const char* why) {
     std::fprintf(stderr, "%s: '%s': %s\n", ToolName().c_str(), path.c_str(), why);
@@ -34,6 +38,41 @@ bool ReadSetFile(const std::string& path, size_t limit, std::string* bytes) {
     return ReadFileLimited(path, limit, bytes);
 }
 
+// The 18 names in bitmaps.def's text DEF as the program reads them (the last
+// name given in each place the file leaves without one), how many it gives
+// and whether more follow.
+std::vector<std::string> DefNames(const std::string& def, int* given, bool* after) {
+    std::istringstream words(def);
+    std::vector<std::string> names;
+    std::string name;
+    *given = 0;
+    for (size_t i = 0; i < kDefNames; ++i) {
+        if (words >> name) {
+            ++*given;
+        }
+        names.push_back(name);
+    }
+    std::string more;
+    *after = static_cast<bool>(words >> more);
+    return names;
+}
+
+// A picture of the set through the program's loader: its code, and the
+// picture when it loads.
+PcxResult LoadSetPicture(const std::string& path, DataSetPicture* picture) {
+    FarHeapReset(kFarHeapDefault);
+    PcxImage image{};
+    const PcxResult code = LoadPcx(path.c_str(), &image);
+    if (code == kPcxLoaded) {
+        picture->width = image.width;
+        picture->height = image.height;
+        picture->pixels.assign(image.pixels, image.pixels + image.size);
+        picture->supplied = pcxPixelsSupplied;
+        FarFree(image.pixels);
+    }
+    return code;
+}
+
 } // namespace
 
 bool ReadDataSet(const std::string& dir, DataSet* set) {
@@ -42,14 +81,7 @@ bool ReadDataSet(const std::string& dir, DataSet* set) {
     if (!ReadSetFile(defPath, kDefLimit, &def)) {
         return false;
     }
-    std::istringstream words(def);
-    std::vector<std::string> names;
-    for (std::string name; names.size() < 2 + kWallTextures && words >> name;) {
-        names.push_back(name);
-    }
-    if (names.size() < 2 + kWallTextures) {
-        return Fail(defPath, "names fewer than 18 files (a palette, a title, 16 textures)");
-    }
+    const std::vector<std::string> names = DefNames(def, &set->namesGiven, &set->namesAfter);
     set->paletteName = names[0];
     std::string palette;
     const std::string palettePath = dir + "/" + names[0] + ".pal";
@@ -66,27 +98,252 @@ bool ReadDataSet(const std::string& dir, DataSet* set) {
     set->pictures.clear();
     for (size_t k = 1; k < names.size(); ++k) {
         const std::string path = dir + "/" + names[k] + ".pcx";
-        FarHeapReset(kFarHeapDefault);
-        PcxImage image{};
-        const PcxResult code = LoadPcx(path.c_str(), &image);
+        DataSetPicture picture{names[k], 0, 0, {}, 0};
+        const PcxResult code = LoadSetPicture(path, &picture);
         if (code == kPcxCannotOpen) {
             std::fprintf(stderr, "%s: cannot read '%s': %s\n", ToolName().c_str(), path.c_str(),
                          std::strerror(errno));
             return false;
         }
-        if (code == kPcxCutShort) {
-            return Fail(path, "ends before its last row");
-        }
         if (code != kPcxLoaded) {
             return Fail(path, "is no 256-colour PCX picture of at most 64000 pixels");
         }
-        if (k > 1 && (image.width != kTextureSide || image.height != kTextureSide)) {
+        if (k > 1 && (picture.width != kTextureSide || picture.height != kTextureSide)) {
             return Fail(path, "is no 64 x 64 wall texture");
         }
-        DataSetPicture picture{names[k], image.width, image.height,
-                               std::vector<uint8_t>(image.pixels, image.pixels + image.size)};
         set->pictures.push_back(std::move(picture));
-        FarFree(image.pixels);
     }
     return true;
+}
+
+namespace {
+
+// What --check has found so far.
+int refusals = 0;
+int warnings = 0;
+bool onlyWarnings = false;
+
+void Refuse(const std::string& text) {
+    ++refusals;
+    if (!onlyWarnings) {
+        std::fprintf(stderr, "%s: %s\n", ToolName().c_str(), PrintableText(text).c_str());
+    }
+}
+
+void Warn(const std::string& text) {
+    ++warnings;
+    std::fprintf(stderr, "%s: warning: %s\n", ToolName().c_str(), PrintableText(text).c_str());
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// Whether PATH is a regular file the program can open; else a refusal
+// saying what the program does about it.
+bool CheckOpens(const std::string& path, const std::string& what, const std::string& stops) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        Refuse(Quoted(path) + ", " + what + ", cannot be opened (" + std::strerror(errno) +
+               "): the program stops with " + stops);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        Refuse(Quoted(path) + ", " + what + ", is no regular file: the program stops with " +
+               stops);
+        return false;
+    }
+    return true;
+}
+
+std::string Plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+const char* PcxReason(PcxResult code) {
+    switch (code) {
+    case kPcxNoMemory:
+        return "holds no pixels (code 1)";
+    case kPcxTooLarge:
+        return "has more than 64000 pixels (code 2)";
+    case kPcxCannotOpen:
+        return "cannot be opened (code 3)";
+    default:
+        return "is no PCX picture: shorter than its header, or of a negative size";
+    }
+}
+
+// "ends in row R of H": where the picture's pixels stop coming from its file.
+void CheckSupplied(const std::string& path, const DataSetPicture& picture) {
+    if (picture.supplied < picture.width * picture.height) {
+        Warn(Quoted(path) + ": its pixel data ends in row " +
+             std::to_string(picture.supplied / picture.width + 1) + " of " +
+             std::to_string(picture.height) + ", and the rest is colour 255");
+    }
+}
+
+void CheckTables(const std::string& dir) {
+    const std::string path = dir + "/" + kTablesFile;
+    if (!CheckOpens(path, "the tables", "\"Couldn't open file\"")) {
+        return;
+    }
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && status.st_size < static_cast<off_t>(kTablesFileBytes)) {
+        Refuse(Quoted(path) + " holds " + std::to_string(status.st_size) + " bytes, not " +
+               std::to_string(kTablesFileBytes) + ": the program stops");
+    }
+}
+
+void CheckPictures(const std::string& dir) {
+    const std::string defPath = dir + "/" + kBitmapsFile;
+    std::string def;
+    if (!CheckOpens(defPath, "the list of pictures", "\"Couldn't open bitmaps.def file\"")) {
+        return;
+    }
+    if (!ReadFileLimited(defPath, kDefLimit, &def)) {
+        ++refusals;
+        return;
+    }
+    int given = 0;
+    bool after = false;
+    const std::vector<std::string> names = DefNames(def, &given, &after);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].size() > kNameMax) {
+            Refuse(Quoted(defPath) + " names a file of more than " + std::to_string(kNameMax) +
+                   " characters: the program stops");
+            return;
+        }
+    }
+    if (static_cast<size_t>(given) < kDefNames) {
+        const std::string last = names.back().empty() ? "" : names.back();
+        std::string missing;
+        if (given == 0) {
+            missing = "the palette is '.pal', and the title and textures 1 to 16 are each '.pcx'";
+        } else if (given == 1) {
+            missing = "the title and textures 1 to 16 are each '" + last + ".pcx'";
+        } else if (given == 2) {
+            missing = "textures 1 to 16 are each a copy of the title, '" + last + ".pcx'";
+        } else {
+            missing = (given + 1 == static_cast<int>(kDefNames)
+                           ? "texture 16 is"
+                           : "textures " + std::to_string(given - 1) + " to 16 are each") +
+                      std::string(" a copy of '") + last + ".pcx', texture " +
+                      std::to_string(given - 2);
+        }
+        Warn(Quoted(defPath) + " names " + Plural(given, "file", "files") +
+             ", not 18 (a palette, a title and 16 textures): " + missing);
+    }
+    if (after) {
+        Warn(Quoted(defPath) + " holds names after the 18th; the program ignores them");
+    }
+    // A texture named more than once, among the names the file gives.
+    for (int i = 1; i <= kWallTextures && 1 + i < given; ++i) {
+        const std::string& name = names[static_cast<size_t>(1 + i)];
+        std::string same = std::to_string(i);
+        bool first = true;
+        int count = 1;
+        for (int j = 1; j <= kWallTextures && 1 + j < given; ++j) {
+            if (j != i && names[static_cast<size_t>(1 + j)] == name) {
+                first = first && j > i;
+                same += (j > i ? ", " : "") + (j > i ? std::to_string(j) : "");
+                ++count;
+            }
+        }
+        if (count > 1 && first) {
+            const size_t comma = same.rfind(", ");
+            same.replace(comma, 2, " and ");
+            Warn(Quoted(defPath) + " names '" + name + ".pcx' for textures " + same +
+                 ": each is a copy of it");
+        }
+    }
+
+    const std::string palettePath = dir + "/" + names[0] + ".pal";
+    if (CheckOpens(palettePath, "the palette", "\"Couldn't open palette\"")) {
+        std::string palette;
+        if (!ReadFileLimited(palettePath, kPaletteLimit, &palette)) {
+            ++refusals;
+        } else if (palette.size() < 768) {
+            Refuse(Quoted(palettePath) + " holds " +
+                   Plural(static_cast<int>(palette.size()), "byte", "bytes") +
+                   ", not the 768 of 256 colours: the program stops");
+        }
+    }
+
+    const std::string titlePath = dir + "/" + names[1] + ".pcx";
+    DataSetPicture title;
+    const PcxResult titleCode = LoadSetPicture(titlePath, &title);
+    if (titleCode == kPcxCannotOpen) {
+        Warn("the title picture " + Quoted(titlePath) + " is missing, so none is shown");
+    } else if (titleCode != kPcxLoaded) {
+        Warn("the title picture " + Quoted(titlePath) + " does not load (it " +
+             PcxReason(titleCode) + "), so none is shown");
+    } else {
+        CheckSupplied(titlePath, title);
+    }
+
+    for (int i = 1; i <= kWallTextures; ++i) {
+        const std::string& name = names[static_cast<size_t>(1 + i)];
+        // A file named for several textures is said of once, at the first.
+        bool again = false;
+        for (int j = 1; j < i; ++j) {
+            again = again || names[static_cast<size_t>(1 + j)] == name;
+        }
+        if (again) {
+            continue;
+        }
+        const std::string path = dir + "/" + name + ".pcx";
+        DataSetPicture picture;
+        const PcxResult code = LoadSetPicture(path, &picture);
+        const std::string what = "texture " + std::to_string(i) + ", " + Quoted(path) + ",";
+        if (code != kPcxLoaded) {
+            Refuse(what + " " + PcxReason(code) + ": the program stops with \"Load PCX file '" +
+                   name + ".pcx' failed!\"");
+        } else if (picture.width != kTextureSide || picture.height != kTextureSide) {
+            Refuse(what + " is " + std::to_string(picture.width) + " x " +
+                   std::to_string(picture.height) + " pixels, not 64 x 64: the program stops");
+        } else if (titleCode != kPcxLoaded || name != names[1]) { // the title's said so
+            CheckSupplied(path, picture);
+        }
+    }
+}
+
+} // namespace
+
+int CheckDataSet(const std::string& dir, bool warningsOnly) {
+    refusals = 0;
+    warnings = 0;
+    onlyWarnings = warningsOnly;
+    CheckTables(dir);
+    CheckPictures(dir);
+    // The map's part is raywalk-map check's.
+    const std::string mapPath = dir + "/world.map";
+    MapFile map;
+    bool mapRead = false;
+    if (CheckOpens(mapPath, "the map", "\"Couldn't open file\"")) {
+        mapRead = ReadMapFile(mapPath, &map);
+        if (!mapRead) {
+            ++refusals;
+        } else {
+            if (!warningsOnly) {
+                PrintMapProblems(map, false);
+            }
+            refusals += static_cast<int>(map.errors.size());
+            warnings += static_cast<int>(map.warnings.size());
+            PrintMapWarnings(map);
+        }
+    }
+    if (warningsOnly) {
+        return refusals > 0 ? 1 : 0;
+    }
+    const std::string others =
+        warnings == 0 ? "" : ", with " + Plural(warnings, "warning", "warnings");
+    if (refusals > 0) {
+        std::fprintf(stderr, "%s: %s: the program refuses this data set: %s%s\n",
+                     ToolName().c_str(), dir.c_str(),
+                     Plural(refusals, "problem", "problems").c_str(), others.c_str());
+        return 1;
+    }
+    std::printf("%s: the program plays this data set%s; world.map: %s\n", dir.c_str(),
+                others.empty() ? " as it stands" : others.c_str(), MapUsableSummary(map).c_str());
+    return 0;
 }

@@ -334,14 +334,48 @@ bool MapText(const MapFile& map, const std::vector<std::string>& names, const st
     return true;
 }
 
+void PrintMapProblems(const MapFile& map, bool asWarnings) {
+    for (const MapNote& note : map.errors) {
+        std::fprintf(stderr, "%s: %s%s\n", ToolName().c_str(), asWarnings ? "warning: " : "",
+                     FormatMapNote(map, note).c_str());
+    }
+}
+
+void PrintMapWarnings(const MapFile& map) {
+    for (const MapNote& note : map.warnings) {
+        std::fprintf(stderr, "%s: warning: %s\n", ToolName().c_str(),
+                     FormatMapNote(map, note).c_str());
+    }
+}
+
+std::string MapProblemCount(const MapFile& map) {
+    return std::to_string(map.errors.size()) + (map.errors.size() == 1 ? " problem" : " problems");
+}
+
+std::string MapUsableSummary(const MapFile& map) {
+    int walls[kWallTextures + 1] = {};
+    int open = 0;
+    for (const uint8_t v : map.cells) {
+        v == 0 ? ++open : ++walls[v & 63];
+    }
+    std::string byTexture;
+    int total = 0;
+    for (int wall = 1; wall <= kWallTextures; ++wall) {
+        if (walls[wall] > 0) {
+            byTexture += " " + std::to_string(wall) + ":" + std::to_string(walls[wall]);
+            total += walls[wall];
+        }
+    }
+    return "usable; " + std::to_string(total) + " walls by texture" + byTexture + "; " +
+           std::to_string(open) + " open cells";
+}
+
 bool MakeWorldMap(const std::string& source, std::vector<uint8_t>* bytes) {
     MapFile map;
     if (!ReadMapFile(source, &map)) {
         return false;
     }
-    for (const MapNote& note : map.errors) {
-        std::fprintf(stderr, "%s: %s\n", ToolName().c_str(), FormatMapNote(map, note).c_str());
-    }
+    PrintMapProblems(map, false);
     if (!map.errors.empty()) {
         return false;
     }

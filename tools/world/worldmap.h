@@ -52,6 +52,15 @@ std::vector<uint8_t> WorldMapBytes(const std::vector<uint8_t>& cells);
 // are those of NAMESFROM. False when the map holds more values than a legend can.
 bool MapText(const MapFile& map, const std::vector<std::string>& names, const std::string& what,
              const std::string& namesFrom, std::string* text);
+// raywalk-map check's lines, each on standard error after the tool's name:
+// every problem of MAP (as a warning for the commands that go on regardless),
+// and every warning ("warning: ").
+void PrintMapProblems(const MapFile& map, bool asWarnings);
+void PrintMapWarnings(const MapFile& map);
+// "N problems" of a map that is not usable; and of one that is, "usable; W
+// walls by texture T:N ...; O open cells".
+std::string MapProblemCount(const MapFile& map);
+std::string MapUsableSummary(const MapFile& map);
 // Reads a map of either form and prints every problem with the tool's name;
 // on success the world.map bytes for it.
 bool MakeWorldMap(const std::string& source, std::vector<uint8_t>* bytes);
