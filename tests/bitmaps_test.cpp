@@ -160,6 +160,21 @@ TEST_F(BitmapsTest, MissingTitleShowsNothingAndDoesNotWait) {
     ExpectTexture(wallTextures[16], 16);
 }
 
+// A title whose data ends early shows, padded with colour 255, and is waited on.
+TEST_F(BitmapsTest, TitleCutShortShowsPaddedWith255) {
+    std::string title = Pcx(320, 200, TitlePixel).substr(0, 128); // the header alone
+    for (int i = 0; i < 700; ++i) {
+        title += static_cast<char>(i % 191); // 700 literal pixels
+    }
+    WriteFile("title.pcx", title);
+    LoadBitmaps("bitmaps.def");
+    for (uint32_t i = 0; i < kScreenBytes; ++i) {
+        ASSERT_EQ(vgaFrame[i], i < 700 ? i % 191 : 255) << "byte " << i;
+    }
+    EXPECT_EQ(headlessDelayedMs, 1500u);
+    ExpectTexture(wallTextures[16], 16);
+}
+
 TEST_F(BitmapsTest, SmallTitleCoversOnlyItsSizeOfVideoMemory) {
     WriteFile("title.pcx",
               Pcx(10, 5, [](int x, int y) { return static_cast<uint8_t>(10 * y + x + 1); }));
