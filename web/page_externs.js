@@ -87,6 +87,8 @@ var RaywalkCodecResult = {};
 RaywalkCodecResult.name;
 /** @type {number} */
 RaywalkCodecResult.size;
+/** @type {boolean} */
+RaywalkCodecResult.encrypted;
 /** @type {string} */
 RaywalkCodecResult.result;
 /** @type {number} */

@@ -329,7 +329,7 @@
     const unpacked = (packed) => {
       if (packed === "") return null;
       try {
-        const bytes = raywalkCodecs.inflateRaw(bytesOf(packed, -1));
+        const bytes = raywalkCodecs.inflateRaw(bytesOf(packed, -1), size);
         return bytes.length === size ? bytes : undefined;
       } catch {
         return undefined;

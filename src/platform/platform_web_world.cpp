@@ -29,9 +29,10 @@ EM_JS(int, PageListZip, (const uint8_t* zip, int size), {
         return -1;
     }
 });
-EM_JS(double, PageZipMember, (int index), {
+EM_JS(double, PageZipMember, (int index, int* encrypted), {
     const member = Module.raywalkZip[index];
-    Module.raywalkOut = new TextEncoder().encode(member.name);
+    Module.raywalkOut = Uint8Array.from(member.name, (c) => c.charCodeAt(0));
+    HEAP32[encrypted >> 2] = member.encrypted ? 1 : 0;
     return member.size;
 });
 EM_JS(int, PageReadZip, (const uint8_t* zip, int size, int index), {
@@ -102,8 +103,9 @@ bool WebListZip(const std::string& zip, std::vector<WebZipMember>* members) {
     }
     members->clear();
     for (int i = 0; i < count; ++i) {
-        const double size = PageZipMember(i);
-        members->push_back(WebZipMember{TakeOut(), static_cast<uint64_t>(size)});
+        int encrypted = 0;
+        const double size = PageZipMember(i, &encrypted);
+        members->push_back(WebZipMember{TakeOut(), static_cast<uint64_t>(size), encrypted != 0});
     }
     return true;
 }

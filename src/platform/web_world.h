@@ -24,10 +24,12 @@ bool WebGivenWorld(WebWorld* world);
 struct WebZipMember {
     std::string name;
     uint64_t size = 0;
+    bool encrypted = false;
 };
-// fflate's view of a zip; false when it is none.
+// The page's view of a zip's directory, as libzip's (web/src/codecs.mjs);
+// false when it is none.
 bool WebListZip(const std::string& zip, std::vector<WebZipMember>* members);
-// Member INDEX, unpacked; false when it cannot be.
+// Member INDEX, unpacked, its size and CRC checked; false when it cannot be.
 bool WebReadZip(const std::string& zip, size_t index, std::string* bytes);
 
 // fast-png's reading of a PNG to its samples as the file holds them, for

@@ -26,7 +26,7 @@ constexpr size_t kPictures = 17;    // the title, then textures 1..16
 constexpr size_t kFirstPicture = 4; // in the hash's order: tables, def, palette, map, pictures
 
 std::string Quote(const std::string& name) {
-    return "'" + PrintableText(name.c_str()) + "'";
+    return "'" + PrintableText(name) + "'";
 }
 
 std::string Member(const std::string& label, const std::string& name) {
@@ -89,7 +89,7 @@ bool ReadInfo(const std::string& label, const std::string& text, BundleInfo* inf
     }
     if (format->get<uint64_t>() > static_cast<uint64_t>(kBundleFormat)) {
         *error = Quote(label) + " was made by raywalk " +
-                 PrintableText((info->version.empty() ? "?" : info->version).c_str()) +
+                 PrintableText(info->version.empty() ? "?" : info->version) +
                  ", in a newer format (" + std::to_string(format->get<uint64_t>()) +
                  ") than this raywalk (" RAYWALK_VERSION ") reads: open it with a newer raywalk";
         return false;
@@ -300,6 +300,10 @@ bool UnpackBundle(const std::string& label, const std::string& zip, std::vector<
             return false;
         }
         seen[static_cast<size_t>(slot[i])] = true;
+        if (member.encrypted) {
+            *error = Member(label, member.name) + " is encrypted, and a world's members never are";
+            return false;
+        }
         const size_t limit = slot[i] == 1 ? kBundleDescriptionLimit : kBundleMemberLimit;
         if (member.size > limit) {
             *error = Member(label, member.name) + " unpacks to " + std::to_string(member.size) +
@@ -364,7 +368,7 @@ bool UnpackBundle(const std::string& label, const std::string& zip, std::vector<
         *error = Quote(label) +
                  " is damaged: it unpacks to another data set than the one it "
                  "records (SHA-256 " +
-                 PrintableText(info->sha256.c_str()) + ")";
+                 PrintableText(info->sha256) + ")";
         return false;
     }
     if (unpacked != nullptr) {
@@ -417,7 +421,7 @@ std::string BundleHashNote(const std::string& label, const std::vector<DataSetFi
         return "";
     }
     return "note: " + Quote(label) + " was made on a data set with SHA-256 " +
-           PrintableText(info.sha256.c_str()) + "; unpacked by this raywalk it is " + here +
+           PrintableText(info.sha256) + "; unpacked by this raywalk it is " + here +
            " (its built-in pictures or tables differ from those of raywalk " +
-           PrintableText(info.version.c_str()) + ")";
+           PrintableText(info.version) + ")";
 }

@@ -77,8 +77,9 @@ bool DecodeBase64Url(const std::string& text, std::string* bytes, size_t* badAt)
 
 // One member of a zip, as its central directory states it.
 struct ZipMember {
-    std::string name;
+    std::string name;  // its bytes, as libzip gives them (a NUL read as a blank)
     uint64_t size = 0; // unpacked
+    bool encrypted = false;
 };
 // The members of ZIP; false when it is no zip that can be read.
 bool ListZipMembers(const std::string& zip, std::vector<ZipMember>* members);

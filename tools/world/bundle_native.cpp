@@ -104,7 +104,9 @@ bool ListZipMembers(const std::string& zip, std::vector<ZipMember>* members) {
             (stat.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE)) != (ZIP_STAT_NAME | ZIP_STAT_SIZE)) {
             return false;
         }
-        members->push_back(ZipMember{stat.name, stat.size});
+        const bool encrypted =
+            (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE;
+        members->push_back(ZipMember{stat.name, stat.size, encrypted});
     }
     return true;
 }

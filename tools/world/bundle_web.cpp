@@ -16,7 +16,7 @@ bool ListZipMembers(const std::string& zip, std::vector<ZipMember>* members) {
     }
     members->clear();
     for (const WebZipMember& member : listed) {
-        members->push_back(ZipMember{member.name, member.size});
+        members->push_back(ZipMember{member.name, member.size, member.encrypted});
     }
     return true;
 }

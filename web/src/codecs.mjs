@@ -5,35 +5,150 @@
 // src/platform/platform_web_world.cpp and keeps every rule of a bundle and of
 // a picture itself;
 // the page (shell.html) calls deflateRaw and inflateRaw, the workshop zip.
-import { deflateSync, inflateSync, unzipSync, zipSync } from "fflate";
+import { Inflate, Unzlib, deflateSync, zipSync, zlibSync } from "fflate";
 import { decode, encode } from "fast-png";
 
-// The members of a zip as its central directory states them; throws when it
-// is no zip that can be read.
-function listZip(bytes) {
+// Compressed data is inflated a slice at a time, and no further once more
+// comes out than is wanted: a slice of deflate makes at most about a
+// thousand times its size, so a bomb costs the page a few MiB and a moment,
+// never the whole of what it would inflate to.
+const slice = 1024;
+
+// INFLATER (fflate's Inflate or Unzlib) fed BYTES: { out: the first WANTED
+// + 1 bytes it makes at most, whole: whether it made no more than WANTED }.
+// With FINISH, a stream that does not come to its end within BYTES throws,
+// as any data that is no deflate does.
+function inflateUpTo(inflater, bytes, wanted, finish) {
+  const parts = [];
+  let made = 0;
+  inflater.ondata = (part) => {
+    parts.push(part);
+    made += part.length;
+  };
+  for (let at = 0; at < bytes.length && made <= wanted; at += slice) {
+    inflater.push(bytes.subarray(at, Math.min(at + slice, bytes.length)), false);
+  }
+  if (finish && made <= wanted) inflater.push(new Uint8Array(0), true);
+  const out = new Uint8Array(Math.min(made, wanted + 1));
+  let at = 0;
+  for (const part of parts) {
+    if (at === out.length) break;
+    const taken = part.subarray(0, out.length - at);
+    out.set(taken, at);
+    at += taken.length;
+  }
+  return { out, whole: made <= wanted };
+}
+
+// A zip's central directory as libzip reads it, natively the reader of
+// bundles (tools/world/bundle_native.cpp), so that the page takes and
+// refuses the zips it does: the end record in the last 64 KiB (its zip64
+// record where one is given), on one disk, every entry where the directory
+// says, a name's bytes as they stand (a string of one character a byte),
+// a NUL among them read as a blank as libzip reads it. Each member:
+// { name, size (unpacked), packed, method, crc, encrypted, offset }. Throws
+// for a file libzip would not open.
+function zipDirectory(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const u16 = (at) => view.getUint16(at, true);
+  const u32 = (at) => view.getUint32(at, true);
+  const u64 = (at) => u32(at) + u32(at + 4) * 2 ** 32;
+  const fail = () => { throw new Error("no zip file"); };
+  let end = -1;
+  for (let at = bytes.length - 22; at >= 0 && at >= bytes.length - 22 - 0xffff; at--) {
+    if (u32(at) === 0x06054b50 && at + 22 + u16(at + 20) <= bytes.length) {
+      end = at;
+      break;
+    }
+  }
+  if (end < 0) fail();
+  let count = u16(end + 10);
+  let size = u32(end + 12);
+  let offset = u32(end + 16);
+  if (u16(end + 4) !== 0 || u16(end + 6) !== 0 || u16(end + 8) !== count) fail();
+  let directoryEnd = end;
+  if (count === 0xffff || size === 0xffffffff || offset === 0xffffffff) {
+    const locator = end - 20;
+    if (locator >= 0 && u32(locator) === 0x07064b50) {
+      const record = u64(locator + 8);
+      if (record + 56 > locator || u32(record) !== 0x06064b50) fail();
+      count = u64(record + 32);
+      size = u64(record + 40);
+      offset = u64(record + 48);
+      directoryEnd = record;
+    }
+  }
+  if (offset + size > directoryEnd) fail();
   const members = [];
-  unzipSync(bytes, {
-    filter(file) {
-      members.push({ name: file.name, size: file.originalSize });
-      return false;
-    },
-  });
+  for (let at = offset, i = 0; i < count; i++) {
+    if (at + 46 > offset + size || u32(at) !== 0x02014b50) fail();
+    const nameLength = u16(at + 28);
+    const extraLength = u16(at + 30);
+    const next = at + 46 + nameLength + extraLength + u16(at + 32);
+    if (next > offset + size) fail();
+    const member = {
+      name: String.fromCharCode(...bytes.subarray(at + 46, at + 46 + nameLength))
+        .replace(/\0/g, " "),
+      size: u32(at + 24), packed: u32(at + 20), method: u16(at + 10), crc: u32(at + 16),
+      encrypted: (u16(at + 8) & 1) !== 0, offset: u32(at + 42),
+    };
+    // The zip64 field holds, in order, each of the sizes and the offset the
+    // entry gives as 0xffffffff; method 99 (WinZip's AES) needs its field.
+    let aes = false;
+    for (let x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;) {
+      const id = u16(x);
+      const length = u16(x + 2);
+      aes = aes || id === 0x9901;
+      if (id === 1) {
+        let y = x + 4;
+        for (const key of ["size", "packed", "offset"]) {
+          if (member[key] === 0xffffffff) {
+            if (y + 8 > x + 4 + length) fail();
+            member[key] = u64(y);
+            y += 8;
+          }
+        }
+      }
+      x += 4 + length;
+    }
+    if (member.method === 99 && !aes) fail();
+    members.push(member);
+    at = next;
+  }
   return members;
 }
 
-// Member INDEX unpacked (a Uint8Array), or null when it cannot be.
+// The members of a zip as its central directory states them ({ name, size,
+// encrypted }); throws when it is no zip that can be read.
+function listZip(bytes) {
+  return zipDirectory(bytes).map(({ name, size, encrypted }) => ({ name, size, encrypted }));
+}
+
+// Member INDEX unpacked (a Uint8Array), or null when it cannot be: its data
+// is not where its local header is said to be or runs past the file, it is
+// compressed some way other than stored or deflated, it unpacks to other
+// than its stated size (inflated no further than one byte past it), or its
+// CRC-32 is not the one the directory states.
 function readZip(bytes, index) {
-  let at = 0;
-  let name = null;
   try {
-    const files = unzipSync(bytes, {
-      filter(file) {
-        if (at++ !== index) return false;
-        name = file.name;
-        return true;
-      },
-    });
-    return name === null ? null : files[name];
+    const member = zipDirectory(bytes)[index];
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const at = member.offset;
+    if (member.encrypted || at + 30 > bytes.length || view.getUint32(at, true) !== 0x04034b50) {
+      return null;
+    }
+    const start = at + 30 + view.getUint16(at + 26, true) + view.getUint16(at + 28, true);
+    if (start + member.packed > bytes.length) return null;
+    const packed = bytes.subarray(start, start + member.packed);
+    let out;
+    if (member.method === 0) {
+      out = packed;
+    } else if (member.method === 8) {
+      out = inflateUpTo(new Inflate(), packed, member.size, true).out;
+    } else {
+      return null;
+    }
+    return out.length === member.size && crc32(out) === member.crc ? out.slice() : null;
   } catch {
     return null;
   }
@@ -85,39 +200,95 @@ function pngHeader(bytes) {
   return { width, height, colourType, bitDepth };
 }
 
+// The bytes of a PNG's pixel data once inflated: each row a filter byte and
+// its pixels, an interlaced picture's seven passes one after another.
+function pixelDataBytes(width, height, colourType, bitDepth, interlaced) {
+  const bits = channels[colourType] * bitDepth;
+  const rows = (w, h) => (w > 0 && h > 0 ? h * (1 + Math.ceil(w * bits / 8)) : 0);
+  if (!interlaced) return rows(width, height);
+  const passes = [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2, 4],
+                  [1, 0, 2, 2], [0, 1, 1, 2]];
+  return passes.reduce((sum, [x, y, dx, dy]) =>
+    sum + rows(Math.ceil((width - x) / dx), Math.ceil((height - y) / dy)), 0);
+}
+
 // The chunks of a PNG its samples come from, as libpng reads them: the
 // header, a palette picture's palette, a tRNS where it means something and
 // is whole, and the pixel data, up to IEND or the last whole chunk of a file
 // cut short (with an IEND put after them). Every other ancillary chunk
 // (colour management, text, ...) is left out unread, so that a damaged one
-// changes nothing; an unknown critical chunk throws.
-function samplesChunks(bytes, colourType) {
+// changes nothing; an unknown critical chunk throws. The pixel data is
+// inflated here, from chunk to chunk, and no further than the picture's last
+// row, as libpng reads it: what runs on past it, and every chunk after the
+// one it ends in, is never read (a bomb of pixel data costs a moment); it is
+// handed on as one IDAT of stored zlib blocks, cut where the picture ends.
+function samplesChunks(bytes, header) {
+  const { width, height, colourType, bitDepth } = header;
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const kept = [bytes.subarray(0, 8)];
   let entries = 0; // the palette's, once it has come
-  let data = false; // pixel data has come
+  let data = -1; // where in KEPT the pixel data goes, once it has come
+  const wanted = pixelDataBytes(width, height, colourType, bitDepth, bytes[28] === 1);
+  const inflater = new Unzlib();
+  const parts = [];
+  let made = 0;
+  inflater.ondata = (part) => {
+    parts.push(part);
+    made += part.length;
+  };
   // A tRNS libpng takes: before the pixel data, whole, of one grey or RGB
   // colour, or of no more alphas than the palette has entries.
-  const transparency = (length, whole) => !data && whole() &&
+  const transparency = (length, whole) => data < 0 && whole() &&
     (colourType === 0 ? length === 2 : colourType === 2 ? length === 6
                       : colourType === 3 && length > 0 && length <= entries);
-  for (let at = 8; at + 12 <= bytes.length;) {
+  for (let at = 8; at + 12 <= bytes.length && made < wanted;) {
     const length = view.getUint32(at);
     if (length > 0x7fffffff) throw new Error("PNG unsigned integer out of range");
-    if (at + 12 + length > bytes.length) break;
+    const type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+    if (at + 12 + length > bytes.length) {
+      // A file cut inside its pixel data: what there is of the chunk.
+      if (type === "IDAT") {
+        for (let from = at + 8; from < bytes.length && made < wanted; from += slice) {
+          inflater.push(bytes.subarray(from, Math.min(from + slice, bytes.length)), false);
+        }
+      }
+      break;
+    }
     const chunk = bytes.subarray(at, at + 12 + length);
-    const type = String.fromCharCode(...chunk.subarray(4, 8));
     at += 12 + length;
     if (type === "IEND") break;
     const whole = () => crc32(chunk.subarray(4, 8 + length)) === view.getUint32(at - 4);
-    if (type === "IHDR" || type === "IDAT" || (type === "PLTE" && colourType === 3) ||
-        (type === "tRNS" && transparency(length, whole))) {
+    if (type === "IDAT") {
+      if (!whole()) throw new Error("IDAT: CRC error");
+      if (data < 0) data = kept.push(null) - 1;
+      for (let from = 8; from < 8 + length && made < wanted; from += slice) {
+        inflater.push(chunk.subarray(from, Math.min(from + slice, 8 + length)), false);
+      }
+    } else if (type === "IHDR" || (type === "PLTE" && colourType === 3) ||
+               (type === "tRNS" && transparency(length, whole))) {
       kept.push(chunk);
       if (type === "PLTE") entries = length / 3;
-      if (type === "IDAT") data = true;
     } else if ((chunk[4] & 0x20) === 0 && type !== "PLTE") {
       throw new Error(`${type}: unknown critical chunk`);
     }
+  }
+  if (data >= 0) {
+    const pixels = new Uint8Array(Math.min(made, wanted));
+    let to = 0;
+    for (const part of parts) {
+      if (to === pixels.length) break;
+      const taken = part.subarray(0, pixels.length - to);
+      pixels.set(taken, to);
+      to += taken.length;
+    }
+    const stored = zlibSync(pixels, { level: 0 });
+    const chunk = new Uint8Array(12 + stored.length);
+    const chunkView = new DataView(chunk.buffer);
+    chunkView.setUint32(0, stored.length);
+    chunk.set([73, 68, 65, 84], 4);
+    chunk.set(stored, 8);
+    chunkView.setUint32(8 + stored.length, crc32(chunk.subarray(4, 8 + stored.length)));
+    kept[data] = chunk;
   }
   kept.push(Uint8Array.of(0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130));
   const out = new Uint8Array(kept.reduce((sum, part) => sum + part.length, 0));
@@ -150,7 +321,7 @@ function readSamples(bytes, maxPixels) {
     return { result: "header", ...header, samples: new Uint16Array(0), palette: new Uint8Array(0),
              paletteAlpha: new Uint8Array(0), key: null };
   }
-  const png = decode(samplesChunks(bytes, colourType), { checkCrc: true });
+  const png = decode(samplesChunks(bytes, header), { checkCrc: true });
   const count = width * height * channels[colourType];
   const rowBytes = Math.ceil(width * channels[colourType] * bitDepth / 8);
   if (png.data.length !== (bitDepth >= 8 ? count : rowBytes * height)) {
@@ -197,13 +368,14 @@ function encodeIndexedPng(width, height, palette, indices) {
 }
 
 // Raw DEFLATE (no zlib or gzip wrapping) of a Uint8Array, and back; inflateRaw
-// throws on what is no raw deflate.
+// throws on what is no raw deflate, and inflates no more than LIMIT + 1
+// bytes (more than LIMIT: the data holds more, and is cut there).
 function deflateRaw(bytes) {
   return deflateSync(bytes, { level: 9 });
 }
 
-function inflateRaw(bytes) {
-  return inflateSync(bytes);
+function inflateRaw(bytes, limit = 2 ** 32) {
+  return inflateUpTo(new Inflate(), bytes, limit, true).out;
 }
 
 // A zip of MEMBERS ([name, Uint8Array] in order), deflated (a PNG, which is

@@ -217,6 +217,22 @@ describe("a shared walk", () => {
     }
   });
 
+  test("that inflates past a key script's limit is refused as natively, no further inflated",
+       async () => {
+    // 1 GiB of walk in some 1 MiB of deflate: a MiB deflated to a full flush
+    // (its blocks stand alone) a thousand times, then an empty final block.
+    const mib = zlib.deflateRawSync(Buffer.alloc(1 << 20, "0"),
+                                    { finishFlush: zlib.constants.Z_FULL_FLUSH });
+    const bomb = Buffer.concat([...Array(1024).fill(mib), Buffer.from([3, 0])]);
+    const run = await session.run(`${session.url}#walk=${bomb.toString("base64url")}`);
+    assert.equal(run.result.status, null);
+    assert.equal(run.result.stderr,
+                 "raywalk: the key script '#walk=' is too long (more than 16 MiB)\n");
+    assert.equal(run.statusLine,
+                 "This link's walk cannot be read: the key script '#walk=' is too long (more " +
+                 "than 16 MiB).");
+  });
+
   test("of a script that is not one names the link in the message", async () => {
     const page = await session.open(session.url);
     const link = await page.evaluate(() => {
