@@ -19,6 +19,8 @@
 
 #include "support.h"
 #include "world/bundle.h"
+#include "world/import.h"
+#include "world/png_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -264,6 +266,24 @@ TEST(BundleCodecs, EveryBundleReadsTheSameBothWays) {
                      Zip({True("world.txt", map), True("world.json", info),
                           True(std::string("world.json\0evil", 15), "hello")}),
                      ": member 'world.json evil' is no part of a world"});
+    // A texture whose pixel data runs on 900 MiB past its last row: read to
+    // its last row, as any PNG is, and no further.
+    std::vector<DataSetFile> builtIn;
+    std::string why;
+    ASSERT_TRUE(BuiltInDataSetFiles(&builtIn, &why));
+    IndexedImage texture{64, 64, {}, std::vector<uint8_t>(4096, 40)};
+    for (int i = 0; i < 256; ++i) {
+        uint8_t rgb[3];
+        PaletteRgb(reinterpret_cast<const uint8_t*>(builtIn[2].bytes.data()), i, rgb);
+        texture.paletteRgb.insert(texture.paletteRgb.end(), rgb, rgb + 3);
+    }
+    const std::vector<uint8_t> runsOnPng = PngRunningOn(EncodeIndexedPng(texture), 900);
+    nlohmann::json unrecorded = nlohmann::json::parse(info);
+    unrecorded["sha256"] = ""; // the set is not the one the description was made for
+    cases.push_back({"a texture whose pixel data runs on 900 MiB past its last row",
+                     Zip({True("world.txt", map), True("world.json", unrecorded.dump()),
+                          True("brick.png", std::string(runsOnPng.begin(), runsOnPng.end()))}),
+                     ""});
     const fs::path kept = fs::path(RAYWALK_SOURCE_DIR) / "tests/regressions/bundle_fuzzer";
     if (fs::is_directory(kept)) {
         for (const auto& file : fs::directory_iterator(kept)) {

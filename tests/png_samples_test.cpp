@@ -404,48 +404,6 @@ Bytes CutPixelData(const Bytes& png, size_t cut) {
     return out;
 }
 
-// `png` (of one IDAT chunk) with its pixel data running on MIB MiB of zeros
-// past the last row, in the same zlib stream, a few KiB of deflate a MiB:
-// the zlib stream of the rows and a first MiB to a flush, then the
-// deflate of the next MiB after it (which, after zeros, always inflates to
-// zeros) again and again; the stream never ends, as no reader gets so far.
-Bytes PixelDataRunningOn(const Bytes& png, size_t mib) {
-    const size_t idat = ChunkAt(png, "IDAT");
-    const size_t length = static_cast<size_t>(png[idat]) << 24 | png[idat + 1] << 16 |
-                          png[idat + 2] << 8 | png[idat + 3];
-    Bytes pixels(1u << 20);
-    uLongf size = pixels.size();
-    EXPECT_EQ(uncompress(pixels.data(), &size, &png[idat + 8], length), Z_OK);
-    pixels.resize(size);
-    z_stream stream{};
-    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
-    Bytes zeros(1u << 20, 0);
-    Bytes packed;
-    const auto pack = [&](Bytes& in) {
-        Bytes out(deflateBound(&stream, in.size()) + 64);
-        stream.next_in = in.data();
-        stream.avail_in = static_cast<uInt>(in.size());
-        stream.next_out = out.data();
-        stream.avail_out = static_cast<uInt>(out.size());
-        EXPECT_EQ(deflate(&stream, Z_FULL_FLUSH), Z_OK);
-        out.resize(out.size() - stream.avail_out);
-        return out;
-    };
-    packed = pack(pixels);
-    const Bytes first = pack(zeros);
-    const Bytes next = pack(zeros);
-    deflateEnd(&stream);
-    packed.insert(packed.end(), first.begin(), first.end());
-    for (size_t i = 1; i < mib; ++i) {
-        packed.insert(packed.end(), next.begin(), next.end());
-    }
-    const Bytes chunk = Chunk("IDAT", packed);
-    Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(idat));
-    out.insert(out.end(), chunk.begin(), chunk.end());
-    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(idat + 12 + length), png.end());
-    return out;
-}
-
 TEST(PngSamples, DamagedFilesGetTheSameVerdictBothWays) {
     const Fixture grey{PNG_COLOR_TYPE_GRAY, 8, 64, 64};
     const Bytes good = Write(grey, Expected(grey));
@@ -554,11 +512,10 @@ TEST(PngSamples, DamagedFilesGetTheSameVerdictBothWays) {
     cases.push_back(
         {"no end chunk", Bytes(goodRgba.begin(), goodRgba.end() - 12), Reading::kRead, ""});
     // A bomb: read to the last row and no further, both ways.
-    cases.push_back({"pixel data running on 1 GiB past the last row",
-                     PixelDataRunningOn(goodRgba, 1024), Reading::kRead, ""});
+    cases.push_back({"pixel data running on 1 GiB past the last row", PngRunningOn(goodRgba, 1024),
+                     Reading::kRead, ""});
     cases.push_back({"an interlaced picture's data running on past its last row",
-                     PixelDataRunningOn(Write(interlaced, Expected(interlaced)), 4), Reading::kRead,
-                     ""});
+                     PngRunningOn(Write(interlaced, Expected(interlaced)), 4), Reading::kRead, ""});
     Bytes unknown(goodRgba.begin(), goodRgba.begin() + static_cast<std::ptrdiff_t>(rgbaData));
     const Bytes critical = Chunk("ABCD", {1, 2, 3});
     unknown.insert(unknown.end(), critical.begin(), critical.end());

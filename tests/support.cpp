@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -193,4 +194,65 @@ void ExpectCommandLines(const std::vector<CommandLineCase>& cases,
             EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
         }
     }
+}
+
+std::vector<uint8_t> PngRunningOn(const std::vector<uint8_t>& png, size_t mib) {
+    using Bytes = std::vector<uint8_t>;
+    size_t idat = 8;
+    size_t length = 0;
+    for (; idat + 8 <= png.size(); idat += 12 + length) {
+        length = static_cast<size_t>(png[idat]) << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 |
+                 png[idat + 3];
+        if (std::equal(png.begin() + static_cast<std::ptrdiff_t>(idat + 4),
+                       png.begin() + static_cast<std::ptrdiff_t>(idat + 8), "IDAT")) {
+            break;
+        }
+    }
+    EXPECT_LT(idat + 12 + length, png.size() + 1) << "no IDAT";
+    Bytes pixels(1u << 22);
+    uLongf size = pixels.size();
+    EXPECT_EQ(uncompress(pixels.data(), &size, &png[idat + 8], length), Z_OK);
+    pixels.resize(size);
+    // The rows and a first MiB of zeros to a full flush, then the deflate of
+    // the next MiB after it (which a full flush makes stand alone) again and
+    // again; the stream never ends, as no reader gets so far.
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+    Bytes zeros(1u << 20, 0);
+    const auto pack = [&](Bytes& in) {
+        Bytes out(deflateBound(&stream, in.size()) + 64);
+        stream.next_in = in.data();
+        stream.avail_in = static_cast<uInt>(in.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        EXPECT_EQ(deflate(&stream, Z_FULL_FLUSH), Z_OK);
+        out.resize(out.size() - stream.avail_out);
+        return out;
+    };
+    Bytes packed = pack(pixels);
+    const Bytes first = pack(zeros);
+    const Bytes next = pack(zeros);
+    deflateEnd(&stream);
+    packed.insert(packed.end(), first.begin(), first.end());
+    for (size_t i = 1; i < mib; ++i) {
+        packed.insert(packed.end(), next.begin(), next.end());
+    }
+    Bytes chunk = {static_cast<uint8_t>(packed.size() >> 24),
+                   static_cast<uint8_t>(packed.size() >> 16),
+                   static_cast<uint8_t>(packed.size() >> 8),
+                   static_cast<uint8_t>(packed.size()),
+                   'I',
+                   'D',
+                   'A',
+                   'T'};
+    chunk.insert(chunk.end(), packed.begin(), packed.end());
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4)));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk.push_back(static_cast<uint8_t>(crc >> shift));
+    }
+    Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(idat));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(idat + 12 + length), png.end());
+    return out;
 }

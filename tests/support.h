@@ -55,6 +55,10 @@ struct Picture {
 };
 Picture ReadFramePng(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// PNG (of one IDAT chunk) with its pixel data running on MIB MiB of zeros
+// past the last row, in the same zlib stream, a few KiB of deflate a MiB: a
+// bomb that only a reader going on past the last row would inflate.
+std::vector<uint8_t> PngRunningOn(const std::vector<uint8_t>& png, size_t mib);
 
 // A command line and what it must give: its exit status and the beginnings of
 // its standard output and standard error.

@@ -53,28 +53,6 @@ bool DecodePngSamples(const uint8_t* data, size_t size, uint64_t maxPixels, PngS
     return true;
 }
 
-// The kind is known from the header, before any pixel is decoded.
-IndexedPngResult DecodeIndexedPng(const uint8_t* data, size_t size, IndexedImage* image) {
-    PngSamples samples;
-    std::string error;
-    if (!DecodePngSamples(data, size, 0, &samples, &error)) {
-        return IndexedPngResult::kUnreadable;
-    }
-    if (samples.colourType != 3 || samples.bitDepth != 8) {
-        return IndexedPngResult::kNotIndexed;
-    }
-    if (!DecodePngSamples(data, size, kIndexedPngMaxPixels, &samples, &error)) {
-        return IndexedPngResult::kUnreadable;
-    }
-    image->width = samples.width;
-    image->height = samples.height;
-    image->paletteRgb = std::move(samples.paletteRgb);
-    image->indices.resize(samples.samples.size());
-    std::transform(samples.samples.begin(), samples.samples.end(), image->indices.begin(),
-                   [](uint16_t index) { return static_cast<uint8_t>(index); });
-    return IndexedPngResult::kRead;
-}
-
 std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& image) {
     std::string png;
     if (!WebEncodeIndexedPng(image.width, image.height, image.paletteRgb, image.indices, &png)) {

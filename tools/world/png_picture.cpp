@@ -1,7 +1,9 @@
 // png_picture.cpp: a PNG's samples as a picture (png_reader.h), the one
 // conversion of the native tools and the page: whichever decoder read the
 // samples, the same file gives the same RGB.
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "world/files.h"
 #include "world/png_reader.h"
@@ -173,4 +175,27 @@ bool ReadPng(const std::string& path, int width, int height, RgbImage* image) {
         return false;
     }
     return true;
+}
+
+// Both ways through DecodePngSamples, which reads nothing after the last
+// row; the kind is known from the header, before any pixel is decoded.
+IndexedPngResult DecodeIndexedPng(const uint8_t* data, size_t size, IndexedImage* image) {
+    PngSamples samples;
+    std::string error;
+    if (!DecodePngSamples(data, size, 0, &samples, &error)) {
+        return IndexedPngResult::kUnreadable;
+    }
+    if (samples.colourType != 3 || samples.bitDepth != 8) {
+        return IndexedPngResult::kNotIndexed;
+    }
+    if (!DecodePngSamples(data, size, kIndexedPngMaxPixels, &samples, &error)) {
+        return IndexedPngResult::kUnreadable;
+    }
+    image->width = samples.width;
+    image->height = samples.height;
+    image->paletteRgb = std::move(samples.paletteRgb);
+    image->indices.resize(samples.samples.size());
+    std::transform(samples.samples.begin(), samples.samples.end(), image->indices.begin(),
+                   [](uint16_t index) { return static_cast<uint8_t>(index); });
+    return IndexedPngResult::kRead;
 }

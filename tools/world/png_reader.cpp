@@ -162,27 +162,6 @@ std::vector<uint8_t> WritePng(int width, int height, int colourType,
     return out;
 }
 
-// An indexed PNG read whole from memory (DecodeIndexedPng), for its palette
-// and indices as they stand.
-struct IndexedSource {
-    const uint8_t* data;
-    size_t size;
-    size_t at;
-};
-
-[[noreturn]] void OnIndexedError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-
-void OnIndexedRead(png_structp png, png_bytep out, png_size_t count) {
-    auto* source = static_cast<IndexedSource*>(png_get_io_ptr(png));
-    if (count > source->size - source->at) {
-        png_error(png, "the file ends before the picture does");
-    }
-    std::memcpy(out, source->data + source->at, count);
-    source->at += count;
-}
-
 // The file is handed to libpng in pieces of this size, and no more once the
 // picture is complete: data that runs on past the last row, and the chunks
 // after it, are never read.
@@ -240,63 +219,6 @@ std::vector<uint8_t> EncodePng(const RgbImage& image) {
                     Z_DEFAULT_COMPRESSION);
 }
 
-IndexedPngResult DecodeIndexedPng(const uint8_t* data, size_t size, IndexedImage* image) {
-    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
-        return IndexedPngResult::kUnreadable;
-    }
-    IndexedSource source{data, size, 0};
-    std::vector<png_bytep> rows;
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnIndexedError, OnWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return IndexedPngResult::kUnreadable;
-    }
-    // Set before a longjmp, read after it.
-    volatile IndexedPngResult result = IndexedPngResult::kUnreadable;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return result;
-    }
-    png_set_read_fn(png, &source, OnIndexedRead);
-    png_read_info(png, info);
-    png_colorp palette = nullptr;
-    int entries = 0;
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
-        png_get_bit_depth(png, info) != 8 ||
-        png_get_PLTE(png, info, &palette, &entries) != PNG_INFO_PLTE) {
-        result = IndexedPngResult::kNotIndexed;
-        png_longjmp(png, 1);
-    }
-    image->width = static_cast<int>(png_get_image_width(png, info));
-    image->height = static_cast<int>(png_get_image_height(png, info));
-    image->paletteRgb.clear();
-    for (int i = 0; i < entries; ++i) {
-        image->paletteRgb.insert(image->paletteRgb.end(),
-                                 {palette[i].red, palette[i].green, palette[i].blue});
-    }
-    // No picture of a data set has more pixels than the screen: a larger one
-    // is not decoded (its size is all the caller needs to refuse it).
-    if (static_cast<uint64_t>(image->width) * static_cast<uint64_t>(image->height) >
-        kIndexedPngMaxPixels) {
-        image->indices.clear();
-        png_destroy_read_struct(&png, &info, nullptr);
-        return IndexedPngResult::kRead;
-    }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const auto width = static_cast<size_t>(image->width);
-    image->indices.assign(width * static_cast<size_t>(image->height), 0);
-    rows.resize(static_cast<size_t>(image->height));
-    for (size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = image->indices.data() + y * width;
-    }
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return IndexedPngResult::kRead;
-}
 
 std::vector<uint8_t> EncodeIndexedPng(const IndexedImage& image) {
     std::vector<png_color> palette(image.paletteRgb.size() / 3);

@@ -70,8 +70,9 @@ enum class IndexedPngResult { kRead, kUnreadable, kNotIndexed };
 // Decodes an indexed PNG of 8 bits a pixel (colour type 3): its palette and
 // indices as they stand. kNotIndexed for any other kind of PNG, kUnreadable
 // for a file that is no PNG or is damaged. A picture of more than
-// kIndexedPngMaxPixels comes back with its size and no indices. Natively
-// through libpng, in the page through DecodePngSamples (the same rules).
+// kIndexedPngMaxPixels comes back with its size and no indices. Through
+// DecodePngSamples both ways (png_picture.cpp): nothing after the last row
+// is read.
 IndexedPngResult DecodeIndexedPng(const uint8_t* data, size_t size, IndexedImage* image);
 // The indexed PNG of a picture, 8 bits a pixel, its whole palette, nothing
 // else (no time, no text): the same picture always gives the same bytes (not
