@@ -653,6 +653,10 @@ TEST(AssetTool, CommandLine) {
         {{"/tmp/x", "--export", ""}, 2, "", "raywalk-assets: --export: empty value"},
         {{"/tmp/x", "--title", ""}, 2, "", "raywalk-assets: --title: empty value"},
         {{"/tmp/x", "--map", ""}, 2, "", "raywalk-assets: --map: empty value"},
+        {{"--check", ""}, 2, "", "raywalk-assets: --check: empty value"},
+        {{"--check", "/tmp/y", "/tmp/x"}, 2, "", "raywalk-assets: --check takes no DIR" + hint},
+        {{"--check", "/tmp/y", "--texture", "1=a.png"}, 2, "", "raywalk-assets: "},
+        {{"/tmp/x", "--from", "a.raywalk", "--check", "/tmp/y"}, 2, "", "raywalk-assets: "},
     };
     ExpectCommandLines(
         cases, [](const std::vector<std::string>& args) { return Assets(args); }, hint);
