@@ -3,8 +3,8 @@
 // into the page at build time as the global raywalkCodecs. The program
 // (tools/world/bundle_web.cpp) calls the zip and PNG codecs through
 // src/platform/platform_web_world.cpp and keeps every rule of a bundle and of
-// a picture itself;
-// the page (shell.html) calls deflateRaw and inflateRaw, the workshop zip.
+// a picture itself; the page (shell.html) calls deflateRaw and inflateRaw,
+// the workshop zip. Nothing is inflated further than what it is read for.
 import { Inflate, Unzlib, deflateSync, zipSync, zlibSync } from "fflate";
 import { decode, encode } from "fast-png";
 
@@ -14,11 +14,11 @@ import { decode, encode } from "fast-png";
 // never the whole of what it would inflate to.
 const slice = 1024;
 
-// INFLATER (fflate's Inflate or Unzlib) fed BYTES: { out: the first WANTED
-// + 1 bytes it makes at most, whole: whether it made no more than WANTED }.
-// With FINISH, a stream that does not come to its end within BYTES throws,
-// as any data that is no deflate does.
-function inflateUpTo(inflater, bytes, wanted, finish) {
+// The raw deflate BYTES inflated: the first WANTED + 1 bytes they make at
+// most (more than WANTED: the data holds more). Data that is no deflate, or
+// a stream that does not come to its end within BYTES, throws.
+function inflateUpTo(bytes, wanted) {
+  const inflater = new Inflate();
   const parts = [];
   let made = 0;
   inflater.ondata = (part) => {
@@ -28,7 +28,7 @@ function inflateUpTo(inflater, bytes, wanted, finish) {
   for (let at = 0; at < bytes.length && made <= wanted; at += slice) {
     inflater.push(bytes.subarray(at, Math.min(at + slice, bytes.length)), false);
   }
-  if (finish && made <= wanted) inflater.push(new Uint8Array(0), true);
+  if (made <= wanted) inflater.push(new Uint8Array(0), true);
   const out = new Uint8Array(Math.min(made, wanted + 1));
   let at = 0;
   for (const part of parts) {
@@ -37,7 +37,7 @@ function inflateUpTo(inflater, bytes, wanted, finish) {
     out.set(taken, at);
     at += taken.length;
   }
-  return { out, whole: made <= wanted };
+  return out;
 }
 
 // A zip's central directory as libzip reads it, natively the reader of
@@ -144,7 +144,7 @@ function readZip(bytes, index) {
     if (member.method === 0) {
       out = packed;
     } else if (member.method === 8) {
-      out = inflateUpTo(new Inflate(), packed, member.size, true).out;
+      out = inflateUpTo(packed, member.size);
     } else {
       return null;
     }
@@ -375,7 +375,7 @@ function deflateRaw(bytes) {
 }
 
 function inflateRaw(bytes, limit = 2 ** 32) {
-  return inflateUpTo(new Inflate(), bytes, limit, true).out;
+  return inflateUpTo(bytes, limit);
 }
 
 // A zip of MEMBERS ([name, Uint8Array] in order), deflated (a PNG, which is
