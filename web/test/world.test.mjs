@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
 import { unzipSync, zipSync } from "fflate";
 import * as support from "./support.mjs";
@@ -144,6 +145,60 @@ const badBundles = [
     }) },
   { name: "no zip at all", bytes: () => Buffer.from("PK\u0003\u0004 not a zip") },
 ];
+
+// ZIP (a Uint8Array) with CHANGE made to the member NAME's headers:
+// CHANGE(view, local, central), the offsets of its local header and of its
+// entry in the central directory.
+function patched(zip, name, change) {
+  const view = new DataView(zip.buffer, zip.byteOffset, zip.byteLength);
+  const end = zip.length - 22;
+  for (let at = view.getUint32(end + 16, true), i = 0; i < view.getUint16(end + 10, true); i++) {
+    const nameLength = view.getUint16(at + 28, true);
+    const entry = new TextDecoder().decode(zip.subarray(at + 46, at + 46 + nameLength));
+    if (entry === name) change(view, view.getUint32(at + 42, true), at);
+    at += 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+  }
+  return Buffer.from(zip);
+}
+const defaultZip = (spoil = () => {}) => {
+  const members = unzipSync(fs.readFileSync(defaultWorld));
+  spoil(members);
+  return zipSync(members);
+};
+const crcOf = (bytes) => zlib.crc32(bytes);
+// The zip and its readers' own faults, as libzip finds them natively.
+badBundles.push(
+  { name: "a member whose CRC is wrong",
+    bytes: () => patched(defaultZip(), "world.json", (view, local, central) => {
+      for (const at of [local + 14, central + 16]) view.setUint32(at, view.getUint32(at, true) ^ 1, true);
+    }) },
+  { name: "a member running on 2 MiB past its stated size (the map's)",
+    bytes: () => {
+      let map;
+      const zip = defaultZip((m) => {
+        map = m["world.txt"];
+        m["world.txt"] = Buffer.concat([map, Buffer.alloc(2 << 20, " ")]);
+      });
+      return patched(zip, "world.txt", (view, local, central) => {
+        for (const at of [local + 14, central + 16]) view.setUint32(at, crcOf(map), true);
+        for (const at of [local + 22, central + 24]) view.setUint32(at, map.length, true);
+      });
+    } },
+  { name: "an encrypted member",
+    bytes: () => patched(defaultZip(), "world.txt", (view, local, central) => {
+      for (const at of [local + 6, central + 8]) view.setUint16(at, view.getUint16(at, true) | 1, true);
+    }) },
+  { name: "junk before the zip",
+    bytes: () => Buffer.concat([Buffer.alloc(3000, "j"), defaultZip()]) },
+  { name: "a NUL in a member's name",
+    bytes: () => {
+      const zip = Buffer.from(defaultZip((m) => { m["world.jsonXevil"] = encoder.encode("x"); }));
+      for (let at = zip.indexOf("world.jsonXevil"); at >= 0; at = zip.indexOf("world.jsonXevil")) {
+        zip[at + 10] = 0;
+      }
+      return zip;
+    } },
+);
 
 // The native message for FILE with its name as the page names it.
 function nativeMessage(file, label) {
