@@ -20,9 +20,9 @@ enum PcxResult : int16_t {
     kPcxDamaged = 4,    // not a picture: shorter than its header, negative width or height
 };
 
-// Of the last LoadPcx that gave kPcxLoaded: how many of them the
-// file supplied before it ended (size when it holds them all; each pixel
-// after is 255). Read by the tools that tell a world maker about a picture.
+// Of the last LoadPcx that gave kPcxLoaded: how many of its pixels the file
+// supplied before it ended (size when it holds them all; each pixel after is
+// 255). Read by the tools that tell a world maker about a picture.
 extern uint16_t pcxPixelsSupplied;
 
 // Reads a picture into `image`: its pixels are the caller's after kPcxLoaded,
