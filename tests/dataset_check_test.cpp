@@ -99,6 +99,12 @@ TEST(DataSetCheck, EveryFindingAtOnce) {
          0,
          {"warning: '{d}/bitmaps.def' names 12 files, not 18 " + legend +
           ": textures 11 to 16 are each a copy of '" + n[11] + ".pcx', texture 10"}},
+        {"its 18 names, then 70 000 blanks",
+         [](const ScratchDir& s, const std::vector<std::string>& names) {
+             WriteFile(s / "bitmaps.def", Def(names, 18) + std::string(70000, ' '));
+         },
+         0,
+         {}},
         {"names after the 18th",
          [](const ScratchDir& s, const std::vector<std::string>& names) {
              WriteFile(s / "bitmaps.def", Def(names, 18) + "more names\n");
@@ -150,6 +156,14 @@ TEST(DataSetCheck, EveryFindingAtOnce) {
           "texture 1, '{d}/" + n[0] + ".pcx', cannot be opened (code 3): the program stops " +
               "with \"Load PCX file '" + n[0] + ".pcx' failed!\"",
           "{d}: the program refuses this data set: 1 problem, with 2 warnings"}},
+        {"names that do not end within 64 KiB",
+         [](const ScratchDir& s, const std::vector<std::string>& names) {
+             WriteFile(s / "bitmaps.def", std::string(70000, ' ') + Def(names, 18));
+         },
+         1,
+         {"'{d}/bitmaps.def' is too long: its names do not end within its first 65536 bytes: the "
+          "program stops",
+          "{d}: the program refuses this data set: 1 problem"}},
         {"an empty bitmaps.def",
          [](const ScratchDir& s, const std::vector<std::string>&) {
              WriteFile(s / "bitmaps.def", "");

@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "init/tables.h"
 #include "pictures/bitmaps.h"
@@ -38,22 +38,68 @@ bool ReadSetFile(const std::string& path, size_t limit, std::string* bytes) {
     return ReadFileLimited(path, limit, bytes);
 }
 
-// The 18 names in bitmaps.def's text DEF as the program reads them (the last
-// name given in each place the file leaves without one), how many it gives
-// and whether more follow.
-std::vector<std::string> DefNames(const std::string& def, int* given, bool* after) {
-    std::istringstream words(def);
+// The first bytes of bitmaps.def, one past the 64 KiB within which the
+// program must find its names at most: what lies beyond changes nothing.
+bool ReadDefStart(const std::string& path, std::string* def) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        return Fail(path, "is no regular file");
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "%s: cannot read '%s': %s\n", ToolName().c_str(), path.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    def->assign(kDefLimit + 1, '\0');
+    def->resize(std::fread(def->data(), 1, def->size(), file));
+    std::fclose(file);
+    return true;
+}
+
+// The 18 names in the start of bitmaps.def, DEF, as the program reads them
+// (the last name given in each place the file leaves without one), how many
+// it gives and whether more follow; empty when the program stops on them (a
+// name of more than 75 characters, or names that do not end within 64 KiB),
+// with the reason in *WHY.
+std::vector<std::string> DefNames(const std::string& def, int* given, bool* after,
+                                  std::string* why) {
+    const auto space = [&](size_t at) {
+        return std::isspace(static_cast<unsigned char>(def[at])) != 0;
+    };
     std::vector<std::string> names;
     std::string name;
+    size_t at = 0;
     *given = 0;
     for (size_t i = 0; i < kDefNames; ++i) {
-        if (words >> name) {
+        while (at < def.size() && space(at)) {
+            ++at;
+        }
+        if (at < def.size()) {
+            const size_t start = at;
+            while (at < def.size() && !space(at)) {
+                ++at;
+            }
+            name = def.substr(start, at - start);
+            if (name.size() > kNameMax) {
+                *why = "names a file of more than " + std::to_string(kNameMax) + " characters";
+                return {};
+            }
             ++*given;
+            at += at < def.size() ? 1 : 0; // the character that ends it is read too
         }
         names.push_back(name);
     }
-    std::string more;
-    *after = static_cast<bool>(words >> more);
+    // Short of 18 names the program reads the file to its end.
+    if ((static_cast<size_t>(*given) < kDefNames ? def.size() : at) > kDefLimit) {
+        *why = "is too long: its names do not end within its first " + std::to_string(kDefLimit) +
+               " bytes";
+        return {};
+    }
+    while (at < def.size() && space(at)) {
+        ++at;
+    }
+    *after = at < def.size();
     return names;
 }
 
@@ -78,10 +124,14 @@ PcxResult LoadSetPicture(const std::string& path, DataSetPicture* picture) {
 bool ReadDataSet(const std::string& dir, DataSet* set) {
     const std::string defPath = dir + "/" + kBitmapsFile;
     std::string def;
-    if (!ReadSetFile(defPath, kDefLimit, &def)) {
+    std::string why;
+    if (!ReadDefStart(defPath, &def)) {
         return false;
     }
-    const std::vector<std::string> names = DefNames(def, &set->namesGiven, &set->namesAfter);
+    const std::vector<std::string> names = DefNames(def, &set->namesGiven, &set->namesAfter, &why);
+    if (names.empty()) {
+        return Fail(defPath, why.c_str());
+    }
     set->paletteName = names[0];
     std::string palette;
     const std::string palettePath = dir + "/" + names[0] + ".pal";
@@ -200,19 +250,17 @@ void CheckPictures(const std::string& dir) {
     if (!CheckOpens(defPath, "the list of pictures", "\"Couldn't open bitmaps.def file\"")) {
         return;
     }
-    if (!ReadFileLimited(defPath, kDefLimit, &def)) {
+    if (!ReadDefStart(defPath, &def)) {
         ++refusals;
         return;
     }
     int given = 0;
     bool after = false;
-    const std::vector<std::string> names = DefNames(def, &given, &after);
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].size() > kNameMax) {
-            Refuse(Quoted(defPath) + " names a file of more than " + std::to_string(kNameMax) +
-                   " characters: the program stops");
-            return;
-        }
+    std::string why;
+    const std::vector<std::string> names = DefNames(def, &given, &after, &why);
+    if (names.empty()) {
+        Refuse(Quoted(defPath) + " " + why + ": the program stops");
+        return;
     }
     if (static_cast<size_t>(given) < kDefNames) {
         const std::string last = names.back().empty() ? "" : names.back();
