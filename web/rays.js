@@ -23,9 +23,9 @@ window.raywalkRays = (function () {
   // The layouts of the module's tables (page_map.cpp).
   const kShown = 6; // noted, frame, x, y, angle, darkness
   const kCastFields = 10;
-  const kCasterFields = 8;
-  const kColumnFields = 21 + 2 * kCasterFields;
-  const kWalkFields = 5;
+  const kCasterFields = 9;
+  const kColumnFields = 21 + 2 * kCasterFields + 13;
+  const kWalkFields = 11;
   const kMaxWalk = 2 * 65;
 
   let module = null; // the running program, while it shows its picture
