@@ -22,6 +22,7 @@
 #include "init/tables.h"
 #include "pictures/bitmaps.h"
 #include "platform/platform.h"
+#include "platform/web.h"
 #include "raycast/casters.h"
 #include "raycast/frame.h"
 #include "render/projection.h"
@@ -40,13 +41,17 @@ int32_t shownView[kShown];
 // The program's own frame hook, called after the view is noted.
 void (*programHook)(uint64_t) = nullptr;
 
-void NoteShownView(uint64_t frame) {
+void NoteView(uint64_t frame) {
     shownView[kShownNoted] = 1;
     shownView[kShownFrame] = static_cast<int32_t>(frame & 0x7FFFFFFF);
     shownView[kShownX] = playerX;
     shownView[kShownY] = playerY;
     shownView[kShownAngle] = playerAngle;
     shownView[kShownDarkness] = darkness;
+}
+
+void NoteShownView(uint64_t frame) {
+    NoteView(frame);
     if (programHook != nullptr) {
         programHook(frame);
     }
@@ -199,6 +204,11 @@ extern "C" const int32_t* RaywalkMapFollow(int on) {
         programHook = frameShownHook;
         frameShownHook = NoteShownView;
         shownView[kShownNoted] = 0;
+        // A frame held (a walk watched, paused) is the frame on the canvas, and the
+        // program's state is still its view: noted now, as no other frame may come.
+        if (uint64_t frame = 0; WebHeldFrame(&frame)) {
+            NoteView(frame);
+        }
     } else if (on == 0 && frameShownHook == NoteShownView) {
         frameShownHook = programHook;
         programHook = nullptr;

@@ -80,6 +80,10 @@ extern bool webSilent;
 // the program waiting for the page, the frame on the canvas and the browser's
 // turn taken, then asks again. A paused walk waits in it.
 extern bool (*webHoldHook)();
+// While the program waits in webHoldHook, true with the number of the frame
+// it holds (the frame shown last, on the canvas): the program's state is
+// still that frame's (the next pass has not begun). False otherwise.
+bool WebHeldFrame(uint64_t* frame);
 // What the page shows of the walk being watched: the frame on the canvas, the
 // last one, whether paused, the speed ("x1/4" to "x8"), GOING: on its way to
 // another frame; LIVE: taken over.

@@ -16,6 +16,42 @@ let places = words.lessonPlaces(0, 0);
 let at = 0; // the place shown, an index of places
 let changed = () => {};
 
+const style = document.createElement("style");
+style.textContent = `
+  #rays-legend { list-style: none; margin: 6px 0; padding: 0; display: grid;
+                 grid-template-columns: repeat(auto-fill, minmax(180px, 1fr)); gap: 2px 10px;
+                 font-size: 12px; color: #bbb; }
+  #rays-legend li { display: flex; align-items: center; gap: 6px; }
+  #rays-legend .swatch { flex: none; width: 14px; height: 6px; border-radius: 2px; }
+  #rays-legend .swatch.walls { height: 10px; background: linear-gradient(90deg, #8a5a3c 0 33%,
+                               #6c7a86 33% 66%, #5e7b3e 66%); }
+  #lesson { margin: 8px 0; padding: 8px 10px; background: #1f1f23; border-radius: 6px; }
+  #lesson-head { display: flex; align-items: center; justify-content: space-between; gap: 8px; }
+  #lesson-head button { min-width: 84px; min-height: 32px; }
+  #lesson-where { color: #999; font-size: 12px; text-align: center; }
+  #lesson h3 { margin: 6px 0 4px; font-size: 15px; color: #fff; }
+  #lesson-words { margin: 0 0 6px; font-size: 14px; line-height: 1.5; color: #e4e4e4; }
+  .lesson-number { font: inherit; color: #ffd75a; background: none; border: 0;
+                   border-bottom: 1px dotted #ffd75a; padding: 0; cursor: pointer; }
+  .lesson-number.exact { color: #7fe0ff; border-bottom-color: #7fe0ff; }
+  #lesson-crossings { margin: 0 0 6px; padding-left: 22px; font: 12px/1.35 ui-monospace, monospace;
+                      color: #aaa; }
+  #lesson-crossings li.marked { color: #ff8080; }
+  #lesson-pictures { display: flex; gap: 16px; align-items: flex-end; margin: 4px 0 6px; }
+  #lesson-pictures figure { margin: 0; }
+  #lesson-pictures figcaption { font-size: 11px; color: #999; max-width: 160px; }
+  #lesson-texture { width: 128px; height: 128px; image-rendering: pixelated; display: block; }
+  #lesson-strip { width: 24px; height: 150px; image-rendering: pixelated; display: block;
+                  background: #000; }
+  #lesson-engine summary { cursor: pointer; color: #aaa; font-size: 12px; }
+  #lesson-engine ul { margin: 4px 0 0; padding-left: 18px; font: 12px/1.4 ui-monospace, monospace;
+                      overflow-wrap: anywhere; }
+  @media (pointer: coarse) {
+    #lesson-head button { min-height: 44px; }
+    .lesson-number { min-height: 0; }
+  }`;
+document.head.appendChild(style);
+
 const root = document.createElement("section");
 root.id = "lesson";
 root.setAttribute("aria-label", "How this column is drawn, step by step");
@@ -228,19 +264,20 @@ root.addEventListener("touchend", (event) => {
   if (Math.abs(dx) > 60 && Math.abs(dx) > 2 * Math.abs(dy)) (dx < 0 ? next : back)();
 });
 
-// What the step outlines on the picture: nothing (step 1), the whole column
-// (steps 2 to 6) or the strip's rows (from step 7, where the height is known).
+// What the step outlines on the picture: the whole column (steps 1 to 6) or
+// the strip's rows (from step 7, where the height is known).
 export function outlined() {
   const step = places[at].step;
-  if (!column || step === 1) return null;
+  if (!column) return null;
   const { d } = column;
   return step >= 7 && d.textured ? { top: d.top, rows: d.rows } : { top: 0, rows: 200 };
 }
 
 // ---------------------------------------------------------- the step's marks on the map
-// Drawn in world units on the map's context `map`, `k` canvas pixels a world
-// unit; `edge(x, y, angle)` is where a ray leaves the map.
-export function drawMarks(map, k, edge) {
+// Drawn in world units on the map's context `map`, `k` CSS pixels of the map
+// as shown a world unit (its marks' sizes are CSS pixels); `edge(x, y, angle)` is where a ray leaves the map; `note(mark, x, y)`
+// is told where each mark of the legend is drawn.
+export function drawMarks(map, k, edge, note) {
   if (!column) return;
   const { d, walk, entry } = column;
   const step = places[at].step;
@@ -256,7 +293,9 @@ export function drawMarks(map, k, edge) {
     map.stroke();
     map.setLineDash([]);
   };
-  const dot = (x, y, colour, radius) => {
+  const dot = (x, y, name, radius) => {
+    const colour = m[name].colour;
+    note(name, x, y);
     map.fillStyle = colour;
     map.beginPath();
     map.arc(x, y, radius / k, 0, 2 * Math.PI);
@@ -276,7 +315,15 @@ export function drawMarks(map, k, edge) {
     return;
   }
   const [fx, fy] = edge(d.x, d.y, d.angle);
-  if (step <= 4 || !hit) line(d.x, d.y, fx, fy, m.column.colour, step === 2 ? 2 : 1, [6, 4]);
+  if (step <= 4 || !hit) {
+    line(d.x, d.y, fx, fy, m.column.colour, step === 2 ? 3 : 1.5, step === 2 ? [] : [6, 4]);
+    if (step === 2) {
+      const length = Math.hypot(fx - d.x, fy - d.y) || 1;
+      const near = Math.min(length, 20 / k); // 20 pixels from the player
+      note("column", d.x + (fx - d.x) * near / length, d.y + (fy - d.y) * near / length);
+    }
+  }
+  if (step === 2) return;
   if (step === 3 || step === 4) {
     // The walk's lines so far: the segment read (open or marked) and the crossing.
     const lines = step === 3 ? 1 : 2;
@@ -284,7 +331,7 @@ export function drawMarks(map, k, edge) {
     if (step === 4) {
       // The vertical walk's hit, for the comparison to come.
       const x = d.xCaster;
-      if (x.cast && x.byte !== 0) dot(x.line, x.cross / 65536, m.xCrossing.colour, 4);
+      if (x.cast && x.byte !== 0) dot(x.line, x.cross / 65536, "xCrossing", 4);
     }
     mine.forEach((c, i) => {
       const [px, py] = c.lines === 1 ? [c.line, c.cross / 65536] : [c.cross / 65536, c.line];
@@ -293,26 +340,29 @@ export function drawMarks(map, k, edge) {
       const colour = c.byte !== 0 ? m.marked.colour : m.open.colour;
       if (c.lines === 1) line(c.line, along, c.line, along + 64, colour, current ? 3.5 : 2);
       else line(along, c.line, along + 64, c.line, colour, current ? 3.5 : 2);
+      if (current) {
+        note(c.byte !== 0 ? "marked" : "open", c.lines === 1 ? c.line : along + 8,
+             c.lines === 1 ? along + 8 : c.line);
+      }
       if (current && c.intoColumn >= 0) cell(c.intoColumn, c.intoRow, colour);
-      dot(px, py, c.lines === 1 ? m.xCrossing.colour : m.yCrossing.colour, current ? 4.5 : 3);
+      dot(px, py, c.lines === 1 ? "xCrossing" : "yCrossing", current ? 4.5 : 3);
     });
     return;
   }
   if (!hit) return;
   if (step === 5) {
-    for (const [c, colour, lines] of [[d.xCaster, m.xCrossing.colour, 1],
-                                      [d.yCaster, m.yCrossing.colour, 2]]) {
+    for (const [c, name, lines] of [[d.xCaster, "xCrossing", 1], [d.yCaster, "yCrossing", 2]]) {
       if (!c.cast || c.byte === 0) continue;
       const [px, py] = lines === 1 ? [c.line, c.cross / 65536] : [c.cross / 65536, c.line];
-      line(d.x, d.y, px, py, colour, 1, [4, 4]);
-      dot(px, py, colour, 4.5);
+      line(d.x, d.y, px, py, m[name].colour, 1, [4, 4]);
+      dot(px, py, name, 4.5);
     }
     line(d.x, d.y, hitX, hitY, m.hit.colour, 3);
-    dot(hitX, hitY, m.hit.colour, 5);
+    dot(hitX, hitY, "hit", 5);
     return;
   }
   line(d.x, d.y, hitX, hitY, m.hit.colour, 2.5);
-  dot(hitX, hitY, m.hit.colour, 4);
+  dot(hitX, hitY, "hit", 4.5);
   if (step === 6) {
     // Straight ahead: the view's direction as far as the wall lies ahead,
     // and across from there to the hit.
@@ -322,7 +372,7 @@ export function drawMarks(map, k, edge) {
     const ay = d.y + Math.sin(theta) * ahead;
     line(d.x, d.y, ax, ay, m.ahead.colour, 2.5);
     line(ax, ay, hitX, hitY, m.ahead.colour, 1.5, [5, 4]);
-    dot(ax, ay, m.ahead.colour, 3.5);
+    dot(ax, ay, "ahead", 4.5);
   } else if (step === 8) {
     // The face the texture is laid on: its 64 units along the line hit.
     const start = Math.floor(hitCaster.cross / 65536 / 64) * 64;

@@ -64,11 +64,11 @@ export const kMarks = {
   rays: { colour: "#ffec40", words: "rays of the frame, each to the wall its column shows" },
   column: { colour: "#44ffff", words: "the ray of the column taken apart" },
   open: { colour: "#66ff66", words: "a grid line crossed where it is open" },
-  marked: { colour: "#ff5555", words: "a grid line crossed where it borders a wall" },
+  marked: { colour: "#ff7a00", words: "a grid line crossed where it borders a wall" },
   xCrossing: { colour: "#ff99ff", words: "a crossing of a vertical line (x = …)" },
   yCrossing: { colour: "#99ccff", words: "a crossing of a horizontal line (y = …)" },
-  hit: { colour: "#ffd75a", words: "the nearer hit, the one the column shows" },
-  ahead: { colour: "#ffffff", words: "the distance straight ahead, for the fish-eye" },
+  hit: { colour: "#ffffff", words: "the nearer hit, the one the column shows" },
+  ahead: { colour: "#b388ff", words: "the distance straight ahead, for the fish-eye" },
 };
 // The legend in the order it is read, the marks of the step shown first.
 export const kLegendOrder = ["player", "rays", "column", "open", "marked", "xCrossing",
