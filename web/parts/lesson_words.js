@@ -5,16 +5,16 @@
 // names and numbers), the marks of the map and their legend, which rays are
 // drawn, and the lesson's part of the page's address (?map=1&column=…&step=…).
 //
-// Pure: no DOM, no module. Every number it is given is the engine's, as the
+// Pure: no DOM, no program. Every number it is given is the engine's, as the
 // panel reads it from tools/page_map.cpp; nothing here works out what the
 // engine works out, it only says it (a difference of angles, a ratio of two
 // of the engine's numbers, a position within a cell, in rounded words).
 
-export const kColumns = 320;
-export const kFullTurn = 1920;
+import { kColumns, kFarthestDistance as kFarthest, kFullTurn } from "../contract.js";
+
+export { kColumns, kFullTurn };
 const kMiddle = kColumns / 2;
-const kNearest = 10;
-const kFarthest = 2047;
+const kNearest = 10; // render/projection.h's kNearestDistance
 const kScale = 10000; // projectionScale
 
 // ---------------------------------------------------------- numbers
