@@ -19,7 +19,7 @@ let changed = () => {};
 const style = document.createElement("style");
 style.textContent = `
   #rays-legend { list-style: none; margin: 6px 0; padding: 0; display: grid;
-                 grid-template-columns: repeat(auto-fill, minmax(180px, 1fr)); gap: 2px 10px;
+                 grid-template-columns: repeat(auto-fill, minmax(190px, 1fr)); gap: 1px 10px;
                  font-size: 12px; color: #bbb; }
   #rays-legend li { display: flex; align-items: center; gap: 6px; }
   #rays-legend .swatch { flex: none; width: 14px; height: 6px; border-radius: 2px; }

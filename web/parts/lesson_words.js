@@ -59,16 +59,16 @@ export const plainText = (parts) =>
 // these and the tests read them back from the map).
 export const kMarks = {
   floor: { colour: "#26262b", words: "open floor" },
-  wall: { colour: null, words: "a wall, in its texture's mean colour" },
-  player: { colour: "#ff4444", words: "the player; the white stroke the way they look" },
-  rays: { colour: "#ffec40", words: "rays of the frame, each to the wall its column shows" },
+  wall: { colour: null, words: "a wall (its texture's colour)" },
+  player: { colour: "#ff4444", words: "the player (white: the way they look)" },
+  rays: { colour: "#ffec40", words: "rays of the frame, to their walls" },
   column: { colour: "#44ffff", words: "the ray of the column taken apart" },
-  open: { colour: "#66ff66", words: "a grid line crossed where it is open" },
-  marked: { colour: "#ff7a00", words: "a grid line crossed where it borders a wall" },
-  xCrossing: { colour: "#ff99ff", words: "a crossing of a vertical line (x = …)" },
-  yCrossing: { colour: "#99ccff", words: "a crossing of a horizontal line (y = …)" },
-  hit: { colour: "#ffffff", words: "the nearer hit, the one the column shows" },
-  ahead: { colour: "#b388ff", words: "the distance straight ahead, for the fish-eye" },
+  open: { colour: "#66ff66", words: "a grid line crossed, open" },
+  marked: { colour: "#ff7a00", words: "a grid line crossed at a wall" },
+  xCrossing: { colour: "#ff99ff", words: "a crossing of a vertical line" },
+  yCrossing: { colour: "#99ccff", words: "a crossing of a horizontal line" },
+  hit: { colour: "#ffffff", words: "the nearer hit, the one shown" },
+  ahead: { colour: "#b388ff", words: "the distance straight ahead" },
 };
 // The legend in the order it is read, the marks of the step shown first.
 export const kLegendOrder = ["player", "rays", "column", "open", "marked", "xCrossing",
@@ -252,7 +252,8 @@ function walkStep(lines, caster, walk, k) {
   }
   const at = Math.max(1, Math.min(k, mine.length));
   const current = crossingWords(mine[at - 1]);
-  plain.push(` Crossing ${at} of ${mine.length}: `, ...current.plain);
+  const [first0, ...rest] = current.plain;
+  plain.push(` Crossing ${at} of ${mine.length}: `, first0.replace(/^The/, "the"), ...rest);
   if (at === mine.length && mine[at - 1].byte === 0) {
     plain.push(" The next line lies off the map: this walk finds no wall.");
   }
@@ -447,7 +448,7 @@ export function stepWords(step, crossing, d, walk, entry) {
           ? `At darkness ${d.darkness} (keypad + and −) the shade comes to 0: nothing is darkened.`
           : `At darkness ${d.darkness} (keypad + and −) each colour moves ${d.lowering} ` +
             `${d.lowering === 1 ? "step" : "steps"} down its ramp toward black (a colour that ` +
-            "would leave its ramp is drawn black): " +
+            "would leave its ramp is drawn in palette colour 2): " +
             (d.textured ? `${d.darkened} of the slice's ${d.rows} pixels changed.`
                         : "nothing is drawn."));
       }

@@ -78,8 +78,8 @@ export const rays = (function () {
     right: calc(var(--rays-width) + 12px + env(safe-area-inset-right)); }
   #rays h2 { font-size: 15px; margin: 0 0 6px; color: #fff; display: flex;
              justify-content: space-between; align-items: center; }
-  #rays-map { display: block; width: 100%; aspect-ratio: 1; background: #0b0b0d;
-              image-rendering: auto; }
+  #rays-map { display: block; width: min(100%, 42vh); margin: 0 auto; aspect-ratio: 1;
+              background: #0b0b0d; image-rendering: auto; }
   #rays-view { margin: 6px 0; font-family: ui-monospace, monospace; font-size: 12px; }
   #rays-bar, #rays-slow-bar, #rays-link-bar { display: flex; gap: 6px; align-items: center;
                                              margin: 6px 0; flex-wrap: wrap; }
