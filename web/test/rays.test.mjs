@@ -569,6 +569,26 @@ describe("the map's key and button", () => {
     assert.equal(bytes.filter((b) => b === "48").length, 1, ended.keys);
   });
 
+  test("the arrow keys within the lesson step it and never turn the walk", async () => {
+    const page = await session.open(support.withQuery(session.url, { map: "1", column: "100" }));
+    await page.waitForFunction(() => window.raywalkRays.state().detail !== null,
+                               { timeout: 30000 });
+    await page.focus("#lesson-next");
+    for (let k = 0; k < 3; k++) await page.keyboard.press("ArrowRight");
+    assert.equal((await state(page)).lesson.at, 3);
+    const frame = (await state(page)).view.frame;
+    await page.waitForFunction((f) => window.raywalkRays.state().view.frame > f + 10, {}, frame);
+    const { view } = await state(page);
+    assert.deepEqual([view.x, view.y, view.angle], [96, 96, 0], "the walk stood still");
+    // Outside the lesson the arrows walk as ever.
+    await page.focus("#canvas").catch(() => {});
+    await page.evaluate(() => document.activeElement?.blur());
+    await page.keyboard.down("ArrowRight");
+    await page.waitForFunction(() => window.raywalkRays.state().view.angle !== 0);
+    await page.keyboard.up("ArrowRight");
+    assert.equal((await state(page)).lesson.at, 3);
+  });
+
   test("X works in a scripted walk too, which hears no keys", async () => {
     const page = await session.open(support.withQuery(
         session.url, { keys: standing, passes: "1000000", fps: "70" }));
@@ -577,6 +597,40 @@ describe("the map's key and button", () => {
     await page.waitForFunction(() => window.raywalkRays.state().view !== null);
     assert.equal(await page.$eval("#rays", (e) => !e.hidden), true);
     await page.close();
+  });
+});
+
+describe("the lesson on a touch screen", () => {
+  test("a tap on Next and a swipe across the lesson go on; a swipe back goes back", async () => {
+    const page = await session.open(support.withQuery(session.url, { map: "1", column: "100" }), {
+      viewport: { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 },
+    });
+    await page.waitForFunction(() => window.raywalkRays.state().detail !== null,
+                               { timeout: 30000 });
+    const at = async () => (await state(page)).lesson.at;
+    assert.equal(await at(), 0);
+    await page.tap("#lesson-next");
+    assert.equal(await at(), 1);
+    const box = await page.$eval("#lesson-words", (e) => {
+      e.scrollIntoView();
+      const r = e.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    const swipe = async (dx) => {
+      await page.touchscreen.touchStart(box.x, box.y);
+      await page.touchscreen.touchMove(box.x + dx / 2, box.y + 4);
+      await page.touchscreen.touchMove(box.x + dx, box.y + 6);
+      await page.touchscreen.touchEnd();
+    };
+    await swipe(-120);
+    assert.equal(await at(), 2);
+    await swipe(120);
+    assert.equal(await at(), 1);
+    // Every control of the lesson a finger's size.
+    const small = await page.$$eval("#rays button:not(.lesson-number), #rays select", (all) =>
+      all.filter((e) => e.offsetParent !== null && e.getBoundingClientRect().height < 44)
+          .map((e) => e.id || e.textContent));
+    assert.deepEqual(small, []);
   });
 });
 
