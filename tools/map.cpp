@@ -7,7 +7,7 @@
 //                                          the program's own frame of that view
 //   raywalk-map columns FILE --view X,Y,ANGLE [--column N] [--data DIR]
 //                                          the frame caster's column table, or one
-//                                          column's walk line by line
+//                                          column taken apart
 //   raywalk-map maze OUT [--seed N]        the seeded maze as a world.map
 #include <cctype>
 #include <cerrno>
@@ -448,7 +448,8 @@ int main(int argc, char** argv) {
     viewOption(columnsCommand, "The view: from X,Y (world units) facing ANGLE (0..1919)");
     columnsCommand
         ->add_option("--column", column,
-                     "Only screen column N (0..319), as the casters walk it, line by line")
+                     "Only screen column N (0..319) taken apart: the lines the casters crossed, "
+                     "each caster's hit, the slice, the texture column and the shades")
         ->check(CLI::Range(0, kColumns - 1).description(""))
         ->type_name("N");
 
