@@ -22,6 +22,7 @@ style.textContent = `
                  grid-template-columns: repeat(auto-fill, minmax(190px, 1fr)); gap: 1px 10px;
                  font-size: 12px; color: #bbb; }
   #rays-legend li { display: flex; align-items: center; gap: 6px; }
+  #rays-legend li.step { color: #fff; font-weight: 600; }
   #rays-legend .swatch { flex: none; width: 14px; height: 6px; border-radius: 2px; }
   #rays-legend .swatch.walls { height: 10px; background: linear-gradient(90deg, #8a5a3c 0 33%,
                                #6c7a86 33% 66%, #5e7b3e 66%); }
@@ -101,6 +102,11 @@ const textureCanvas = $("lesson-texture");
 const stripFigure = $("lesson-strip-figure");
 const stripCanvas = $("lesson-strip");
 
+// The marks each step draws, bold in the legend while it is shown.
+const kStepMarks = [["player", "floor", "wall"], ["player", "column"],
+                    ["column", "open", "marked", "xCrossing"], ["column", "open", "marked", "yCrossing"],
+                    ["xCrossing", "yCrossing", "hit"], ["hit", "ahead"], ["hit"], ["hit"], ["hit"]];
+
 // The elements for the panel to place: the legend, and the lesson.
 export const legendElement = legend;
 export const lessonElement = root;
@@ -166,6 +172,8 @@ function show() {
   }));
   backButton.disabled = at === 0;
   nextButton.disabled = at === places.length - 1;
+  const marks = kStepMarks[p.step - 1];
+  for (const li of legend.children) li.classList.toggle("step", marks.includes(li.dataset.mark));
   showPictures(p.step);
 }
 

@@ -367,8 +367,8 @@ export function stepWords(step, crossing, d, walk, entry) {
       } else {
         plain.push("This ray points ", offDegrees(off),
                    "° off the middle. Were each column drawn by its own ray's length, a flat " +
-                   "wall would bulge toward the middle of the picture (the fish-eye); instead " +
-                   "the distance is measured straight ahead: ", `${length} × `,
+                   "wall would look bowed, tallest in the middle of the picture (the " +
+                   "fish-eye); instead the distance is measured straight ahead: ", `${length} × `,
                    rounded(ratio, 3, `${d.correction} / ${d.correctionMiddle}`),
                    ` (the cosine of the angle off the middle) = ${d.corrected} units: `);
       }
