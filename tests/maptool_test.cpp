@@ -2,6 +2,7 @@
 // and the one reader of both map forms that it shares with raywalk-assets --map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -504,6 +505,114 @@ TEST(MapColumns, AColumnWalksItsLinesInTheCastersOrder) {
         ASSERT_FALSE(won.empty());
         EXPECT_EQ(won.back().second, cast.hit.wall);
         EXPECT_EQ(won.back().first, (cast.hit.lines == kXLineWall ? cast.hitX : cast.hitY) >> 16);
+    }
+    world::UnloadWorld();
+}
+
+// A column taken apart: each line crossed names the cells the ray enters and
+// leaves there (both open on an open segment, one of them the segment's wall
+// on a marked one; the hit's cell a wall of the column's number);
+// each caster's hit, the slice, the texture column and the shades agree with
+// the column table and the hit that won. Columns of views toward each quarter
+// (mirrored and not, x-line and y-line hits, a slice cut to the screen).
+TEST(MapColumns, AColumnTakenApartAgreesWithTheColumnTable) {
+    MapFile map;
+    ASSERT_TRUE(ReadMapFile(DataMap(), &map));
+    struct Case {
+        int16_t x, y, angle;
+        int column;
+    };
+    for (const Case& c :
+         {Case{1000, 2000, 700, 0}, Case{1000, 2000, 700, 160}, Case{1000, 2000, 700, 319},
+          Case{1380, 560, 1760, 300}, Case{96, 96, 0, 160}, Case{96, 96, 480, 100},
+          Case{96, 96, 0, 0}, Case{1380, 560, 1200, 40}}) {
+        const std::string view =
+            std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.angle);
+        SCOPED_TRACE(view + " column " + std::to_string(c.column));
+        static ColumnCast casts[kColumns];
+        ASSERT_TRUE(CastViewColumns(map.cells, RAYWALK_DATA_DIR, c.x, c.y, c.angle, casts));
+        const ColumnEntry entry = columns[c.column];
+        const ColumnCast cast = casts[c.column];
+        const RunResult r = MapTool({"columns", DataMap(), "--view", view, "--column",
+                                     std::to_string(c.column), "--data", RAYWALK_DATA_DIR});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream lines(r.out);
+        std::map<std::string, std::string> notes; // "x-lines": the rest of its line
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("# ", 0) == 0) {
+                const size_t colon = line.find(": ");
+                if (colon != std::string::npos) {
+                    notes[line.substr(2, colon - 2)] = line.substr(colon + 2);
+                }
+                continue;
+            }
+            std::istringstream fields(line);
+            std::string caster, crossing, cells[2], values[2];
+            int at = 0, index = 0, byte = 0;
+            fields >> caster >> at >> crossing >> index >> byte >> cells[0] >> values[0] >>
+                cells[1] >> values[1];
+            bool marked = false;
+            for (int k = 0; k < 2; ++k) {
+                ASSERT_NE(cells[k], "-") << line; // the data map's border holds every ray
+                int cellColumn = 0, cellRow = 0;
+                ASSERT_EQ(std::sscanf(cells[k].c_str(), "%d,%d", &cellColumn, &cellRow), 2) << line;
+                const int cellValue = map.cells[static_cast<size_t>(cellRow * 64 + cellColumn)];
+                EXPECT_EQ(std::stoi(values[k]), cellValue) << line;
+                marked = marked || (byte != 0 && cellValue == byte);
+                if (byte == 0) {
+                    EXPECT_EQ(cellValue, 0) << line;
+                }
+            }
+            EXPECT_EQ(marked, byte != 0) << line;
+            // The cells lie on either side of the line crossed, in the crossing's row or column.
+            EXPECT_NE(cells[0], cells[1]) << line;
+        }
+        const bool xWon = cast.hit.lines == kXLineWall;
+        ASSERT_NE(cast.hit.lines, kNoWall);
+        const std::string won = notes[xWon ? "x-lines" : "y-lines"];
+        EXPECT_NE(won.find(" length " + std::to_string(cast.hit.length) + " distance " +
+                           std::to_string(cast.corrected)),
+                  std::string::npos)
+            << won;
+        int column = 0, row = 0;
+        ASSERT_EQ(std::sscanf(won.substr(won.find(" cell ") + 6).c_str(), "%d,%d", &column, &row),
+                  2)
+            << won;
+        EXPECT_EQ(map.cells[static_cast<size_t>(row * 64 + column)] & 63, entry.wall) << won;
+        const int h = wallHeight[entry.distIndex];
+        int distance = 0, quotient = 0, height = 0, step = 0, top = 0, bottom = 0;
+        ASSERT_EQ(std::sscanf(notes["slice"].c_str(),
+                              "distance %d quotient %d height %d step %d "
+                              "rows %d..%d",
+                              &distance, &quotient, &height, &step, &top, &bottom),
+                  6)
+            << notes["slice"];
+        EXPECT_EQ(distance, entry.distIndex);
+        EXPECT_EQ(quotient, 10000 / entry.distIndex);
+        EXPECT_EQ(height, h);
+        EXPECT_EQ(step, texStep[entry.distIndex]);
+        EXPECT_EQ(top, std::max(0, (200 - h) / 2));
+        EXPECT_EQ(bottom, std::min(199, top + h - 1));
+        int wall = 0, texColumn = 0, along = 0;
+        const std::string& texture = notes["texture"];
+        ASSERT_EQ(
+            std::sscanf(texture.c_str(), "wall %d column %d along %d", &wall, &texColumn, &along),
+            3)
+            << texture;
+        EXPECT_EQ(wall, entry.wall);
+        EXPECT_EQ(texColumn, entry.texColumn);
+        const int32_t hitAlong = xWon ? cast.hitY : cast.hitX;
+        EXPECT_EQ(along, (hitAlong >> 16) & 63);
+        EXPECT_EQ(texture.ends_with(" mirrored"), texColumn != along) << texture;
+        std::istringstream shades(notes["shade at darkness 0..7"]);
+        for (int darkness = 0; darkness < 8; ++darkness) {
+            int shade = -1;
+            shades >> shade;
+            EXPECT_EQ(shade, h <= 127 ? (127 - h) >> darkness : 0) << darkness;
+        }
+        const std::string correction = std::to_string(viewCorrection[c.column]) + " of " +
+                                       std::to_string(viewCorrection[160]) + " straight ahead";
+        EXPECT_EQ(notes["correction"], correction);
     }
     world::UnloadWorld();
 }

@@ -7,7 +7,7 @@
 //                                          the program's own frame of that view
 //   raywalk-map columns FILE --view X,Y,ANGLE [--column N] [--data DIR]
 //                                          the frame caster's column table, or one
-//                                          column's walk line by line
+//                                          column taken apart
 //   raywalk-map maze OUT [--seed N]        the seeded maze as a world.map
 #include <cctype>
 #include <cerrno>
@@ -26,6 +26,7 @@
 #include "world/dataset.h"
 #include "world/files.h"
 #include "world/mapview.h"
+#include "world/mapwork.h"
 #include "world/maze.h"
 #include "world/worldmap.h"
 
@@ -176,32 +177,70 @@ const char* LinesName(WallLines lines) {
     return lines == kXLineWall ? "x" : lines == kYLineWall ? "y" : "-";
 }
 
+// One caster's hit as ColumnWalk prints it.
+void PrintCasterPart(const char* name, const CasterPart& part) {
+    if (!part.cast) {
+        std::printf("# %s-lines: not cast\n", name);
+    } else if (part.byte == 0) {
+        std::printf("# %s-lines: no wall\n", name);
+    } else {
+        std::printf("# %s-lines: hit %d at %s byte %d cell %d,%d factor %d length %d distance %u\n",
+                    name, part.line, Fixed(part.cross).c_str(), part.byte, part.cellColumn,
+                    part.cellRow, part.factor, part.length, static_cast<unsigned>(part.corrected));
+    }
+}
+
 // One column's casting, as the casters walk it: every x-line crossed, then
-// every y-line (the frame caster casts in that order), each with the cell
-// whose segment it read and what it found; then which hit won.
-int ColumnWalk(const MapPicture& view, const ColumnCast& cast, int column) {
+// every y-line (the frame caster casts in that order), each with the grid
+// byte it read and the cell the ray enters there; then what each caster hit,
+// the column's view correction, the slice, the texture column, the shade at
+// each darkness, and last which hit won.
+int ColumnWalk(const MapFile& map, const MapPicture& view, const ColumnCast& cast, int column) {
     const int16_t x = view.viewX, y = view.viewY, angle = cast.angle;
+    static ColumnParts parts;
+    const ColumnEntry& entry = columns[column];
+    TakeColumnApart(x, y, 0, column, cast, entry, &parts);
     std::printf("# column %d of the view from %d,%d facing %d: ray angle %d (%.4f degrees)\n",
                 column, x, y, view.viewAngle, angle, angle * 360.0 / kFullTurn);
     // INDEX is the byte of xzWalls (x-lines: 64 * row + line / 64) or yzWalls
-    // (y-lines: line + column) the caster read; BYTE what it found there.
-    std::printf("# CASTER LINE CROSSING INDEX BYTE\n");
-    static CasterWalk walk;
-    const auto print = [](const char* caster, const CasterWalk& steps) {
-        for (int i = 0; i < steps.count; ++i) {
-            const LineCrossing& c = steps.crossings[i];
-            std::printf("%s %d %s %d %d\n", caster, c.line, Fixed(c.cross).c_str(), c.index,
-                        c.byte);
+    // (y-lines: line + column) the caster read, BYTE what it found there, INTO
+    // the cell the ray enters there and FROM the cell it leaves, each with the
+    // map's VALUE of it (- - off the map).
+    std::printf("# CASTER LINE CROSSING INDEX BYTE INTO VALUE FROM VALUE\n");
+    for (const bool xLines : {true, false}) {
+        const CasterWalk& walk = xLines ? parts.xWalk : parts.yWalk;
+        for (int i = 0; i < walk.count; ++i) {
+            const LineCrossing& c = walk.crossings[i];
+            std::printf("%s %d %s %d %d", xLines ? "x" : "y", c.line, Fixed(c.cross).c_str(),
+                        c.index, c.byte);
+            for (const bool into : {true, false}) {
+                int16_t cellColumn = -1, cellRow = -1;
+                CrossingCell(xLines, into, c.line, c.cross, RayForward(xLines, angle), &cellColumn,
+                             &cellRow);
+                if (cellColumn < 0) {
+                    std::printf(" - -");
+                } else {
+                    std::printf(" %d,%d %d", cellColumn, cellRow,
+                                map.cells[static_cast<size_t>(cellRow * kMapSide + cellColumn)]);
+                }
+            }
+            std::printf("\n");
         }
-    };
-    if (angle != kQuarterTurn && angle != kThreeQuarterTurn) {
-        TraceXLines(x, y, angle, &walk);
-        print("x", walk);
     }
-    if (angle != 0 && angle != kHalfTurn) {
-        TraceYLines(x, y, angle, &walk);
-        print("y", walk);
+    PrintCasterPart("x", parts.x);
+    PrintCasterPart("y", parts.y);
+    std::printf("# correction: %d of %d straight ahead\n", parts.correction,
+                parts.correctionMiddle);
+    std::printf("# slice: distance %d quotient %d height %d step %d rows %d..%d texels %d..%d\n",
+                entry.distIndex, parts.quotient, parts.height, parts.step, parts.span.top,
+                parts.span.top + parts.span.rows - 1, parts.firstTexel, parts.lastTexel);
+    std::printf("# texture: wall %d column %d along %d%s\n", entry.wall, entry.texColumn,
+                parts.texAlong, parts.mirrored ? " mirrored" : "");
+    std::printf("# shade at darkness 0..7:");
+    for (const uint16_t shade : parts.shadeAt) {
+        std::printf(" %u", static_cast<unsigned>(shade));
     }
+    std::printf("\n");
     std::printf("# hit: %s at %s,%s length %d distance %u\n", LinesName(cast.hit.lines),
                 Fixed(cast.hitX).c_str(), Fixed(cast.hitY).c_str(), cast.hit.length,
                 static_cast<unsigned>(cast.corrected));
@@ -222,7 +261,7 @@ int Columns(const std::string& file, const std::string& data, const std::string&
         return 1;
     }
     if (column >= 0) {
-        return ColumnWalk(picture, casts[column], column);
+        return ColumnWalk(map, picture, casts[column], column);
     }
     std::printf("# %s seen from %d,%d facing %d: COLUMN WALL TEXCOLUMN DISTINDEX HEIGHT ANGLE "
                 "LINES HITX HITY DISTANCE\n",
@@ -389,7 +428,8 @@ int main(int argc, char** argv) {
     viewOption(columnsCommand, "The view: from X,Y (world units) facing ANGLE (0..1919)");
     columnsCommand
         ->add_option("--column", column,
-                     "Only screen column N (0..319), as the casters walk it, line by line")
+                     "Only screen column N (0..319) taken apart: the lines the casters crossed, "
+                     "each caster's hit, the slice, the texture column and the shades")
         ->check(CLI::Range(0, kColumns - 1).description(""))
         ->type_name("N");
 

@@ -1,11 +1,12 @@
-// page_map.cpp: what the page's map panel (web/rays.js) reads of the engine.
+// page_map.cpp: what the page's map panel (web/parts/rays.js) reads of the engine.
 //
 // The panel shows the frame on the canvas from above: the view it was cast
 // from, its 320 rays as the frame caster cast them, and any one screen column
 // taken apart, each line its casters crossed in turn. Every number comes from
 // the engine's own code run again on the frame's view: CastColumnsNoting (the
-// frame's own column loop), TraceXLines and TraceYLines (the casters' own
-// walks), the projection tables and the renderer's shade. The frame's casting
+// frame's own column loop), and TakeColumnApart (world/mapwork.h, which
+// raywalk-map columns --column prints): TraceXLines and TraceYLines (the
+// casters' own walks), the projection tables and the renderer's shade. The frame's casting
 // and drawing are not touched: while the panel is closed nothing here runs,
 // and while it is open the frame hook notes the view of each frame shown.
 //
@@ -21,11 +22,13 @@
 #include "init/tables.h"
 #include "pictures/bitmaps.h"
 #include "platform/platform.h"
+#include "platform/web.h"
 #include "raycast/casters.h"
 #include "raycast/frame.h"
 #include "render/projection.h"
 #include "render/renderer.h"
 #include "view/view.h"
+#include "world/mapwork.h"
 
 namespace {
 
@@ -38,13 +41,17 @@ int32_t shownView[kShown];
 // The program's own frame hook, called after the view is noted.
 void (*programHook)(uint64_t) = nullptr;
 
-void NoteShownView(uint64_t frame) {
+void NoteView(uint64_t frame) {
     shownView[kShownNoted] = 1;
     shownView[kShownFrame] = static_cast<int32_t>(frame & 0x7FFFFFFF);
     shownView[kShownX] = playerX;
     shownView[kShownY] = playerY;
     shownView[kShownAngle] = playerAngle;
     shownView[kShownDarkness] = darkness;
+}
+
+void NoteShownView(uint64_t frame) {
+    NoteView(frame);
     if (programHook != nullptr) {
         programHook(frame);
     }
@@ -103,10 +110,11 @@ enum CastField {
 };
 int32_t castTable[kColumns * kCastFields];
 
-// One caster's walk for a column taken apart: whether it was cast (not along
-// its lines), its result byte, the line and crossing of its hit, the ray's
-// length to it, that length corrected for the column, and the cell behind the
-// segment it hit (the cell the ray enters there; -1, -1 off the map).
+// One caster's part in a column taken apart (CasterPart): whether it was
+// cast (not along its lines), its result byte, the line and crossing of its
+// hit, the ray's length to it, that length corrected for the column, the cell
+// behind the segment it hit (the cell the ray enters there; -1, -1 off the
+// map) and the distance factor of the ray's angle.
 enum CasterField {
     kCasterCast,
     kCasterByte,
@@ -116,10 +124,11 @@ enum CasterField {
     kCasterCorrected,
     kCasterCellColumn,
     kCasterCellRow,
+    kCasterFactor,
     kCasterFields
 };
 
-// A column taken apart.
+// A column taken apart (ColumnParts).
 enum ColumnField {
     kColumnIndex,
     kColumnAngle,
@@ -144,105 +153,41 @@ enum ColumnField {
     kColumnDarkened,   // screen rows drawn in another colour than at shade 0
     kColumnXCaster,    // kCasterFields for the x-lines, then for the y-lines
     kColumnYCaster = kColumnXCaster + kCasterFields,
-    kColumnFields = kColumnYCaster + kCasterFields
+    kColumnCorrection = kColumnYCaster + kCasterFields, // viewCorrection[column]
+    kColumnCorrectionMiddle,                            // viewCorrection[160], a ray straight ahead
+    kColumnQuotient, // projectionScale / distIndex, before it is made even
+    kColumnTexAlong, // the hit's offset along its face (0..63)
+    kColumnMirrored, // 1 when the texture column is that offset mirrored
+    kColumnShadeAt,  // the shade at darkness 0..7
+    kColumnFields = kColumnShadeAt + 8
 };
 int32_t columnTable[kColumnFields];
 
 // A walk line by line: the number of lines, then for each the caster (1 x, 2
-// y), the line, the 16.16 crossing along it, the grid index read and the byte
-// found there.
-constexpr int kWalkFields = 5;
+// y), the line, the 16.16 crossing along it, the grid index read, the byte
+// found there, the cell the ray enters there and the cell it leaves (each
+// column, row and the map's value of it; -1, -1, -1 off the map).
+constexpr int kWalkFields = 11;
 int32_t walkTable[1 + 2 * kMaxCrossings * kWalkFields];
-CasterWalk xWalk, yWalk;
 
-// The cell a caster's hit segment leads into along the ray.
-void HitCell(bool xLines, int16_t line, int32_t cross, bool forward, int32_t* fields) {
-    const int32_t along = (cross >> 16) >> 6;
-    const int32_t across = (line >> 6) - (forward ? 0 : 1);
-    int32_t column = xLines ? across : along;
-    int32_t row = xLines ? along : across;
-    if (column < 0 || column >= kMapSide || row < 0 || row >= kMapSide) {
-        column = row = -1;
-    }
-    fields[kCasterCellColumn] = column;
-    fields[kCasterCellRow] = row;
-}
+// The strip of the column taken apart, row by row: the number of rows, then
+// for each the screen row, the texel row, the texel and the colours drawn at
+// shade 0 and at the column's shade.
+constexpr int kStripFields = 5;
+int32_t stripTable[1 + kScreenHeight * kStripFields];
 
-// Both walks of column `i`'s ray from the cast view, through the casters'
-// own loops; the hit record is put back by the caller.
-void TraceColumn(int i) {
-    const int16_t angle = casts[i].angle;
-    xWalk.count = yWalk.count = 0;
-    int32_t* xFields = &columnTable[kColumnXCaster];
-    int32_t* yFields = &columnTable[kColumnYCaster];
-    std::memset(xFields, 0, sizeof(int32_t) * 2 * kCasterFields);
-    xFields[kCasterCellColumn] = xFields[kCasterCellRow] = -1;
-    yFields[kCasterCellColumn] = yFields[kCasterCellRow] = -1;
-    if (angle != kQuarterTurn && angle != kThreeQuarterTurn) {
-        xFields[kCasterCast] = 1;
-        const uint8_t byte = TraceXLines(castX, castY, angle, &xWalk);
-        xFields[kCasterByte] = byte;
-        if (byte != 0) {
-            xFields[kCasterLine] = xLineHitX;
-            xFields[kCasterCross] = xLineHitY;
-            const int32_t length = RayLength(xLineHitX, castX, xDistTable[angle]);
-            xFields[kCasterLength] = length;
-            xFields[kCasterCorrected] =
-                static_cast<int32_t>(CorrectedDistance(length, viewCorrection[i]));
-            HitCell(true, xLineHitX, xLineHitY, angle < kQuarterTurn || angle > kThreeQuarterTurn,
-                    xFields);
-        }
-    }
-    if (angle != 0 && angle != kHalfTurn) {
-        yFields[kCasterCast] = 1;
-        const uint8_t byte = TraceYLines(castX, castY, angle, &yWalk);
-        yFields[kCasterByte] = byte;
-        if (byte != 0) {
-            yFields[kCasterLine] = yLineHitY;
-            yFields[kCasterCross] = yLineHitX;
-            const int32_t length = RayLength(yLineHitY, castY, yDistTable[angle]);
-            yFields[kCasterLength] = length;
-            yFields[kCasterCorrected] =
-                static_cast<int32_t>(CorrectedDistance(length, viewCorrection[i]));
-            HitCell(false, yLineHitY, yLineHitX, angle < kHalfTurn, yFields);
-        }
-    }
-}
+ColumnParts parts;
 
-// The strip of column `i` as the renderer draws it at the view's darkness.
-void TakeStripApart(int i) {
-    const ColumnEntry& entry = castColumns[i];
-    const int16_t d = entry.distIndex;
-    const int16_t height = wallHeight[d];
-    const int32_t step = texStep[d];
-    const StripSpan span = SliceSpan(height, step);
-    const uint16_t shade = ColumnShade(height, castDarkness);
-    columnTable[kColumnHeight] = height;
-    columnTable[kColumnStep] = step;
-    columnTable[kColumnTop] = span.top;
-    columnTable[kColumnRows] = span.rows;
-    columnTable[kColumnFirstTexel] = span.pos >> 16;
-    columnTable[kColumnLastTexel] =
-        static_cast<int32_t>((static_cast<uint32_t>(span.pos) +
-                              static_cast<uint32_t>(step) * static_cast<uint32_t>(span.rows - 1)) >>
-                             16);
-    columnTable[kColumnShade] = shade;
-    columnTable[kColumnLowering] = shade / 3;
-    const bool textured = entry.wall > 0 && entry.wall <= kWallTextures &&
-                          wallTextures[entry.wall] != nullptr && entry.texColumn >= 0 &&
-                          entry.texColumn < kTextureSide;
-    columnTable[kColumnTexture] = textured ? 1 : 0;
-    int32_t darkened = 0;
-    if (textured) {
-        const uint8_t* texels = wallTextures[entry.wall] + kTextureSide * entry.texColumn;
-        uint32_t pos = static_cast<uint32_t>(span.pos);
-        for (int16_t row = 0; row < span.rows; ++row) {
-            const uint8_t texel = texels[pos >> 16];
-            darkened += ShadeTexel(texel, shade) != ShadeTexel(texel, 0) ? 1 : 0;
-            pos += static_cast<uint32_t>(step);
-        }
-    }
-    columnTable[kColumnDarkened] = darkened;
+void WriteCaster(const CasterPart& part, int32_t* fields) {
+    fields[kCasterCast] = part.cast ? 1 : 0;
+    fields[kCasterByte] = part.byte;
+    fields[kCasterLine] = part.line;
+    fields[kCasterCross] = part.cross;
+    fields[kCasterLength] = part.length;
+    fields[kCasterCorrected] = static_cast<int32_t>(part.corrected);
+    fields[kCasterCellColumn] = part.cellColumn;
+    fields[kCasterCellRow] = part.cellRow;
+    fields[kCasterFactor] = part.factor;
 }
 
 bool Ready() {
@@ -254,11 +199,16 @@ bool Ready() {
 // The panel follows the frames shown (on: 1) or stops (0). Returns the view
 // of the latest frame shown (kShown values; noted 0 until a frame has been
 // shown since the panel began to follow).
-extern "C" const int32_t* RaywalkMapFollow(int on) {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapFollow(int on) {
     if (on != 0 && frameShownHook != NoteShownView) {
         programHook = frameShownHook;
         frameShownHook = NoteShownView;
         shownView[kShownNoted] = 0;
+        // A frame held (a walk watched, paused) is the frame on the canvas, and the
+        // program's state is still its view: noted now, as no other frame may come.
+        if (uint64_t frame = 0; WebHeldFrame(&frame)) {
+            NoteView(frame);
+        }
     } else if (on == 0 && frameShownHook == NoteShownView) {
         frameShownHook = programHook;
         programHook = nullptr;
@@ -267,13 +217,13 @@ extern "C" const int32_t* RaywalkMapFollow(int on) {
 }
 
 // The map's 4096 cells, row by row, or null before the map is read.
-extern "C" const uint8_t* RaywalkMapCells() {
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* RaywalkMapCells() {
     return Ready() ? map : nullptr;
 }
 
 // The colour each wall number stands for on the map, 0xRRGGBB: the mean of
 // its texture through the palette; -1 for a number without a texture.
-extern "C" const int32_t* RaywalkMapColours() {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapColours() {
     static int32_t colours[kWallTextures + 1];
     colours[0] = -1;
     for (int wall = 1; wall <= kWallTextures; ++wall) {
@@ -297,7 +247,7 @@ extern "C" const int32_t* RaywalkMapColours() {
 
 // Casts the frame of the latest frame shown again, as the frame caster cast
 // it: kCastFields values a column, or null when no frame has been noted.
-extern "C" const int32_t* RaywalkMapCast() {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapCast() {
     if (shownView[kShownNoted] == 0 || !Ready()) {
         return nullptr;
     }
@@ -332,14 +282,13 @@ extern "C" const int32_t* RaywalkMapCast() {
 
 // Column `i` (0..319) of the last cast taken apart: kColumnFields values, or
 // null before a cast or for a column off the screen.
-extern "C" const int32_t* RaywalkMapColumn(int i) {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapColumn(int i) {
     if (i < 0 || i >= kColumns || !castDone || !Ready()) {
         return nullptr;
     }
-    Keep();
-    TraceColumn(i);
-    PutBack();
     const ColumnCast& cast = casts[i];
+    const ColumnEntry& entry = castColumns[i];
+    TakeColumnApart(castX, castY, castDarkness, i, cast, entry, &parts);
     columnTable[kColumnIndex] = i;
     columnTable[kColumnAngle] = cast.angle;
     columnTable[kColumnX] = castX;
@@ -348,30 +297,97 @@ extern "C" const int32_t* RaywalkMapColumn(int i) {
     columnTable[kColumnDarkness] = castDarkness;
     columnTable[kColumnLines] = cast.hit.lines;
     columnTable[kColumnCorrected] = static_cast<int32_t>(cast.corrected);
-    columnTable[kColumnDistIndex] = castColumns[i].distIndex;
-    columnTable[kColumnWall] = castColumns[i].wall;
-    columnTable[kColumnTexColumn] = castColumns[i].texColumn;
-    TakeStripApart(i);
+    columnTable[kColumnDistIndex] = entry.distIndex;
+    columnTable[kColumnWall] = entry.wall;
+    columnTable[kColumnTexColumn] = entry.texColumn;
+    columnTable[kColumnTexture] = parts.textured ? 1 : 0;
+    columnTable[kColumnHeight] = parts.height;
+    columnTable[kColumnStep] = parts.step;
+    columnTable[kColumnTop] = parts.span.top;
+    columnTable[kColumnRows] = parts.span.rows;
+    columnTable[kColumnFirstTexel] = parts.firstTexel;
+    columnTable[kColumnLastTexel] = parts.lastTexel;
+    columnTable[kColumnShade] = parts.shade;
+    columnTable[kColumnLowering] = parts.shade / 3;
+    columnTable[kColumnDarkened] = parts.darkened;
+    WriteCaster(parts.x, &columnTable[kColumnXCaster]);
+    WriteCaster(parts.y, &columnTable[kColumnYCaster]);
+    columnTable[kColumnCorrection] = parts.correction;
+    columnTable[kColumnCorrectionMiddle] = parts.correctionMiddle;
+    columnTable[kColumnQuotient] = parts.quotient;
+    columnTable[kColumnTexAlong] = parts.texAlong;
+    columnTable[kColumnMirrored] = parts.mirrored ? 1 : 0;
+    for (int shift = 0; shift < 8; ++shift) {
+        columnTable[kColumnShadeAt + shift] = parts.shadeAt[shift];
+    }
     return columnTable;
 }
 
 // The lines the casters crossed for the column RaywalkMapColumn took apart
 // last, x-lines first, in the order they crossed them.
-extern "C" const int32_t* RaywalkMapWalk() {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapWalk() {
     int32_t* out = walkTable + 1;
     int32_t count = 0;
-    for (const CasterWalk* walk : {&xWalk, &yWalk}) {
+    const int16_t angle = castDone ? casts[columnTable[kColumnIndex]].angle : 0;
+    for (const CasterWalk* walk : {&parts.xWalk, &parts.yWalk}) {
+        const bool xLines = walk == &parts.xWalk;
+        const bool forward = RayForward(xLines, angle);
         for (int k = 0; k < walk->count; ++k) {
             const LineCrossing& c = walk->crossings[k];
-            out[0] = walk == &xWalk ? kXLineWall : kYLineWall;
+            out[0] = xLines ? kXLineWall : kYLineWall;
             out[1] = c.line;
             out[2] = c.cross;
             out[3] = c.index;
             out[4] = c.byte;
+            for (const bool into : {true, false}) {
+                int16_t column = -1, row = -1;
+                CrossingCell(xLines, into, c.line, c.cross, forward, &column, &row);
+                int32_t* cell = out + (into ? 5 : 8);
+                cell[0] = column;
+                cell[1] = row;
+                cell[2] = column >= 0 ? map[row * kMapSide + column] : -1;
+            }
             out += kWalkFields;
             ++count;
         }
     }
     walkTable[0] = count;
     return walkTable;
+}
+
+// The strip of the column RaywalkMapColumn took apart last, row by row (no
+// rows where its wall has no texture).
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapStrip() {
+    int32_t* out = stripTable + 1;
+    const int16_t rows = parts.textured ? parts.span.rows : 0;
+    for (int16_t k = 0; k < rows; ++k) {
+        const StripRow& row = parts.rows[k];
+        out[0] = parts.span.top + k;
+        out[1] = row.texelRow;
+        out[2] = row.texel;
+        out[3] = row.plain;
+        out[4] = row.shaded;
+        out += kStripFields;
+    }
+    stripTable[0] = rows;
+    return stripTable;
+}
+
+// The palette shown, 256 colours 0xRRGGBB.
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapPalette() {
+    static int32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        colours[i] = DacTo8Bit(vgaDac[3 * i]) << 16 | DacTo8Bit(vgaDac[3 * i + 1]) << 8 |
+                     DacTo8Bit(vgaDac[3 * i + 2]);
+    }
+    return colours;
+}
+
+// Wall `wall`'s texture, 64 x 64 palette indices column by column (texel row
+// r of texture column t is byte 64 t + r), or null for a number without one.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* RaywalkMapTexture(int wall) {
+    if (wall < 1 || wall > kWallTextures || !Ready()) {
+        return nullptr;
+    }
+    return wallTextures[wall];
 }

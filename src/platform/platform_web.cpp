@@ -18,7 +18,7 @@
 // page hashes frames. A hidden page does not give the turn back until it is
 // shown again: the walk pauses where it is.
 //
-// The page (web/shell.html) owns everything the browser does: the canvas,
+// The page (web/page/) owns everything the browser does: the canvas,
 // fullscreen, downloads, the console panel, the frame hashes. This file calls
 // it through the `raywalkPage` object that the page hands to the module.
 //
@@ -271,6 +271,8 @@ void Pause(double ms) {
 // turn every kHoldMs, the frame on the canvas.
 constexpr double kHoldMs = 15.0;
 
+bool holding = false; // in Hold's wait
+
 void Hold() {
     while (webHoldHook != nullptr && webHoldHook()) {
         if (graphics && framePending) {
@@ -278,7 +280,9 @@ void Hold() {
         }
         const bool draw = graphics && drawPending;
         drawPending = false;
+        holding = true;
         PageYield(kHoldMs, draw ? 1 : 0, static_cast<double>(FramesShown()));
+        holding = false;
         sliceStart = PaceClock::now();
     }
 }
@@ -286,6 +290,14 @@ void Hold() {
 } // namespace
 
 // ---------------------------------------------------------------- interface
+
+bool WebHeldFrame(uint64_t* frame) {
+    if (!holding || FramesShown() == 0) {
+        return false;
+    }
+    *frame = FramesShown() - 1;
+    return true;
+}
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);

@@ -1,4 +1,5 @@
-// mapwork.cpp: the engine's frame of a view, and reachability.
+// mapwork.cpp: the engine's frame of a view, a column of it taken apart, and
+// reachability.
 #include "world/mapwork.h"
 
 #include <cerrno>
@@ -120,4 +121,101 @@ std::vector<UnreachableRegion> FindUnreachableRegions(const uint8_t* cells,
         *regionOfCell = std::move(region);
     }
     return regions;
+}
+
+bool RayForward(bool xLines, int16_t angle) {
+    return xLines ? angle < kQuarterTurn || angle > kThreeQuarterTurn : angle < kHalfTurn;
+}
+
+void CrossingCell(bool xLines, bool into, int16_t line, int32_t cross, bool forward,
+                  int16_t* column, int16_t* row) {
+    const int32_t along = (cross >> 16) >> 6;
+    const int32_t across = (line >> 6) - (forward == into ? 0 : 1);
+    const int32_t c = xLines ? across : along;
+    const int32_t r = xLines ? along : across;
+    const bool inside = c >= 0 && c < kMapSide && r >= 0 && r < kMapSide;
+    *column = static_cast<int16_t>(inside ? c : -1);
+    *row = static_cast<int16_t>(inside ? r : -1);
+}
+
+namespace {
+
+// One caster's walk of the column's ray through the caster's own loop, and
+// its hit.
+void TakeCasterApart(bool xLines, int16_t x, int16_t y, int16_t angle, int column, CasterPart* part,
+                     CasterWalk* walk) {
+    *part = CasterPart{};
+    part->cellColumn = part->cellRow = -1;
+    walk->count = 0;
+    const bool along = xLines ? angle == kQuarterTurn || angle == kThreeQuarterTurn
+                              : angle == 0 || angle == kHalfTurn;
+    if (along) {
+        return;
+    }
+    part->cast = true;
+    part->byte = xLines ? TraceXLines(x, y, angle, walk) : TraceYLines(x, y, angle, walk);
+    if (part->byte == 0) {
+        return;
+    }
+    part->line = xLines ? xLineHitX : yLineHitY;
+    part->cross = xLines ? xLineHitY : yLineHitX;
+    part->factor = xLines ? xDistTable[angle] : yDistTable[angle];
+    part->length = RayLength(part->line, xLines ? x : y, part->factor);
+    part->corrected = CorrectedDistance(part->length, viewCorrection[column]);
+    CrossingCell(xLines, true, part->line, part->cross, RayForward(xLines, angle),
+                 &part->cellColumn, &part->cellRow);
+}
+
+} // namespace
+
+void TakeColumnApart(int16_t x, int16_t y, int16_t shift, int column, const ColumnCast& cast,
+                     const ColumnEntry& entry, ColumnParts* parts) {
+    const int16_t xHitX = xLineHitX, yHitY = yLineHitY;
+    const int32_t xHitY = xLineHitY, yHitX = yLineHitX;
+    TakeCasterApart(true, x, y, cast.angle, column, &parts->x, &parts->xWalk);
+    TakeCasterApart(false, x, y, cast.angle, column, &parts->y, &parts->yWalk);
+    xLineHitX = xHitX;
+    xLineHitY = xHitY;
+    yLineHitY = yHitY;
+    yLineHitX = yHitX;
+
+    parts->correction = viewCorrection[column];
+    parts->correctionMiddle = viewCorrection[kColumns / 2];
+    const int16_t d = entry.distIndex;
+    parts->quotient = static_cast<int16_t>(projectionScale / d);
+    parts->height = wallHeight[d];
+    parts->step = texStep[d];
+    parts->span = SliceSpan(parts->height, parts->step);
+    const uint32_t pos = static_cast<uint32_t>(parts->span.pos);
+    const uint32_t step = static_cast<uint32_t>(parts->step);
+    parts->firstTexel = static_cast<int16_t>(pos >> 16);
+    parts->lastTexel =
+        static_cast<int16_t>((pos + step * static_cast<uint32_t>(parts->span.rows - 1)) >> 16);
+    // The hit's offset along its face: the integer part of the crossing along
+    // the line, within its 64 units.
+    const int32_t along = cast.hit.lines == kXLineWall ? cast.hitY : cast.hitX;
+    parts->texAlong = static_cast<int16_t>((static_cast<uint32_t>(along) >> 16) & 63);
+    parts->mirrored = cast.hit.lines != kNoWall && entry.texColumn != parts->texAlong;
+    for (int16_t s = 0; s < 8; ++s) {
+        parts->shadeAt[s] = ColumnShade(parts->height, s);
+    }
+    parts->shade = ColumnShade(parts->height, shift);
+    parts->textured = entry.wall > 0 && entry.wall <= kWallTextures &&
+                      wallTextures[entry.wall] != nullptr && entry.texColumn >= 0 &&
+                      entry.texColumn < kTextureSide;
+    parts->darkened = 0;
+    if (!parts->textured) {
+        return;
+    }
+    const uint8_t* texels = wallTextures[entry.wall] + kTextureSide * entry.texColumn;
+    uint32_t at = pos;
+    for (int16_t row = 0; row < parts->span.rows; ++row) {
+        StripRow& strip = parts->rows[row];
+        strip.texelRow = static_cast<int16_t>(at >> 16);
+        strip.texel = texels[at >> 16];
+        strip.plain = ShadeTexel(strip.texel, 0);
+        strip.shaded = ShadeTexel(strip.texel, parts->shade);
+        parts->darkened = static_cast<int16_t>(parts->darkened + (strip.plain != strip.shaded));
+        at += step;
+    }
 }

@@ -1,13 +1,18 @@
 // mapwork.h: what the world-making code does with a map in the page as in the
 // tools: the engine's own frame of a view of it (raywalk-map frame, and the
-// page's workshop's live view) and the open cells a walk from the start
-// cannot reach. Engine code alone (no libpng),
+// page's workshop's live view), one screen column of a cast view taken apart
+// (raywalk-map columns --column, and the page's map panel) and the open cells
+// a walk from the start cannot reach. Engine code alone (no libpng),
 // so that the page's build takes it too.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "raycast/casters.h"
+#include "raycast/frame.h"
+#include "render/renderer.h"
 
 // The engine's tables from `dataDir` and `cells` (4096 bytes, column + 64 *
 // row) as its map and wall grids, the player at (x, y) facing `angle`: what
@@ -36,3 +41,73 @@ struct UnreachableRegion {
 };
 std::vector<UnreachableRegion> FindUnreachableRegions(const uint8_t* cells,
                                                       std::vector<int>* regionOfCell = nullptr);
+
+// One caster's part in a column taken apart: whether it was cast (not along
+// its lines), its result (the grid byte of its hit, 0 for none) and, for a
+// hit, the line and the 16.16 crossing along it, the distance factor of the
+// ray's angle (xDistTable or yDistTable), the ray's length to the hit
+// (RayLength), that length corrected for the column (CorrectedDistance) and
+// the cell the ray enters there (-1, -1 off the map).
+struct CasterPart {
+    bool cast;
+    uint8_t byte;
+    int16_t line;
+    int32_t cross;
+    int32_t factor;
+    int32_t length;
+    uint32_t corrected;
+    int16_t cellColumn, cellRow;
+};
+
+// One row of a column's strip as the renderer draws it: the texel row read,
+// the texel, and the colour drawn at shade 0 and at the column's shade.
+struct StripRow {
+    int16_t texelRow;
+    uint8_t texel;
+    uint8_t plain;
+    uint8_t shaded;
+};
+
+// A screen column of a cast view taken apart, from the frame caster's cast of
+// it (cast, entry) and the engine's tables: both casters' walks and hits; the
+// view correction of the column and of the middle column (a ray straight
+// ahead); the projection's quotient (projectionScale / distIndex, before it is
+// made even), the slice's height, texture step and span, the texel rows of its
+// first and last screen rows; the hit's offset along its wall face (the
+// crossing's integer part & 63) and whether the texture column is that offset
+// mirrored; the shade at each darkness 0..7 and at `shift`; and, where the
+// wall has a texture (textured), every row of the strip and how many of them
+// the shade darkened (drawn in another colour than at shade 0).
+struct ColumnParts {
+    CasterPart x, y;
+    CasterWalk xWalk, yWalk;
+    int32_t correction;
+    int32_t correctionMiddle;
+    int16_t quotient;
+    int16_t height;
+    int32_t step;
+    StripSpan span;
+    int16_t firstTexel, lastTexel;
+    int16_t texAlong;
+    bool mirrored;
+    uint16_t shadeAt[8];
+    uint16_t shade;
+    bool textured;
+    int16_t darkened;
+    StripRow rows[200];
+};
+
+// Takes screen column `column` of the view from (x, y) apart, the casters'
+// walks traced again over the map and grids loaded; the hit record is left as
+// it was found.
+void TakeColumnApart(int16_t x, int16_t y, int16_t shift, int column, const ColumnCast& cast,
+                     const ColumnEntry& entry, ColumnParts* parts);
+// Whether a ray along `angle` goes toward larger x (xLines) or larger y.
+bool RayForward(bool xLines, int16_t angle);
+// The cell a ray enters (`into`) or leaves where it crosses `line` (x-lines
+// or y-lines) at the 16.16 `cross`, going toward larger x (or y) or not; -1,
+// -1 off the map. A marked segment borders a wall on one side or the other:
+// a caster sees only its own lines, so it may cross a segment marked by the
+// cell it leaves, beyond a wall of the other lines.
+void CrossingCell(bool xLines, bool into, int16_t line, int32_t cross, bool forward,
+                  int16_t* column, int16_t* row);

@@ -1,11 +1,12 @@
-// rays.test.mjs: the page's map panel (web/rays.js) in Debian's Chromium,
+// rays.test.mjs: the page's map panel (web/parts/rays.js) in Debian's Chromium,
 // held to raywalk-map columns and raywalk-replay --trace for the same views.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
-import * as support from "./support.mjs";
+import * as support from "../test-support/support.mjs";
 
 const session = support.useBrowser();
 
@@ -35,18 +36,22 @@ function nativeColumns(view) {
   });
 }
 
-// raywalk-map columns --column N: the lines crossed in order and the hit.
+// raywalk-map columns --column N: the lines crossed in order (with the
+// cells entered), the notes on the column ("x-lines", "slice", ...) and the hit.
 function nativeWalk(view, column) {
   const lines = run(mapTool, ["columns", mapPath, "--view", `${view.x},${view.y},${view.angle}`,
                               "--column", String(column)]).trim().split("\n");
   const steps = lines.filter((line) => !line.startsWith("#")).map((line) => {
-    const [caster, lineAt, cross, index, byte] = line.split(" ");
+    const [caster, lineAt, cross, index, byte, into] = line.split(" ");
     return { lines: caster === "x" ? 1 : 2, line: Number(lineAt), cross: fixedValue(cross),
-             index: Number(index), byte: Number(byte), crossText: cross };
+             index: Number(index), byte: Number(byte), crossText: cross, into };
   });
+  const notes = Object.fromEntries(lines.filter((line) => line.startsWith("# ") &&
+                                                          line.includes(": "))
+      .map((line) => [line.slice(2, line.indexOf(": ")), line.slice(line.indexOf(": ") + 2)]));
   const hit = /^# hit: ([xy-]) at (\S+),(\S+) /.exec(lines[lines.length - 1]);
   assert.ok(hit, lines[lines.length - 1]);
-  return { steps, hit: { lines: hit[1], x: hit[2], y: hit[3] } };
+  return { steps, notes, hit: { lines: hit[1], x: hit[2], y: hit[3] } };
 }
 
 // The map's cells from world.map (hexadecimal numbers, row by row).
@@ -170,6 +175,7 @@ describe("the map panel on a standing view", () => {
   });
 
   test("hovering over the picture takes that column apart and outlines it", async () => {
+    await page.evaluate(() => window.raywalkRays.goTo(7));
     const box = await page.$eval("#canvas", (c) => {
       const r = c.getBoundingClientRect();
       return { x: r.left, y: r.top, width: r.width, height: r.height };
@@ -221,35 +227,281 @@ describe("the map panel on a standing view", () => {
     assert.ok(hits > 0);
   });
 
-  test("the step-through visits the lines in the casters' order and ends on the hit",
+  test("the lesson walks the lines in the casters' order, each crossing with its cell",
        async () => {
     for (const column of [0, 160, 319]) {
       await page.evaluate((c) => window.raywalkRays.select(c), column);
+      await page.evaluate(() => window.raywalkRays.goTo(3));
       const { steps, hit } = nativeWalk(shown.view, column);
-      assert.ok(steps.length > 0);
-      for (let k = 1; k <= steps.length + 1; k++) {
-        await page.click("#rays-step");
-        const now = await state(page);
-        assert.equal(now.stepping.at, k);
-        assert.equal(now.steps.length, k);
-      }
-      const done = await state(page);
-      assert.deepEqual(done.stepping.walk.map(({ lines, line, cross, index, byte }) =>
+      const now = await state(page);
+      assert.deepEqual(now.walk.map(({ lines, line, cross, index, byte }) =>
                            ({ lines, line, cross, index, byte })),
                        steps.map(({ lines, line, cross, index, byte }) =>
                            ({ lines, line, cross, index, byte })));
+      // Next goes through every line crossed, vertical first, then to the steps after.
       for (let k = 0; k < steps.length; k++) {
         const s = steps[k];
+        const { lesson } = await state(page);
+        const mine = steps.filter((t) => t.lines === s.lines);
+        assert.equal(lesson.step, s.lines === 1 ? 3 : 4, `line ${k}`);
+        assert.equal(lesson.where, `step ${lesson.step} of 9 · line ${lesson.crossing} of ` +
+                                   `${mine.length}`);
         const name = s.lines === 1 ? "x-line" : "y-line";
-        assert.ok(done.steps[k].startsWith(`${name} ${s.line} at ${s.lines === 1 ? "y" : "x"} ` +
-                                           `${s.crossText}: `), done.steps[k]);
+        assert.ok(lesson.engine.at(-1).startsWith(`${name} ${s.line} at ` +
+                                                  `${s.lines === 1 ? "y" : "x"} ${s.crossText}: `) ||
+                  lesson.engine.at(-2).startsWith(`${name} ${s.line} at `), lesson.engine.join("|"));
+        const cell = s.into === "-" ? "at the edge of the map"
+                                    : `into cell (${s.into.replace(",", ", ")})`;
+        assert.ok(lesson.words.includes(`grid line ${s.lines === 1 ? "x" : "y"} = ${s.line} at `) &&
+                  lesson.words.includes(cell), lesson.words);
+        await page.click("#lesson-next");
       }
-      assert.equal(done.steps[steps.length], `hit: ${hit.lines}-line at (${hit.x}, ${hit.y}), chosen`);
-      assert.equal(await page.$eval("#rays-step", (e) => e.textContent), "Step through again");
-      // The last line of the winning caster is the hit.
-      const last = steps.filter((s) => s.lines === (hit.lines === "x" ? 1 : 2)).at(-1);
-      assert.notEqual(last.byte, 0);
+      const after = await state(page);
+      assert.equal(after.lesson.step, 5);
+      const won = steps.filter((s) => s.lines === (hit.lines === "x" ? 1 : 2)).at(-1);
+      assert.notEqual(won.byte, 0);
     }
+  });
+
+  test("every step's numbers are raywalk-map columns' for the same view", async () => {
+    for (const column of [0, 97, 160, 233, 319]) {
+      await page.evaluate((c) => window.raywalkRays.select(c), column);
+      const { notes, hit } = nativeWalk(shown.view, column);
+      const n = native[column];
+      const v = shown.view;
+      const at = async (step) => {
+        await page.evaluate((s) => window.raywalkRays.goTo(s), step);
+        return (await state(page)).lesson;
+      };
+      const one = await at(1);
+      assert.equal(one.title, "1. Where the player stands and looks");
+      assert.ok(one.engine[0].startsWith(`playerX = ${v.x}, playerY = ${v.y}: cell `), one.engine[0]);
+      assert.equal(one.engine[1], `playerAngle = ${v.angle} of 1920 (${(v.angle * 360 / 1920)
+          .toFixed(4)}°)`);
+      assert.match(one.words, new RegExp(`stands at \\(${v.x}, ${v.y}\\), in cell \\(${v.x >> 6}, ` +
+                                         `${v.y >> 6}\\)`));
+      const two = await at(2);
+      assert.ok(two.engine[0].endsWith(`mod 1920 = ${n.angle} (${(n.angle * 360 / 1920)
+          .toFixed(4)}°)`), two.engine[0]);
+      // The casters' hits and the one chosen.
+      const five = await at(5);
+      for (const [name, prefix] of [["x-lines", "x-lines: "], ["y-lines", "y-lines: "]]) {
+        const note = notes[name];
+        const line = five.engine.find((e) => e.startsWith(prefix));
+        if (note === "not cast") assert.equal(line, `${name}: not cast`);
+        else if (note === "no wall") assert.equal(line, `${name}: no wall`);
+        else {
+          const [, factor, length] = / factor (-?\d+) length (-?\d+) /.exec(note);
+          assert.ok(line.endsWith(` × ${factor}) >> 14 = ${length}`), `${line} / ${note}`);
+          assert.ok(five.words.includes(`hit a wall ${Number(length) >>> 0} units away`), five.words);
+        }
+      }
+      assert.ok(five.engine.at(-1).startsWith(`hit (${hit.x}, ${hit.y}), grid byte `), five.engine.at(-1));
+      assert.ok(five.engine.at(-1).endsWith(`& 63 = ${n.wall}`));
+      // The distance corrected and held.
+      const six = await at(6);
+      const [, correction, middle] = /^(\d+) of (\d+) straight ahead$/.exec(notes.correction);
+      const [, length] = / length (\d+) /.exec(notes[hit.lines === "x" ? "x-lines" : "y-lines"]);
+      assert.equal(six.engine[0], `(length × viewCorrection[${column}] + 2^19) >> 20 = ` +
+                                  `(${length} × ${correction} + 524288) >> 20 = ${n.corrected}`);
+      assert.equal(six.engine[1], `viewCorrection[160] = ${middle} (straight ahead)`);
+      assert.equal(six.engine[2], `distIndex = ${n.corrected} held to 10..2047 = ${n.distIndex}`);
+      // The slice.
+      const seven = await at(7);
+      const [, , quotient, height, step, top, bottom, first, last] =
+          /^distance (\d+) quotient (\d+) height (\d+) step (\d+) rows (\d+)\.\.(\d+) texels (\d+)\.\.(\d+)$/
+              .exec(notes.slice);
+      assert.equal(Number(height), n.height);
+      assert.equal(seven.engine[0], `projectionScale / ${n.distIndex} = 10000 / ${n.distIndex} = ` +
+                                    `${quotient}; & 0xFFFE: wallHeight[${n.distIndex}] = ${height}`);
+      assert.equal(seven.engine[1], `texStep[${n.distIndex}] = 0x400000 / h = ${step} (16.16)`);
+      assert.ok(seven.engine[2].endsWith(`rows ${top}..${bottom}; texel rows ${first}..${last}`),
+                seven.engine[2]);
+      // The texture column.
+      const eight = await at(8);
+      const [, wall, texColumn, along, mirrored] =
+          /^wall (\d+) column (\d+) along (\d+)( mirrored)?$/.exec(notes.texture);
+      assert.ok(eight.engine[0].endsWith(`& 63 = ${along}`), eight.engine[0]);
+      assert.equal(eight.engine.at(-1), `columns[${column}] = { wall ${wall}, texColumn ` +
+                                        `${texColumn}, distIndex ${n.distIndex} }`);
+      assert.equal(eight.engine.length, mirrored ? 3 : 2);
+      assert.equal(eight.pictures.texture, true);
+      // The shade at the frame's darkness.
+      const nine = await at(9);
+      const shade = notes["shade at darkness 0..7"].split(" ").map(Number)[v.darkness];
+      assert.ok(nine.engine[0].startsWith("h = ") || nine.engine[0].startsWith("shade = (127 − "),
+                nine.engine[0]);
+      assert.ok(nine.engine[0].endsWith(`shade = ${shade}`) ||
+                nine.engine[0].endsWith(` >> ${v.darkness} = ${shade}`), nine.engine[0]);
+      assert.equal(nine.pictures.strip, true);
+    }
+  });
+
+  test("a rounded number shows its exact value when clicked", async () => {
+    await page.evaluate(() => window.raywalkRays.select(160));
+    await page.evaluate(() => window.raywalkRays.goTo(3, 1));
+    const { steps } = nativeWalk(shown.view, 160);
+    const first = steps.find((s) => s.lines === 1) ?? steps[0];
+    if (first.lines === 2) await page.evaluate(() => window.raywalkRays.goTo(4, 1));
+    const number = await page.$("#lesson-words .lesson-number");
+    const read = () => number.evaluate((e) => e.textContent);
+    const rounded = await read();
+    assert.equal(rounded.replace("≈ ", ""), String(Number((first.cross / 65536).toFixed(1))));
+    await number.click();
+    assert.equal(await read(), first.crossText);
+    await number.click();
+    assert.equal(await read(), rounded);
+  });
+
+  test("Back and Next: the buttons and the arrow keys within the lesson", async () => {
+    await page.evaluate(() => window.raywalkRays.goTo(1));
+    const at = async () => (await state(page)).lesson.at;
+    assert.equal(await page.$eval("#lesson-back", (e) => e.disabled), true);
+    await page.click("#lesson-next");
+    assert.equal(await at(), 1);
+    await page.focus("#lesson-next");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await at(), 3);
+    await page.keyboard.press("ArrowLeft");
+    assert.equal(await at(), 2);
+    await page.click("#lesson-back");
+    assert.equal(await at(), 1);
+    const { places } = (await state(page)).lesson;
+    await page.evaluate(() => window.raywalkRays.goTo(9));
+    assert.equal(await at(), places - 1);
+    assert.equal(await page.$eval("#lesson-next", (e) => e.disabled), true);
+  });
+
+  test("the legend's colours are the colours drawn on the map", async () => {
+    const legend = await page.$$eval("#rays-legend li", (items) => Object.fromEntries(
+        items.map((li) => [li.dataset.mark, getComputedStyle(li.querySelector(".swatch"))
+                                                .backgroundColor])));
+    const rgb = (text) => text.match(/\d+/g).slice(0, 3).map(Number);
+    const colours = Object.entries(legend).filter(([, c]) => !c.includes("gradient") &&
+                                                             c.startsWith("rgb"))
+        .map(([name, c]) => [name, rgb(c)]);
+    const seen = new Set();
+    await page.evaluate(() => window.raywalkRays.select(200));
+    for (const place of [[1], [2], [3, 1], [4, 1], [5], [6]]) {
+      await page.evaluate((p) => window.raywalkRays.goTo(...p), place);
+      const { drawn } = await state(page);
+      const pixels = await page.$eval("#rays-map", (c, marks) => {
+        const context = c.getContext("2d");
+        return marks.map(({ x, y }) => Array.from(
+            context.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)));
+      }, drawn);
+      drawn.forEach(({ mark }, i) => {
+        // The rays of the frame lie under the lesson's marks, and a mark drawn later over
+        // another (a hit on its crossing) covers it: read where neither is.
+        if (mark === "rays" && place[0] !== 1) return;
+        if (drawn.slice(i + 1).some((o) => Math.hypot(o.x - drawn[i].x, o.y - drawn[i].y) < 9)) {
+          return;
+        }
+        // The pixel is nearer to its mark's legend colour than to any other mark's.
+        const distance = (c) => c.reduce((sum, v, j) => sum + (v - pixels[i][j]) ** 2, 0);
+        const nearest = colours.reduce((best, entry) =>
+          distance(entry[1]) < distance(best[1]) ? entry : best);
+        const same = colours.filter(([, c]) => distance(c) === distance(nearest[1]))
+            .map(([name]) => name);
+        assert.ok(same.includes(mark), `${place}: ${mark} drawn as ${pixels[i]}, nearest ` +
+                                       same.join(", "));
+        seen.add(mark);
+      });
+    }
+    for (const mark of ["player", "rays", "column", "xCrossing", "hit", "ahead"]) {
+      assert.ok(seen.has(mark), `${mark} drawn`);
+    }
+  });
+
+  test("the rays drawn: every one, every 8th, every 32nd or only the column", async () => {
+    assert.equal((await state(page)).rays === undefined, false);
+    for (const [value, count] of [["all", 320], ["8", 41], ["32", 11], ["column", 0]]) {
+      await page.select("#rays-subset", value);
+      const now = await state(page);
+      assert.equal(now.shown.length, count, value);
+      const drawnRays = now.drawn.filter((d) => d.mark === "rays").length;
+      assert.equal(drawnRays, now.shown.filter((i) => !now.rays[i].faint).length, value);
+    }
+    await page.select("#rays-subset", "32");
+  });
+
+  test("the frame drawn slowly: column by column, the ray on the map following", async () => {
+    await page.select("#rays-speed", "80");
+    await page.click("#rays-slow");
+    await page.waitForFunction(() => (window.raywalkRays.state().slow?.at ?? 0) > 40);
+    const during = await state(page);
+    const mask = await page.$eval("#rays-mask", (e) => ({ hidden: e.hidden,
+                                                          left: e.getBoundingClientRect().left }));
+    const picture = await page.$eval("#canvas", (c) => c.getBoundingClientRect().toJSON());
+    assert.equal(mask.hidden, false);
+    assert.ok(mask.left > picture.left + picture.width * 40 / kColumns - 2, JSON.stringify(mask));
+    // The rays of the columns drawn so far, and no more.
+    const drawnRays = during.drawn.filter((d) => d.mark === "rays").length;
+    assert.ok(drawnRays > 20 && drawnRays <= during.slow.at + 1, `${drawnRays} rays drawn`);
+    await page.select("#rays-speed", "320");
+    await page.waitForFunction(() => window.raywalkRays.state().slow === null, { timeout: 20000 });
+    assert.equal(await page.$eval("#rays-mask", (e) => e.hidden), true);
+    assert.equal(await page.$eval("#rays-slow", (e) => e.textContent), "Draw the frame slowly");
+  });
+});
+
+// The lesson's links: a page opened at a column, a step, a zoom and rays; its
+// "Link to this step" reopens the same, with a played walk at its frame.
+describe("the lesson's links", () => {
+  const opened = async (query, hash = "") => {
+    const page = await session.newPage({ viewport: { width: 1400, height: 900 } });
+    await page.goto(support.withQuery(session.url, query) + hash);
+    await page.waitForFunction(() => window.raywalkRays.state().lesson.title.startsWith("3."),
+                               { timeout: 30000 });
+    return page;
+  };
+  const lessonOf = async (page) => {
+    const { selected, lesson, zoom, raySubset, view } = await state(page);
+    return { selected, step: lesson.step, crossing: lesson.crossing, zoom, rays: raySubset,
+             view: { x: view.x, y: view.y, angle: view.angle } };
+  };
+
+  test("?map=1&column=&step=&zoom=&rays= opens there, and its link opens the same", async () => {
+    const page = await opened({ keys: standing, passes: "1000000", fps: "70", map: "1",
+                                column: "233", step: "3.2", zoom: "8", rays: "all" });
+    await page.waitForFunction(() => window.raywalkRays.state().view.frame > 30);
+    const first = await lessonOf(page);
+    assert.deepEqual({ ...first, view: undefined },
+                     { selected: 233, step: 3, crossing: 2, zoom: 8, rays: "all", view: undefined });
+    await page.click("#lesson-next");
+    await page.click("#rays-link-button");
+    const { link } = await state(page);
+    const moved = await lessonOf(page);
+    await page.close();
+    assert.match(link, /[?&]map=1&column=233&step=3\.3&zoom=8&rays=all/);
+    assert.match(link, /[?&]keys=/);
+    const again = await session.newPage({ viewport: { width: 1400, height: 900 } });
+    await again.goto(link);
+    await again.waitForFunction(() => window.raywalkRays.state().view?.frame > 30, { timeout: 30000 });
+    const reopened = await lessonOf(again);
+    await again.close();
+    assert.deepEqual(reopened, moved);
+  });
+
+  test("a played walk's link: #walk= at the frame shown, the same view and step", async () => {
+    const walk = zlib.deflateRawSync(Buffer.from(standing)).toString("base64url");
+    const frame = 20;
+    const page = await opened({ map: "1", column: "40", step: "3" }, `#walk=${walk}&frame=${frame}`);
+    await page.waitForFunction((f) => window.raywalkRays.state().view?.frame === f, {}, frame);
+    await page.click("#rays-link-button");
+    const { link, view } = await state(page);
+    const first = await lessonOf(page);
+    await page.close();
+    assert.deepEqual({ x: view.x, y: view.y, angle: view.angle, darkness: view.darkness },
+                     viewOfFrame(trace(standing), frame));
+    assert.ok(link.endsWith(`#walk=${walk}&frame=${frame}`), link);
+    const again = await session.newPage({ viewport: { width: 1400, height: 900 } });
+    await again.goto(link);
+    await again.waitForFunction((f) => window.raywalkRays.state().view?.frame === f &&
+                                       window.raywalkRays.state().lesson.step === 3, {}, frame);
+    assert.deepEqual(await lessonOf(again), first);
+    await again.close();
   });
 });
 
@@ -317,6 +569,26 @@ describe("the map's key and button", () => {
     assert.equal(bytes.filter((b) => b === "48").length, 1, ended.keys);
   });
 
+  test("the arrow keys within the lesson step it and never turn the walk", async () => {
+    const page = await session.open(support.withQuery(session.url, { map: "1", column: "100" }));
+    await page.waitForFunction(() => window.raywalkRays.state().detail !== null,
+                               { timeout: 30000 });
+    await page.focus("#lesson-next");
+    for (let k = 0; k < 3; k++) await page.keyboard.press("ArrowRight");
+    assert.equal((await state(page)).lesson.at, 3);
+    const frame = (await state(page)).view.frame;
+    await page.waitForFunction((f) => window.raywalkRays.state().view.frame > f + 10, {}, frame);
+    const { view } = await state(page);
+    assert.deepEqual([view.x, view.y, view.angle], [96, 96, 0], "the walk stood still");
+    // Outside the lesson the arrows walk as ever.
+    await page.focus("#canvas").catch(() => {});
+    await page.evaluate(() => document.activeElement?.blur());
+    await page.keyboard.down("ArrowRight");
+    await page.waitForFunction(() => window.raywalkRays.state().view.angle !== 0);
+    await page.keyboard.up("ArrowRight");
+    assert.equal((await state(page)).lesson.at, 3);
+  });
+
   test("X works in a scripted walk too, which hears no keys", async () => {
     const page = await session.open(support.withQuery(
         session.url, { keys: standing, passes: "1000000", fps: "70" }));
@@ -325,6 +597,40 @@ describe("the map's key and button", () => {
     await page.waitForFunction(() => window.raywalkRays.state().view !== null);
     assert.equal(await page.$eval("#rays", (e) => !e.hidden), true);
     await page.close();
+  });
+});
+
+describe("the lesson on a touch screen", () => {
+  test("a tap on Next and a swipe across the lesson go on; a swipe back goes back", async () => {
+    const page = await session.open(support.withQuery(session.url, { map: "1", column: "100" }), {
+      viewport: { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 },
+    });
+    await page.waitForFunction(() => window.raywalkRays.state().detail !== null,
+                               { timeout: 30000 });
+    const at = async () => (await state(page)).lesson.at;
+    assert.equal(await at(), 0);
+    await page.tap("#lesson-next");
+    assert.equal(await at(), 1);
+    const box = await page.$eval("#lesson-words", (e) => {
+      e.scrollIntoView();
+      const r = e.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    const swipe = async (dx) => {
+      await page.touchscreen.touchStart(box.x, box.y);
+      await page.touchscreen.touchMove(box.x + dx / 2, box.y + 4);
+      await page.touchscreen.touchMove(box.x + dx, box.y + 6);
+      await page.touchscreen.touchEnd();
+    };
+    await swipe(-120);
+    assert.equal(await at(), 2);
+    await swipe(120);
+    assert.equal(await at(), 1);
+    // Every control of the lesson a finger's size.
+    const small = await page.$$eval("#rays button:not(.lesson-number), #rays select", (all) =>
+      all.filter((e) => e.offsetParent !== null && e.getBoundingClientRect().height < 44)
+          .map((e) => e.id || e.textContent));
+    assert.deepEqual(small, []);
   });
 });
 
@@ -349,9 +655,20 @@ describe("the map panel's place on the screen", () => {
       const { x, y, width, height } = element.getBoundingClientRect();
       return { x, y, width, height };
     };
-    return { picture: box(document.getElementById("canvas")), panel: box(document.getElementById("rays")),
-             buttons: Array.from(document.querySelectorAll("#controls button"), box)
-                 .filter((button) => button.width > 0) };
+    const panel = document.getElementById("rays");
+    // What in the panel scrolls on its own (a box whose content overflows it and may scroll).
+    const scrolling = [panel, ...panel.querySelectorAll("*")].filter((e) =>
+      e.scrollHeight > e.clientHeight + 1 && /auto|scroll/.test(getComputedStyle(e).overflowY))
+        .map((e) => e.id || e.tagName);
+    return { picture: box(document.getElementById("canvas")), panel: box(panel),
+             inFlow: getComputedStyle(panel).position === "static", scrolling,
+             // The buttons where they are, and what a finger there touches.
+             buttons: Array.from(document.querySelectorAll("#controls button"), (button) => {
+               const b = box(button);
+               const top = document.elementFromPoint(b.x + b.width / 2, b.y + b.height / 2);
+               return { ...b, onTop: top !== null && button.contains(top),
+                        under: top ? top.id || top.tagName + "." + top.className : null };
+             }).filter((button) => button.width > 0) };
   });
 
   for (const { name, viewport, integer } of screens) {
@@ -375,8 +692,16 @@ describe("the map panel's place on the screen", () => {
                 picture.y + picture.height <= viewport.height, "the picture on the screen");
       assert.ok(!overlap(picture, panel), `the picture ${JSON.stringify(picture)} clear of ` +
                                           `the panel ${JSON.stringify(panel)}`);
+      // Beside the picture the panel has a box of its own; on a phone upright it follows the
+      // picture in the page, which scrolls, and the buttons stay over it.
       for (const button of open.buttons) {
-        assert.ok(!overlap(button, panel), `a button ${JSON.stringify(button)} clear of the panel`);
+        if (open.inFlow) assert.ok(button.onTop, `a button ${JSON.stringify(button)} on top`);
+        else assert.ok(!overlap(button, panel), `a button ${JSON.stringify(button)} clear of the panel`);
+      }
+      assert.equal(open.inFlow, name === "a phone in portrait");
+      if (open.inFlow) {
+        assert.deepEqual(open.scrolling, [], "nothing in the panel scrolls on its own");
+        assert.ok(panel.y >= picture.y + picture.height, "the panel below the picture");
       }
       if (integer) {
         assert.ok(Math.abs(closed.picture.width - integer[0]) < 0.05, `${closed.picture.width}`);

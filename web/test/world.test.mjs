@@ -9,7 +9,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
 import { unzipSync, zipSync } from "fflate";
-import * as support from "./support.mjs";
+import * as support from "../test-support/support.mjs";
 
 const nativeBuild = path.dirname(support.replayPath);
 const assetsPath = path.join(nativeBuild, "raywalk-assets");

@@ -1,6 +1,10 @@
 // rays.js: the page's map panel (X, or its button): the walk seen from above
-// with the 320 rays of the frame on the canvas, and any one screen column
-// taken apart, its casting stepped through line by line on the map.
+// with the rays of the frame on the canvas (every one, every 8th, every 32nd
+// or only one column's), the legend of the map's marks, and any one screen
+// column taken apart as a lesson from the player to the pixel (lesson.js),
+// its marks on the map and on the picture; the frame drawn slowly, column by
+// column; and the link that opens the panel at a column and a step
+// (?map=1&column=…&step=…).
 //
 // Every number is the engine's own, read from the program's module
 // (tools/page_map.cpp) while the program waits for the browser: the view of
@@ -8,41 +12,49 @@
 // through the casters and its strip as the renderer draws it. Nothing here
 // computes what the engine computes; the map and the lines are only drawn.
 //
-// The page (shell.html) tells the panel of its program: begin (a new run),
+// The page (page/walk.js) tells the panel of its program: begin (a new run),
 // memory (its memory), turn (each time the program waits for the browser),
 // shown (the picture shown or not) and toggle (the X key the program did not
 // get). window.raywalkRays.state() is what the browser tests read.
-"use strict";
-window.raywalkRays = (function () {
-  const kColumns = 320;
-  const kFullTurn = 1920;
-  const kMapSide = 64;
-  const kSpan = 4096;
-  const kFarthest = 2047;
+// The layouts of the module's tables (page_map.cpp) and the world's sizes.
+import {
+  kCastFields, kCasterFields, kColumnFields, kColumns, kColumnXCaster, kFarthestDistance as kFarthest,
+  kFullTurn, kMapSide, kMapSpan as kSpan, kMaxCrossings, kScreenHeight, kShownFields as kShown,
+  kStripFields, kWalkFields,
+} from "../contract.js";
+import { fragment } from "../page/address.js";
+import * as lesson from "./lesson.js";
+import * as words from "./lesson_words.js";
+import { parts, settingsPanel } from "./settings.js";
+
+export const rays = (function () {
   const kHistory = 4096;
-  // The layouts of the module's tables (page_map.cpp).
-  const kShown = 6; // noted, frame, x, y, angle, darkness
-  const kCastFields = 10;
-  const kCasterFields = 8;
-  const kColumnFields = 21 + 2 * kCasterFields;
-  const kWalkFields = 5;
-  const kMaxWalk = 2 * 65;
+  const kMaxWalk = 2 * kMaxCrossings;
+  const kMarks = words.kMarks;
+  // The lesson's part of the address: applied once, at the first frame.
+  const linked = words.parseLessonQuery(window.location.search);
 
   let module = null; // the running program, while it shows its picture
   let memory = null; // its memory (which never grows)
   let hearsKeys = true; // the program hears the document's keys (and X never reaches it)
   let live = false; // the program shows its picture
   let running = false; // and has waited for the browser once (its functions are there)
-  let open = new URLSearchParams(window.location.search).get("map") === "1";
+  let open = linked.map;
   let view = null; // the view of the frame drawn on the map
   let entries = null; // its cast, column by column
   let rays = null;
   let colours = null;
   let cells = null;
-  let selected = 160;
+  let selected = linked.column ?? 160;
+  let linkPending = linked.map && linked.step !== null;
+  let raysSubset = linked.rays ?? words.kDefaultRays;
   let detail = null;
   let walk = null;
-  let stepping = null; // the step-through: { walk, detail, at } (at: lines shown)
+  let strip = [];
+  let palette = null;
+  const textures = new Map(); // wall: its texture's 4096 palette indices
+  let slow = null; // the frame drawn slowly: { at (the column drawn last), speed, last }
+  let drawn = []; // the marks drawn on the map for the tests: { mark, x, y } in canvas pixels
   let drawQueued = false;
   let lastFrame = -1;
   const history = [];
@@ -52,7 +64,7 @@ window.raywalkRays = (function () {
   style.textContent = `
   #rays-toggle { font-size: 14px; padding: 4px 12px; }
   #rays-toggle kbd { color: inherit; border-color: #888; }
-  /* Open, the panel takes its room from the picture's (shell.html's --room-width and
+  /* Open, the panel takes its room from the picture's (page/style.css's --room-width and
      --room-height): beside it, or below it on a narrow screen in portrait, there above
      the buttons on a touch screen; it never covers the picture or the buttons. */
   :root { --rays-width: 430px; }
@@ -66,18 +78,22 @@ window.raywalkRays = (function () {
     right: calc(var(--rays-width) + 12px + env(safe-area-inset-right)); }
   #rays h2 { font-size: 15px; margin: 0 0 6px; color: #fff; display: flex;
              justify-content: space-between; align-items: center; }
-  #rays-map { display: block; width: 100%; aspect-ratio: 1; background: #0b0b0d;
-              image-rendering: auto; }
+  #rays-map { display: block; width: min(100%, 42vh); margin: 0 auto; aspect-ratio: 1;
+              background: #0b0b0d; image-rendering: auto; }
   #rays-view { margin: 6px 0; font-family: ui-monospace, monospace; font-size: 12px; }
-  #rays-bar { display: flex; gap: 6px; align-items: center; margin: 6px 0; flex-wrap: wrap; }
+  #rays-bar, #rays-slow-bar, #rays-link-bar { display: flex; gap: 6px; align-items: center;
+                                             margin: 6px 0; flex-wrap: wrap; }
   #rays-bar button { min-width: 32px; }
+  #rays-link { flex: 1 1 100%; font: 12px ui-monospace, monospace; }
+  #rays-mask { position: absolute; pointer-events: none; background: rgba(0, 0, 0, 0.82); }
+  #rays-all summary { cursor: pointer; color: #aaa; font-size: 12px; }
+  @media (pointer: coarse) {
+    #rays :is(button:not(.lesson-number), select) { min-height: 44px; min-width: 44px; }
+  }
   #rays-detail { width: 100%; border-collapse: collapse; font-size: 12px; }
   #rays-detail th { text-align: left; vertical-align: top; color: #999; font-weight: normal;
                     padding: 2px 8px 2px 0; white-space: nowrap; }
   #rays-detail td { font-family: ui-monospace, monospace; padding: 2px 0; }
-  #rays-steps { margin: 6px 0 0; padding-left: 22px; font: 12px/1.35 ui-monospace, monospace;
-                max-height: 160px; overflow-y: auto; }
-  #rays-steps li.hit { color: #ffd75a; }
   #rays-outline { position: absolute; pointer-events: none; box-sizing: border-box;
                   border: 1px solid #4ff; box-shadow: 0 0 0 1px #000; }
   .rays-note { color: #888; }
@@ -85,14 +101,16 @@ window.raywalkRays = (function () {
     :root { --rays-width: 40vw; }
     #rays-map { width: min(100%, 80vh); margin: 0 auto; }
   }
+  /* A narrow screen in portrait: the panel follows the picture in the page, which
+     scrolls; nothing in it scrolls on its own. Room below it for the buttons. */
   @media (max-width: 900px) and (orientation: portrait) {
-    #rays { left: 0; width: auto; top: auto; bottom: var(--touch-room); height: 36vh;
-            border-left: 0; border-top: 1px solid #333; }
+    #rays { position: static; z-index: auto; width: 100%; max-width: 640px; overflow: visible;
+            border-left: 0; border-top: 1px solid #333;
+            padding-bottom: calc(12px + var(--touch-room)); }
     body.rays-open main { margin-right: 0; }
-    body.rays-open { --room-width: calc(100vw - 16px);
-                     --room-height: calc(64vh - 24px - var(--touch-room)); }
+    body.rays-open { --room-width: calc(100vw - 16px); }
     body.rays-open #controls .side { right: calc(12px + env(safe-area-inset-right)); }
-    #rays-map { width: min(100%, 26vh); margin: 0 auto; }
+    body.rays-open.touch.walking main { padding-bottom: 12px; }
   }`;
   document.head.appendChild(style);
 
@@ -119,49 +137,59 @@ window.raywalkRays = (function () {
       <button type="button" id="rays-left" aria-label="The column to the left">&#9664;</button>
       <span id="rays-column">column 160</span>
       <button type="button" id="rays-right" aria-label="The column to the right">&#9654;</button>
-      <button type="button" id="rays-step">Step through</button>
+      <label>rays <select id="rays-subset">${words.kRaySubsets.map((r) =>
+        `<option value="${r.value}">${r.words}</option>`).join("")}</select></label>
       <label>zoom <select id="rays-zoom">
         <option value="1">whole map</option><option value="2">2&times;</option>
         <option value="4" selected>4&times;</option><option value="8">8&times;</option>
       </select></label>
     </div>
-    <table id="rays-detail"></table>
-    <ol id="rays-steps" hidden></ol>
-    <p class="rays-note">Hover over or tap a column of the picture to take it apart.</p>`;
-  document.body.appendChild(panel);
+    <p class="rays-note">Hover over or tap a column of the picture to take it apart.</p>
+    <div id="rays-slow-bar">
+      <button type="button" id="rays-slow">Draw the frame slowly</button>
+      <label>at <select id="rays-speed">
+        <option value="5">5</option><option value="20" selected>20</option>
+        <option value="80">80</option><option value="320">320</option>
+      </select> columns a second</label>
+    </div>
+    <div id="rays-link-bar">
+      <button type="button" id="rays-link-button">Link to this step</button>
+      <span id="rays-link-status" role="status"></span>
+      <input id="rays-link" readonly hidden aria-label="The link to this step">
+    </div>
+    <details id="rays-all"><summary>All of this column's numbers</summary>
+      <table id="rays-detail"></table></details>`;
+  // In the page's flow after its button (where a narrow screen shows it, below the picture).
+  toggleButton.insertAdjacentElement("afterend", panel);
+  panel.querySelector("#rays-view").after(lesson.legendElement);
+  panel.querySelector(".rays-note").after(lesson.lessonElement);
   const outline = document.createElement("div");
   outline.id = "rays-outline";
   outline.hidden = true;
   screen.appendChild(outline);
+  const mask = document.createElement("div");
+  mask.id = "rays-mask";
+  mask.hidden = true;
+  screen.appendChild(mask);
 
   const mapCanvas = panel.querySelector("#rays-map");
   const map = mapCanvas.getContext("2d");
   const viewLine = panel.querySelector("#rays-view");
   const columnLabel = panel.querySelector("#rays-column");
-  const stepButton = panel.querySelector("#rays-step");
   const detailTable = panel.querySelector("#rays-detail");
-  const stepList = panel.querySelector("#rays-steps");
   const zoomSelect = panel.querySelector("#rays-zoom");
+  const subsetSelect = panel.querySelector("#rays-subset");
+  const slowButton = panel.querySelector("#rays-slow");
+  const speedSelect = panel.querySelector("#rays-speed");
+  const linkButton = panel.querySelector("#rays-link-button");
+  const linkField = panel.querySelector("#rays-link");
+  const linkStatus = panel.querySelector("#rays-link-status");
+  if (linked.zoom !== null) zoomSelect.value = String(linked.zoom);
+  subsetSelect.value = raysSubset;
 
   // ---------------------------------------------------------- numbers as the tools print them
-  // A 16.16 value in world units, exactly (raywalk-map's form).
-  function fixed(value) {
-    const negative = value < 0;
-    let magnitude = Math.abs(value);
-    let text = (negative ? "-" : "") + Math.floor(magnitude / 65536);
-    let fraction = magnitude % 65536;
-    if (fraction !== 0) {
-      text += ".";
-      while (fraction !== 0) {
-        fraction *= 10;
-        text += Math.floor(fraction / 65536);
-        fraction %= 65536;
-      }
-    }
-    return text;
-  }
-  const degrees = (angle) => (angle * 360 / kFullTurn).toFixed(4);
-  const linesName = (lines) => (lines === 1 ? "x" : lines === 2 ? "y" : "-");
+  const fixed = words.fixedExact;
+  const degrees = words.degreesExact;
   const unsigned = (value) => value >>> 0;
 
   // ---------------------------------------------------------- reading the module
@@ -204,7 +232,7 @@ window.raywalkRays = (function () {
   function readCaster(v, at) {
     return { cast: v[at] === 1, byte: v[at + 1], line: v[at + 2], cross: v[at + 3],
              length: v[at + 4], corrected: unsigned(v[at + 5]), cellColumn: v[at + 6],
-             cellRow: v[at + 7] };
+             cellRow: v[at + 7], factor: v[at + 8] };
   }
 
   function readColumn(i) {
@@ -215,15 +243,29 @@ window.raywalkRays = (function () {
                      lines: v[6], corrected: unsigned(v[7]), distIndex: v[8], wall: v[9],
                      texColumn: v[10], textured: v[11] === 1, height: v[12], step: v[13],
                      top: v[14], rows: v[15], firstTexel: v[16], lastTexel: v[17], shade: v[18],
-                     lowering: v[19], darkened: v[20], xCaster: readCaster(v, 21),
-                     yCaster: readCaster(v, 21 + kCasterFields) };
+                     lowering: v[19], darkened: v[20], xCaster: readCaster(v, kColumnXCaster),
+                     yCaster: readCaster(v, kColumnXCaster + kCasterFields) };
+    const more = kColumnXCaster + 2 * kCasterFields;
+    Object.assign(column, { correction: v[more], correctionMiddle: v[more + 1],
+                            quotient: v[more + 2], texAlong: v[more + 3],
+                            mirrored: v[more + 4] === 1, shadeAt: v.slice(more + 5, more + 13) });
     const walkPointer = module._RaywalkMapWalk();
     const count = new Int32Array(memory.buffer, walkPointer, 1)[0];
     const steps = table(walkPointer + 4, Math.min(count, kMaxWalk) * kWalkFields);
     walk = [];
     for (let k = 0; k < steps.length; k += kWalkFields) {
       walk.push({ lines: steps[k], line: steps[k + 1], cross: steps[k + 2], index: steps[k + 3],
-                  byte: steps[k + 4] });
+                  byte: steps[k + 4], intoColumn: steps[k + 5], intoRow: steps[k + 6],
+                  intoValue: steps[k + 7], fromColumn: steps[k + 8], fromRow: steps[k + 9],
+                  fromValue: steps[k + 10] });
+    }
+    const stripPointer = module._RaywalkMapStrip();
+    const rows = new Int32Array(memory.buffer, stripPointer, 1)[0];
+    const values = table(stripPointer + 4, Math.min(rows, kScreenHeight) * kStripFields);
+    strip = [];
+    for (let k = 0; k < values.length; k += kStripFields) {
+      strip.push({ screenRow: values[k], texelRow: values[k + 1], texel: values[k + 2],
+                   plain: values[k + 3], shaded: values[k + 4] });
     }
     return column;
   }
@@ -235,7 +277,18 @@ window.raywalkRays = (function () {
     const colourPointer = module._RaywalkMapColours();
     colours = table(colourPointer, 17).map((c) =>
       c < 0 ? "#ff00ff" : "#" + c.toString(16).padStart(6, "0"));
+    palette = table(module._RaywalkMapPalette(), 256);
+    textures.clear();
     return true;
+  }
+
+  function texture(wall) {
+    if (!textures.has(wall)) {
+      const pointer = module._RaywalkMapTexture(wall);
+      textures.set(wall, pointer ? new Uint8Array(memory.buffer.slice(pointer, pointer + 4096))
+                                 : null);
+    }
+    return textures.get(wall);
   }
 
   // ---------------------------------------------------------- the rays
@@ -295,7 +348,7 @@ window.raywalkRays = (function () {
     cellCanvas = document.createElement("canvas");
     cellCanvas.width = cellCanvas.height = kMapSide;
     const picture = cellCanvas.getContext("2d");
-    picture.fillStyle = "#26262b";
+    picture.fillStyle = kMarks.floor.colour;
     picture.fillRect(0, 0, kMapSide, kMapSide);
     for (let row = 0; row < kMapSide; row++) {
       for (let column = 0; column < kMapSide; column++) {
@@ -330,20 +383,30 @@ window.raywalkRays = (function () {
       }
       map.stroke();
     }
-    // The rays: fainter where they met no wall or the wall lies beyond the farthest distance.
+    // The rays shown (those drawn so far while the frame is drawn slowly): fainter where
+    // they met no wall or the wall lies beyond the farthest distance.
+    drawn = [];
+    const shown = slow ? rays.map((_, i) => i).filter((i) => i <= slow.at)
+                       : words.raysShown(raysSubset);
     for (const faint of [true, false]) {
-      map.strokeStyle = faint ? "rgba(255, 236, 64, 0.12)" : "rgba(255, 236, 64, 0.4)";
-      map.lineWidth = 1 / k;
+      map.strokeStyle = kMarks.rays.colour;
+      map.globalAlpha = faint ? 0.3 : 1;
+      map.lineWidth = 1.5 / k;
       map.beginPath();
-      for (const ray of rays) {
+      for (const i of shown) {
+        const ray = rays[i];
         if (ray.faint !== faint) continue;
         map.moveTo(view.x, view.y);
         map.lineTo(ray.x1, ray.y1);
       }
       map.stroke();
     }
-    // The player's cell, position and heading.
-    strokeCell(view.x >> 6, view.y >> 6, "#4cf", 1.5, k);
+    map.globalAlpha = 1;
+    for (const i of shown) {
+      const ray = rays[i];
+      if (!ray.faint) mark("rays", (view.x * 0.4 + ray.x1 * 0.6), (view.y * 0.4 + ray.y1 * 0.6));
+    }
+    // The player's position and heading.
     const [dx, dy] = direction(view.angle);
     map.strokeStyle = "#fff";
     map.lineWidth = 2 / k;
@@ -351,80 +414,37 @@ window.raywalkRays = (function () {
     map.moveTo(view.x, view.y);
     map.lineTo(view.x + dx * 12 / k, view.y + dy * 12 / k);
     map.stroke();
-    map.fillStyle = "#f44";
-    map.beginPath();
-    map.arc(view.x, view.y, 3.5 / k, 0, 2 * Math.PI);
-    map.fill();
     drawSelected(k);
+    map.fillStyle = kMarks.player.colour;
+    map.beginPath();
+    map.arc(view.x, view.y, 4.5 / k, 0, 2 * Math.PI);
+    map.fill();
+    mark("player", view.x, view.y);
   }
 
+  // A mark drawn at (x, y) in world units, noted in canvas pixels for the tests.
+  function mark(name, x, y) {
+    const { k, tx, ty } = transform();
+    drawn.push({ mark: name, x: x * k + tx, y: y * k + ty });
+  }
+
+  // The column taken apart: its ray, and the marks of the lesson's step; while the frame
+  // is drawn slowly, the ray of the column drawn last.
   function drawSelected(k) {
     if (!detail || !rays) return;
-    const origin = stepping ? stepping.detail : detail;
-    if (stepping) {
-      drawSteps(k);
+    if (slow) {
+      const ray = rays[Math.max(0, Math.floor(slow.at))];
+      map.strokeStyle = kMarks.column.colour;
+      map.lineWidth = 2.5 / k;
+      map.beginPath();
+      map.moveTo(view.x, view.y);
+      map.lineTo(ray.x1, ray.y1);
+      map.stroke();
       return;
     }
-    const ray = rays[selected];
-    map.strokeStyle = "#4ff";
-    map.lineWidth = 2 / k;
-    map.beginPath();
-    map.moveTo(origin.x, origin.y);
-    map.lineTo(ray.x1, ray.y1);
-    map.stroke();
-    const caster = detail.lines === 1 ? detail.xCaster : detail.lines === 2 ? detail.yCaster : null;
-    if (caster && caster.cellColumn >= 0) strokeCell(caster.cellColumn, caster.cellRow, "#4ff", 2, k);
-  }
-
-  // The point of a line crossing, in world units.
-  function crossingPoint(step) {
-    return step.lines === 1 ? [step.line, step.cross / 65536] : [step.cross / 65536, step.line];
-  }
-
-  // The segment a crossing read: 64 units of its line, within one cell row or column.
-  function segment(step) {
-    const along = Math.floor(step.cross / 65536 / 64) * 64;
-    return step.lines === 1 ? [step.line, along, step.line, along + 64]
-                            : [along, step.line, along + 64, step.line];
-  }
-
-  function drawSteps(k) {
-    const { detail: d, walk: steps, at } = stepping;
-    const far = mapEdge(d.x, d.y, d.angle);
-    map.strokeStyle = "rgba(68, 255, 255, 0.35)";
-    map.lineWidth = 1 / k;
-    map.beginPath();
-    map.moveTo(d.x, d.y);
-    map.lineTo(far[0], far[1]);
-    map.stroke();
-    for (let s = 0; s < Math.min(at, steps.length); s++) {
-      const step = steps[s];
-      const [x, y] = crossingPoint(step);
-      const [sx0, sy0, sx1, sy1] = segment(step);
-      const current = s === at - 1;
-      map.strokeStyle = step.byte !== 0 ? "#f55" : current ? "#6f6" : "rgba(102, 255, 102, 0.5)";
-      map.lineWidth = (current ? 3 : 2) / k;
-      map.beginPath();
-      map.moveTo(sx0, sy0);
-      map.lineTo(sx1, sy1);
-      map.stroke();
-      map.fillStyle = step.lines === 1 ? "#f9f" : "#9cf";
-      map.beginPath();
-      map.arc(x, y, (current ? 3.5 : 2.5) / k, 0, 2 * Math.PI);
-      map.fill();
-    }
-    if (at > steps.length) {
-      // The end: the column's hit, as the frame caster chose it.
-      const entry = stepping.entry;
-      if (entry.lines !== 0) {
-        map.strokeStyle = "#ffd75a";
-        map.lineWidth = 2 / k;
-        map.beginPath();
-        map.moveTo(d.x, d.y);
-        map.lineTo(entry.hitX / 65536, entry.hitY / 65536);
-        map.stroke();
-      }
-    }
+    // The lesson's marks sized in CSS pixels of the map as shown.
+    const shownScale = mapCanvas.clientWidth > 0 ? mapCanvas.clientWidth / mapCanvas.width : 1;
+    lesson.drawMarks(map, k * shownScale, mapEdge, mark);
   }
 
   // ---------------------------------------------------------- the numbers
@@ -478,7 +498,7 @@ window.raywalkRays = (function () {
     const d = detail;
     const entry = entries[selected];
     const bottom = d.top + d.rows - 1;
-    const cut = d.height > 200 ? `, cut to the screen (from texel row ${d.firstTexel} to ${d.lastTexel})` : "";
+    const cut = d.height > kScreenHeight ? `, cut to the screen (from texel row ${d.firstTexel} to ${d.lastTexel})` : "";
     detailTable.append(
       row("ray", `angle ${d.angle} (${degrees(d.angle)}\u00b0)`, "angle"),
       row("x-lines", casterText("x", d.xCaster), "x"),
@@ -497,54 +517,33 @@ window.raywalkRays = (function () {
     placeOutline();
   }
 
+  // What the lesson's step outlines on the picture (lesson.outlined), and while the frame
+  // is drawn slowly the columns not drawn yet masked.
   function placeOutline() {
-    if (!detail || !open || canvas.clientWidth === 0) {
-      outline.hidden = true;
-      return;
-    }
     const c = canvas.getBoundingClientRect();
     const s = screen.getBoundingClientRect();
     const w = c.width / kColumns;
-    const h = c.height / 200;
-    const rows = detail.textured ? detail.rows : 200;
-    const top = detail.textured ? detail.top : 0;
-    outline.style.left = `${c.left - s.left + selected * w - 1}px`;
-    outline.style.width = `${Math.max(w, 1) + 2}px`;
-    outline.style.top = `${c.top - s.top + top * h}px`;
-    outline.style.height = `${rows * h}px`;
-    outline.hidden = false;
-  }
-
-  function stepText(step) {
-    const grid = step.lines === 1 ? "xzWalls" : "yzWalls";
-    const where = step.lines === 1 ? `x-line ${step.line} at y ${fixed(step.cross)}`
-                                   : `y-line ${step.line} at x ${fixed(step.cross)}`;
-    return `${where}: ${grid}[${step.index}] = ${step.byte}${step.byte !== 0 ? ", a wall" : ""}`;
-  }
-
-  function showSteps() {
-    stepList.hidden = !stepping;
-    if (!stepping) {
-      stepButton.textContent = "Step through";
+    const h = c.height / kScreenHeight;
+    const shownOn = open && live && canvas.clientWidth > 0;
+    mask.hidden = !shownOn || !slow;
+    if (!mask.hidden) {
+      const from = Math.floor(slow.at) + 1;
+      mask.style.left = `${c.left - s.left + from * w}px`;
+      mask.style.width = `${(kColumns - from) * w}px`;
+      mask.style.top = `${c.top - s.top}px`;
+      mask.style.height = `${c.height}px`;
+    }
+    const part = slow ? { top: 0, rows: kScreenHeight } : lesson.outlined();
+    if (!detail || !shownOn || !part) {
+      outline.hidden = true;
       return;
     }
-    const { walk: steps, at, entry } = stepping;
-    stepList.replaceChildren();
-    for (let s = 0; s < Math.min(at, steps.length); s++) {
-      const li = document.createElement("li");
-      li.textContent = stepText(steps[s]);
-      stepList.append(li);
-    }
-    if (at > steps.length) {
-      const li = document.createElement("li");
-      li.className = "hit";
-      li.textContent = entry.lines === 0 ? "hit: none, the ray leaves the map"
-                                         : `hit: ${linesName(entry.lines)}-line at ` +
-                                           `(${fixed(entry.hitX)}, ${fixed(entry.hitY)}), chosen`;
-      stepList.append(li);
-    }
-    stepList.scrollTop = stepList.scrollHeight;
-    stepButton.textContent = at > steps.length ? "Step through again" : "Next line";
+    const column = slow ? Math.floor(slow.at) : selected;
+    outline.style.left = `${c.left - s.left + column * w - 1}px`;
+    outline.style.width = `${Math.max(w, 1) + 2}px`;
+    outline.style.top = `${c.top - s.top + part.top * h}px`;
+    outline.style.height = `${part.rows * h}px`;
+    outline.hidden = false;
   }
 
   function showView() {
@@ -576,11 +575,28 @@ window.raywalkRays = (function () {
     view = shown;
     if (!readCast()) return;
     makeRays();
-    detail = readColumn(selected);
-    drawMap();
+    takeApart();
     showView();
+  }
+
+  // The selected column taken apart, for the lesson too (at the link's step, the first time).
+  function takeApart() {
+    detail = readColumn(selected);
+    lesson.setColumn(detail ? { d: detail, walk, entry: entries[selected], strip, palette,
+                                texture: detail.wall > 0 ? texture(detail.wall) : null } : null);
+    if (detail && linkPending) {
+      linkPending = false;
+      lesson.goTo(linked.step, linked.crossing);
+    }
+    drawMap();
     showDetail();
   }
+  lesson.onChange(() => {
+    linkField.hidden = true;
+    linkStatus.textContent = "";
+    drawMap();
+    placeOutline();
+  });
 
   function queueRefresh() {
     if (drawQueued || !open) return;
@@ -595,14 +611,14 @@ window.raywalkRays = (function () {
     document.body.classList.toggle("rays-open", open && live);
     // The picture's room changed: whole-number scaling measures it again.
     if (wasOpen !== (open && live)) {
-      for (const part of window.raywalkParts) part.layout?.();
+      for (const part of parts) part.layout?.();
       placeOutline();
     }
     toggleButton.setAttribute("aria-pressed", open ? "true" : "false");
     if (!open) {
-      stepping = null;
-      showSteps();
+      slow = null;
       outline.hidden = true;
+      mask.hidden = true;
       follow(false);
     } else {
       queueRefresh();
@@ -611,27 +627,65 @@ window.raywalkRays = (function () {
 
   function select(column) {
     const next = Math.max(0, Math.min(kColumns - 1, column));
-    if (next !== selected) {
-      selected = next;
-      stepping = null;
-      showSteps();
+    const changed = next !== selected;
+    selected = next;
+    if (changed) {
+      linkField.hidden = true;
+      linkStatus.textContent = "";
     }
-    if (module && live && running && entries) {
-      detail = readColumn(selected);
-      drawMap();
-      showDetail();
-    }
+    if (module && live && running && entries) takeApart();
   }
 
-  function step() {
-    if (!detail || !walk) return;
-    if (!stepping || stepping.at > stepping.walk.length) {
-      stepping = { detail, walk, entry: entries[selected], at: 1 };
+  // ---------------------------------------------------------- the frame drawn slowly
+  // Column by column at the speed chosen (columns a second), from the first; again to stop.
+  function drawSlowly() {
+    if (slow) {
+      slow = null;
+    } else if (entries) {
+      slow = { at: 0, speed: Number(speedSelect.value), last: null };
+      requestAnimationFrame(slowFrame);
+    }
+    slowButton.textContent = slow ? "Stop drawing" : "Draw the frame slowly";
+    drawMap();
+    placeOutline();
+  }
+  function slowFrame(time) {
+    if (!slow || !open) return;
+    if (slow.last !== null) slow.at += (time - slow.last) * slow.speed / 1000;
+    slow.last = time;
+    if (slow.at >= kColumns - 1) {
+      slow = null;
+      slowButton.textContent = "Draw the frame slowly";
     } else {
-      stepping.at += 1;
+      requestAnimationFrame(slowFrame);
     }
     drawMap();
-    showSteps();
+    placeOutline();
+  }
+
+  // ---------------------------------------------------------- the link to this step
+  // The page's address with the lesson's part (column, step, zoom, rays), the world's
+  // #world= kept and a played walk's #walk= at the frame shown.
+  function lessonLink() {
+    const base = window.location.href.split(/[?#]/)[0];
+    const search = words.lessonQuery(window.location.search,
+                                     { column: selected, place: detail ? lesson.place() : null,
+                                       zoom: Number(zoomSelect.value), rays: raysSubset });
+    const hash = view ? words.fragmentAtFrame(window.location.hash, view.frame)
+                      : window.location.hash;
+    return base + search + hash;
+  }
+  function shareLink() {
+    const link = lessonLink();
+    linkField.value = link;
+    linkField.hidden = false;
+    linkField.select();
+    const played = fragment("walk") !== null;
+    const note = played ? "" : " It opens the world at its start: for a view along a walk, " +
+                               "share the walk and open it at its frame.";
+    const copied = navigator.clipboard ? navigator.clipboard.writeText(link) : Promise.reject();
+    copied.then(() => { linkStatus.textContent = "The link is copied." + note; },
+                () => { linkStatus.textContent = "Copy the link below." + note; });
   }
 
   // ---------------------------------------------------------- the page's events
@@ -642,11 +696,21 @@ window.raywalkRays = (function () {
   panel.querySelector("#rays-close").addEventListener("click", () => setOpen(false));
   panel.querySelector("#rays-left").addEventListener("click", () => select(selected - 1));
   panel.querySelector("#rays-right").addEventListener("click", () => select(selected + 1));
-  stepButton.addEventListener("click", step);
   zoomSelect.addEventListener("change", () => {
     zoomSelect.blur();
     drawMap();
   });
+  subsetSelect.addEventListener("change", () => {
+    subsetSelect.blur();
+    raysSubset = subsetSelect.value;
+    drawMap();
+  });
+  slowButton.addEventListener("click", drawSlowly);
+  speedSelect.addEventListener("change", () => {
+    speedSelect.blur();
+    if (slow) slow.speed = Number(speedSelect.value);
+  });
+  linkButton.addEventListener("click", shareLink);
   // Buttons of the panel give the focus back, so that the walk's keys go on working.
   for (const button of panel.querySelectorAll("button")) {
     button.addEventListener("mouseup", () => button.blur());
@@ -665,7 +729,7 @@ window.raywalkRays = (function () {
   // X, where the program does not hear the document's keys (a walk played or scripted).
   document.addEventListener("keydown", (event) => {
     if (event.code !== "KeyX" || event.repeat || event.ctrlKey || event.metaKey || event.altKey ||
-        !live || hearsKeys || !window.raywalkPanel.mapKeyFree() ||
+        !live || hearsKeys || !settingsPanel.mapKeyFree() ||
         /^(INPUT|TEXTAREA|SELECT)$/.test(event.target.tagName)) {
       return;
     }
@@ -685,10 +749,12 @@ window.raywalkRays = (function () {
       cellCanvas = null;
       colours = null;
       detail = null;
-      stepping = null;
+      slow = null;
+      palette = null;
+      textures.clear();
       lastFrame = -1;
       history.length = 0;
-      showSteps();
+      lesson.setColumn(null);
     },
     memory(heap) {
       memory = heap;
@@ -711,14 +777,20 @@ window.raywalkRays = (function () {
       setOpen(!open);
     },
     select,
-    step,
+    goTo: (step, crossing) => lesson.goTo(step, crossing),
+    next: lesson.next,
+    back: lesson.back,
     state() {
-      return { open, live, view, selected, entries, rays, detail, walk,
-               stepping: stepping ? { at: stepping.at, walk: stepping.walk } : null,
+      return { open, live, view, selected, entries, rays, detail, walk, strip,
                history: history.slice(),
                text: Object.fromEntries(Array.from(detailTable.querySelectorAll("td"),
                                                    (td) => [td.dataset.key, td.textContent])),
-               steps: Array.from(stepList.querySelectorAll("li"), (li) => li.textContent) };
+               lesson: lesson.state(), zoom: Number(zoomSelect.value), raySubset: raysSubset,
+               shown: slow ? null : words.raysShown(raysSubset), drawn: drawn.slice(),
+               slow: slow ? { at: Math.floor(slow.at) } : null,
+               link: linkField.hidden ? null : linkField.value };
     },
   };
 })();
+// For the tests: the panel's state.
+window.raywalkRays = rays;
