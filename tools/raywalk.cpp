@@ -283,21 +283,14 @@ int ApplySettings(const SettingsFile& file, const CommandLineSettings& given) {
     return 0;
 }
 
-// The window's size, place and fullscreen state as it closed, written into
-// the settings file with the person's other lines kept; not when this run's
-// window was set on the command line.
-void RememberWindow(SettingsFile* file, const CommandLineSettings& given) {
-    if (!windowWasOpen || file->path.empty() || given.fullscreen || !given.window.empty()) {
+// The window's size, place and fullscreen state as it closed, kept in the
+// settings file with the person's other lines, as they stand now
+// (KeepWindowPlace); not when this run's window was set on the command line.
+void RememberWindow(const std::string& path, const CommandLineSettings& given) {
+    if (!windowWasOpen || path.empty() || given.fullscreen || !given.window.empty()) {
         return;
     }
-    const SettingsFile before = *file;
-    StoreWindowPlace(file, windowSettings);
-    bool changed = before.lines.size() != file->lines.size();
-    for (size_t i = 0; !changed && i < file->lines.size(); ++i) {
-        changed = before.lines[i].text != file->lines[i].text;
-    }
-    std::string error;
-    if (changed && !WriteSettingsFile(*file, &error)) {
+    if (std::string error; !KeepWindowPlace(path, windowSettings, &error)) {
         std::fprintf(stderr, "raywalk: cannot keep the window's place: %s\n", error.c_str());
     }
 }
@@ -512,7 +505,7 @@ int Run(int argc, char** argv) {
             StartPlayback(restart.frame);
         }
     }
-    RememberWindow(&settingsFile, given);
+    RememberWindow(settingsFile.path, given);
     if (!verdictText.empty()) {
         std::fprintf(stderr, "raywalk: %s\n", verdictText.c_str());
     }

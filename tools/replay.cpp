@@ -17,6 +17,8 @@
 // with its status: 0 verified, 1 differs, 2 not a recording that can be
 // checked; the program's own output goes to standard error.
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -27,6 +29,7 @@
 
 #include "common/cli.h"
 #include "common/data_dir.h"
+#include "common/dataset_hash.h"
 #include "common/gif_writer.h"
 #include "common/keyscript.h"
 #include "common/output_path.h"
@@ -108,6 +111,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
     // As ever: an option given twice takes its last value.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string passes;
+    std::string gifScale;
     app.add_option("--data", options->data, kDataOptionHelp)->type_name("DIR")->check(kNonEmpty);
     app.add_option("--world", options->world, "Replay on the world FILE (a .raywalk bundle)")
         ->type_name("FILE.raywalk")
@@ -134,7 +138,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
                        "each frame the rectangle that changed (-: standard output)")
             ->type_name("FILE")
             ->check(kNonEmpty);
-    app.add_option("--gif-scale", options->gifScale,
+    // Read as text: CLI11 would take "08" for an octal number.
+    app.add_option("--gif-scale", gifScale,
                    "With --gif: each frame pixel N wide and 1.2 N high, 320 N x 240 N in all "
                    "(1 to " +
                        std::to_string(kGifScaleMax) + "; default 1: 320 x 200)")
@@ -166,6 +171,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
         options->passesGiven = true;
         ParsePassNumber(passes, &options->passes);
     }
+    if (status < 0 && !gifScale.empty()) {
+        options->gifScale = std::stoi(gifScale); // two digits, checked by kGifScale
+    }
     if (status < 0 && !verified.empty()) {
         options->verify = true;
         options->script = verified;
@@ -190,9 +198,8 @@ void Open(const std::string& path, Output* output) {
     }
     GifReset();
     if (gifFile != nullptr) {
-        std::fclose(gifFile); // and gif's descriptor with it
+        std::fclose(gifFile); // its own descriptor: gifOut's stays for AbandonOutput
         gifFile = nullptr;
-        gifOut.fd = -1;
     }
     for (Output* each : {&framesOut, &traceOut, &gifOut}) {
         AbandonOutput(each);
@@ -271,19 +278,24 @@ std::string dataSetHex;
 Output verdictOut;
 bool running = false; // RunProgram has been called and has not returned
 
-void PrintVerdict(const Verdict& verdict) {
+// False, after a message, when the verdict cannot be written: the tool's status 2 then.
+bool PrintVerdict(const Verdict& verdict) {
     const std::string line = verdict.text + "\n";
     std::fflush(stdout);
     if (!WriteOutput(verdictOut, line.data(), line.size()) || !CloseOutput(&verdictOut)) {
         std::fprintf(stderr, "raywalk-replay: %s\n",
                      CannotWrite("-", std::strerror(errno)).c_str());
+        return false;
     }
+    return true;
 }
 
 // A start-up failure ends the program before its first frame: the walk did not start.
 void VerdictAtStartUpFailure() {
-    if (running && shownFrames == 0) {
-        PrintVerdict(JudgeReplay(recordedWalk, dataSetHex, 0, ""));
+    if (running && shownFrames == 0 &&
+        !PrintVerdict(JudgeReplay(recordedWalk, dataSetHex, 0, ""))) {
+        std::fflush(nullptr);
+        std::_Exit(2);
     }
 }
 
@@ -313,6 +325,7 @@ void StartVerifying() {
 
 int main(int argc, char** argv) {
     programName = "raywalk-replay";
+    RemoveTemporariesOnSignal();
     Options options;
     if (const int status = ParseOptions(argc, argv, &options); status >= 0) {
         return status;
@@ -320,6 +333,7 @@ int main(int argc, char** argv) {
     if (std::string error; !ReadKeyScript(options.script, &error)) {
         Fail(error);
     }
+    NoteInput(options.script, options.verify ? "the recording" : "the key script");
     if (options.verify) {
         ReadRecording(options.script);
     }
@@ -336,6 +350,11 @@ int main(int argc, char** argv) {
         status != 0) {
         return status;
     }
+    if (options.world.empty()) {
+        NoteDataSetInputs(DataDirectoryInUse());
+    } else {
+        NoteInput(options.world, "the world");
+    }
     pngDir = options.png;
     if (!pngDir.empty()) {
         PreparePngDirectory(pngDir);
@@ -348,7 +367,8 @@ int main(int argc, char** argv) {
     }
     if (std::string error; !options.gif.empty()) {
         Open(options.gif, &gifOut);
-        gifFile = fdopen(gifOut.fd, "wb");
+        const int gifFd = fcntl(gifOut.fd, F_DUPFD_CLOEXEC, 0);
+        gifFile = gifFd < 0 ? nullptr : fdopen(gifFd, "wb");
         if (gifFile == nullptr) {
             OutputFailed(&gifOut);
         }
@@ -378,16 +398,14 @@ int main(int argc, char** argv) {
     if (gifFile != nullptr) {
         const bool closed = std::fclose(gifFile) == 0;
         gifFile = nullptr;
-        gifOut.fd = -1;
-        if (!closed) {
+        if (!closed || !CloseOutput(&gifOut)) {
             OutputFailed(&gifOut);
         }
     }
     if (options.verify) {
         const Verdict verdict =
             JudgeReplay(recordedWalk, dataSetHex, shownFrames, FrameSha256Hex());
-        PrintVerdict(verdict);
-        return verdict.status;
+        return PrintVerdict(verdict) ? verdict.status : 2;
     }
     return status;
 }
