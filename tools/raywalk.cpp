@@ -8,6 +8,7 @@
 
 #include "common/cli.h"
 #include "common/data_dir.h"
+#include "common/dataset_hash.h"
 #include "common/keyscript.h"
 #include "common/settings.h"
 #include "common/verdict.h"
@@ -460,6 +461,16 @@ int Run(int argc, char** argv) {
         status != 0) {
         return status;
     }
+    // The data set a recording names, taken before its file is made: a set
+    // that cannot be read (a FIFO in it) leaves no empty recording.
+    std::string recordedDataSet;
+    if (Sha256Digest digest{}; !recordPath.empty()) {
+        if (!DataSetSha256(DataDirectoryInUse(), &digest, &error)) {
+            std::fprintf(stderr, "raywalk: cannot record the walk: %s\n", error.c_str());
+            return 1;
+        }
+        recordedDataSet = Sha256Hex(digest);
+    }
     if (!recordPath.empty() && !OpenRecording(recordPath, &error)) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return 1;
@@ -483,8 +494,8 @@ int Run(int argc, char** argv) {
         StartPlayback(startFrame);
     }
     if (!recordPath.empty()) {
-        if (std::string failure; !WriteRecordingHeader(
-                RecordingHeaderText(DataSetSha256Hex(DataDirectoryInUse()), worldPath), &failure)) {
+        if (std::string failure;
+            !WriteRecordingHeader(RecordingHeaderText(recordedDataSet, worldPath), &failure)) {
             WindowNotice(failure);
         }
         if (!watch.on) { // with --play, a walk taken over is recorded from then on
