@@ -128,6 +128,7 @@ int RunForGif() {
 // A walk of the document's keys: its lines go to the recording frame by frame.
 void OnFrame(uint64_t frame) {
     framesShown = frame + 1;
+    AddFrameToHash(); // for the recording's hash of every frame
     if (WebHashesFrames()) {
         WebHashFrame();
     }
@@ -144,6 +145,7 @@ void OnKeyByte(uint64_t pass, uint8_t byte) {
 
 void OnTestFrame(uint64_t frame) {
     framesShown = frame + 1;
+    AddFrameToHash(); // for the verdict
     if (WebHashesFrames()) {
         WebHashFrame();
     }
@@ -428,6 +430,7 @@ void OnWatchedFrame(uint64_t frame) {
         return;
     }
     framesShown = frame + 1;
+    AddFrameToHash(); // the walk's every frame, unseen or shown: for the verdict
     watch.shown = frame;
     if (watch.target != kNoFrame) {
         if (frame < watch.target) {
@@ -964,6 +967,7 @@ int main() {
         frameShownHook = OnFrame;
         keyByteHook = OnKeyByte;
     }
+    StartFramesHash();
     const int status = RunProgram();
     if (script == nullptr || watch.tookOver) {
         WebWalkEnded(FinishedRecording(), -1, "");

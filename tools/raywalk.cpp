@@ -31,6 +31,7 @@ uint64_t framesShown = 0;
 // once, and the walk goes on.
 void OnRecordedFrame(uint64_t frame) {
     framesShown = frame + 1;
+    AddFrameToHash();
     if (std::string failure; !WriteRecordedLines(&failure)) {
         WindowNotice(failure);
     }
@@ -162,6 +163,7 @@ void TakeOver(uint64_t frame);
 // recording's keys for the next pass.
 void OnPlayedFrame(uint64_t frame) {
     framesShown = frame + 1;
+    AddFrameToHash(); // every frame, unseen or shown: for the verdict and a walk taken over
     watch.shown = frame;
     if (watch.target != kNoFrame) {
         if (frame < watch.target) {
@@ -332,6 +334,7 @@ void TakeOver(uint64_t frame) {
 // asked. Called before each run of the program.
 void StartPlayback(uint64_t from) {
     StartKeyScript(KeyScriptEndPass());
+    StartFramesHash(); // the walk runs from its start
     frameShownHook = OnPlayedFrame;
     windowPlayback = true;
     windowPlaybackKeyHook = OnWatchKey;
@@ -505,6 +508,9 @@ int Run(int argc, char** argv) {
         std::atexit(AbandonRecording); // a start-up failure leaves no empty recording
     }
     int status = 0;
+    if (!watch.on) {
+        StartFramesHash();
+    }
     for (;;) {
         try {
             status = RunProgram();

@@ -57,6 +57,8 @@ struct Options {
 
 // What the hooks work from while the program runs.
 uint64_t shownFrames = 0;
+bool verifying = false;    // --verify: every frame hashed
+RecordedWalk recordedWalk; // --verify: the recording's account of its walk
 uint64_t tracedPasses = 0;
 Output framesOut;
 Output traceOut;
@@ -192,10 +194,20 @@ void Open(const std::string& path, Output* output) {
 // here when WriteFramePng has given it: `output` null) giving `reason`, or
 // errno's when there is none. The frames, trace and GIF files, cut short, are
 // removed; the PNGs written before are whole and stay.
+void AbandonOutputs();
+
 [[noreturn]] void OutputFailed(const Output* output, std::string reason = "") {
     if (reason.empty()) {
         reason = std::strerror(errno);
     }
+    AbandonOutputs();
+    if (output == nullptr) {
+        std::exit(2);
+    }
+    Fail(CannotWrite(output->name, reason));
+}
+
+void AbandonOutputs() {
     GifReset();
     if (gifFile != nullptr) {
         std::fclose(gifFile); // its own descriptor: gifOut's stays for AbandonOutput
@@ -204,10 +216,6 @@ void Open(const std::string& path, Output* output) {
     for (Output* each : {&framesOut, &traceOut, &gifOut}) {
         AbandonOutput(each);
     }
-    if (output == nullptr) {
-        std::exit(2);
-    }
-    Fail(CannotWrite(output->name, reason));
 }
 
 // The PNG directory made if missing, its frame-*.png from an earlier run removed.
@@ -234,10 +242,19 @@ void PreparePngDirectory(const std::string& dir) {
     }
 }
 
+void StopPastTheRecording();
+
 // After every ShowScreenBuffer: record the frame, then type what the script
-// gives for the test that follows it.
+// gives for the test that follows it. With --verify, a frame past those
+// recorded ends the run: the replay differs.
 void OnFrame(uint64_t frame) {
     shownFrames = frame + 1;
+    if (verifying) {
+        AddFrameToHash();
+        if (shownFrames > recordedWalk.frames) {
+            StopPastTheRecording();
+        }
+    }
     if (framesOut.fd >= 0 && !WriteOutput(framesOut, vgaFrame, kScreenBytes)) {
         OutputFailed(&framesOut);
     }
@@ -271,9 +288,8 @@ void OnPass(uint8_t dispatchedScan) {
     }
 }
 
-// --verify: the recording's account of its walk, the data set's hash, and
-// standard output as it was before the program's output went to standard error.
-RecordedWalk recordedWalk;
+// --verify: the data set's hash, and standard output as it was before the
+// program's output went to standard error.
 std::string dataSetHex;
 Output verdictOut;
 bool running = false; // RunProgram has been called and has not returned
@@ -319,6 +335,35 @@ void ReadRecording(const std::string& name) {
 void StartVerifying() {
     dataSetHex = DataSetSha256Hex(DataDirectoryInUse());
     std::atexit(VerdictAtStartUpFailure);
+    StartFramesHash();
+    verifying = true;
+}
+
+// The replay has gone past the frames recorded: it differs, whatever follows
+// (a walk that claims fewer frames than its keys run to would replay for as
+// long as they do). The outputs, cut short, are removed.
+void StopPastTheRecording() {
+    const Verdict verdict =
+        JudgeReplay(recordedWalk, dataSetHex, kPastRecordedFrames, FrameSha256Hex());
+    running = false;
+    const bool printed = PrintVerdict(verdict);
+    AbandonOutputs();
+    std::exit(printed ? verdict.status : 2);
+}
+
+// A replay of a recording made on another data set: said on standard error,
+// as raywalk --play says it; the run goes on.
+void NoteOtherDataSet(const std::string& name) {
+    const RecordedWalk walk = ReadRecordedWalk();
+    if (walk.dataSet.empty()) {
+        return;
+    }
+    const std::string note = OtherDataSet(walk, DataSetSha256Hex(DataDirectoryInUse()));
+    if (!note.empty()) {
+        std::fprintf(stderr, "raywalk-replay: note: %s was %s: its frames may differ\n",
+                     (name == "-" ? "the recording" : "'" + PrintableText(name) + "'").c_str(),
+                     note.c_str());
+    }
 }
 
 } // namespace
@@ -379,6 +424,8 @@ int main(int argc, char** argv) {
 
     if (options.verify) {
         StartVerifying();
+    } else {
+        NoteOtherDataSet(options.script);
     }
     PlatformInit(capacity);
     frameShownHook = OnFrame;
