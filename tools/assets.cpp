@@ -28,6 +28,7 @@
 #include "common/cli.h"
 #include "common/data_dir.h"
 #include "common/output_path.h"
+#include "common/progress.h"
 #include "common/sha256.h"
 #include "init/map.h"
 #include "pictures/bitmaps.h"
@@ -239,7 +240,17 @@ int MakeSet(const Request& r) {
     }
     std::string report;
     if (r.fitPalette) {
+        fitProgressHook = [](uint64_t done, uint64_t total) {
+            static bool started = false;
+            if (!started) {
+                started = true;
+                ProgressStart("fitting the palette: step", total);
+            }
+            ProgressStep(done);
+        };
         FittedSet fitted = FitSetPalette(set, r.dither);
+        fitProgressHook = nullptr;
+        ProgressEnd();
         choice.palette = std::move(fitted.palette);
         choice.title = std::move(fitted.pixels[0]);
         for (int wall = 1; wall <= kWallTextures; ++wall) {

@@ -33,6 +33,7 @@
 #include "common/gif_writer.h"
 #include "common/keyscript.h"
 #include "common/output_path.h"
+#include "common/progress.h"
 #include "common/verdict.h"
 #include "main/driver.h"
 #include "platform/headless.h"
@@ -67,6 +68,7 @@ FILE* gifFile = nullptr; // the GIF encoder's stream on gifOut's descriptor
 std::string pngDir;
 
 [[noreturn]] void Fail(const std::string& message) {
+    ProgressEnd();
     std::fprintf(stderr, "raywalk-replay: %s\n", message.c_str());
     std::exit(2);
 }
@@ -249,6 +251,7 @@ void StopPastTheRecording();
 // recorded ends the run: the replay differs.
 void OnFrame(uint64_t frame) {
     shownFrames = frame + 1;
+    ProgressStep(shownFrames);
     if (verifying) {
         AddFrameToHash();
         if (shownFrames > recordedWalk.frames) {
@@ -296,6 +299,7 @@ bool running = false; // RunProgram has been called and has not returned
 
 // False, after a message, when the verdict cannot be written: the tool's status 2 then.
 bool PrintVerdict(const Verdict& verdict) {
+    ProgressEnd();
     const std::string line = verdict.text + "\n";
     std::fflush(stdout);
     if (!WriteOutput(verdictOut, line.data(), line.size()) || !CloseOutput(&verdictOut)) {
@@ -430,6 +434,12 @@ int main(int argc, char** argv) {
     PlatformInit(capacity);
     frameShownHook = OnFrame;
     headlessPassHook = OnPass;
+    headlessTextModeHook = ProgressEnd; // before the report, or a start-up failure's message
+    // The frames up to the end pass (a walk the script ends itself shows as
+    // many), or those recorded.
+    ProgressStart("frames", options.verify
+                                ? recordedWalk.frames
+                                : (options.passesGiven ? options.passes : KeyScriptEndPass()));
     running = true;
     const int status = RunProgram();
     running = false;
