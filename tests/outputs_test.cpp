@@ -305,6 +305,13 @@ TEST(OutputRule, OnStandardOutputTheReportMovesToStandardError) {
     EXPECT_EQ(both.out, "");
     EXPECT_EQ(both.err, "raywalk-replay: cannot write '-': standard output is taken by another "
                         "output\n");
+
+    // /dev/stdout, a descriptor the system names, is written through (here a pipe).
+    const RunResult named =
+        RunProgram({RAYWALK_REPLAY, "--data", RAYWALK_DATA_DIR, "--trace", "/dev/stdout"},
+                   here.path(), {}, "0 4d\n1 01 81\n");
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out.rfind("0 4d 96 96 32 0 192 0\n", 0), 0u) << named.out;
 }
 
 // ---------------------------------------------------------------- inputs, and failed writes

@@ -226,9 +226,11 @@ bool OpenThrough(const std::string& name, OutputUse use, Output* output, std::st
     if (fstat(fd, &status) != 0) {
         error = errno;
     } else if (S_ISREG(status.st_mode)) {
-        if (!made) {
+        if (use == OutputUse::kKeepExisting && !made) {
             error = EEXIST;
             refusal = "exists";
+        } else if (use == OutputUse::kReplace && ftruncate(fd, 0) != 0) {
+            error = errno;
         }
     } else if (S_ISBLK(status.st_mode)) {
         error = EINVAL;
@@ -289,27 +291,27 @@ bool OpenOutput(const std::string& name, OutputUse use, Output* output, std::str
     if (use == OutputUse::kKeepExisting) {
         return OpenThrough(name, use, output, why);
     }
-    const std::string target = FollowLinks(name);
     struct stat status {};
-    if (lstat(target.c_str(), &status) != 0) {
-        return errno == ENOENT ? OpenReplacement(target, nullptr, output, why) : Fail(errno, why);
+    const bool exists = stat(name.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) {
+        return Fail(errno, why);
     }
-    if (S_ISREG(status.st_mode)) {
-        return OpenReplacement(target, &status, output, why);
-    }
-    if (S_ISDIR(status.st_mode)) {
+    if (exists && S_ISDIR(status.st_mode)) {
         return Fail(EISDIR, why);
     }
-    if (S_ISSOCK(status.st_mode)) {
+    if (exists && S_ISSOCK(status.st_mode)) {
         return Fail(ENXIO, "a socket", why);
     }
-    if (S_ISBLK(status.st_mode)) {
+    if (exists && S_ISBLK(status.st_mode)) {
         return Fail(EINVAL, "a block device", why);
     }
-    if (S_ISLNK(status.st_mode)) {
-        return Fail(ELOOP, why);
+    // A descriptor the system names (/dev/stdout, /dev/fd/N, /proc/self/fd/N)
+    // is written through, whatever it holds, as a FIFO or a device is.
+    const std::string target = FollowLinks(name);
+    if ((exists && !S_ISREG(status.st_mode)) || target.rfind("/proc/", 0) == 0) {
+        return OpenThrough(name, use, output, why);
     }
-    return OpenThrough(name, use, output, why);
+    return OpenReplacement(target, exists ? &status : nullptr, output, why);
 }
 
 bool WriteOutput(const Output& output, const void* bytes, size_t count, size_t* written) {

@@ -19,7 +19,8 @@
 //     and inode, through links) is refused;
 //   - a FIFO or a character device (/dev/null, /dev/stdout, a terminal) is
 //     written through, opened without waiting: a FIFO that nothing reads is
-//     refused;
+//     refused; so is a descriptor the system names (/dev/stdout, /dev/fd/N),
+//     even when it holds a regular file (emptied first);
 //   - a directory, a socket or a block device is refused.
 // The files a program names for itself (a data set's files) are changed all
 // or nothing as a group (StageFile, CommitStagedFiles): each written under a
