@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 # every test (the tests' libraries, the sanitizers' and fuzzers' compiler,
 # the window's X server and tools, the package's checks, the page's browser).
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev libcli11-dev \
-libzip-dev nlohmann-json3-dev"
+libzip-dev nlohmann-json3-dev libxxhash-dev"
 WEB_PACKAGES="$BUILD_PACKAGES emscripten nodejs"
 TEST_PACKAGES="$WEB_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
 libx11-dev xvfb xauth xdotool imagemagick dpkg-dev desktop-file-utils groff-base lintian chromium"

@@ -41,7 +41,10 @@ ticks() { # user + system clock ticks of a process and all its threads
     awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
 }
 
-(cd "$build/data" && DISPLAY=$display RAYWALK_FPS=$fps exec "$build/raywalk") \
+# A settings folder of its own: the window's place is not written into the caller's.
+mkdir "$work/config"
+(cd "$build/data" && DISPLAY=$display RAYWALK_FPS=$fps XDG_CONFIG_HOME="$work/config" \
+    exec "$build/raywalk") \
     >"$work/raywalk.out" 2>&1 &
 game=$!
 DISPLAY=$display "$build/raywalk-bare-sdl" $((settle + seconds + 5)) "$fps" \

@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../fuzz/walk.h"
@@ -542,11 +543,25 @@ std::vector<Damage> Damages() {
                  Outcome::FailsStderr,
                  "",
                  {"'" + map + "'"}});
-    d.push_back({"world.map with a bad token at (10, 20)",
-                 cell(10, 20, "G1"),
-                 Outcome::FailsStderr,
-                 "",
-                 {"'" + map + "'", cellText(63, 20)}});
+    // Reading stops at a token that is no number: that cell is named, not
+    // the first of the empty cells after it, as raywalk-map check names it.
+    for (const auto& [what, column, row, token] :
+         {std::tuple{"a bad token", 10, 20, std::string("G1")},
+          std::tuple{"a NUL", 4, 1, std::string(1, '\0')}}) {
+        d.push_back({std::string("world.map with ") + what + " at " + cellText(column, row),
+                     cell(column, row, token),
+                     Outcome::FailsStderr,
+                     "",
+                     {"\nMap 'world.map' is unusable: cell " + cellText(column, row) +
+                      " holds no hexadecimal number, and every cell after it reads as "
+                      "empty!\nRun 'raywalk-map check "}});
+    }
+    d.push_back(
+        {"world.map with a byte order mark",
+         [](S s, N) { WriteFile(s / "world.map", "\xEF\xBB\xBF" + ReadFile(s / "world.map")); },
+         Outcome::FailsStderr,
+         "",
+         {"'" + map + "'", cellText(0, 0) + " holds no hexadecimal number"}});
     d.push_back({"world.map with value 0x11 at (5, 7)",
                  cell(5, 7, "11"),
                  Outcome::FailsStderr,
@@ -668,6 +683,55 @@ TEST_F(DamagedDataSet, EveryDamageEndsAsPromised) {
             break;
         }
         EXPECT_EQ(run.out.find("Frames:"), std::string::npos) << "no report after a failure";
+    }
+}
+
+// A FIFO in the set where its hash is taken (raywalk-replay --verify,
+// raywalk-assets --bundle, raywalk --record) is refused as no regular file,
+// never waited on; nothing is written.
+TEST(DamagedDataSetHash, AFifoInTheSetIsNeverWaitedOn) {
+    ScratchDir data;
+    data.CopyDataSet();
+    fs::remove(data / "title.pcx");
+    ASSERT_EQ(mkfifo((data / "title.pcx").c_str(), 0644), 0);
+    ScratchDir here;
+    const std::string zeros(64, '0');
+    WriteFile(here / "rec.keys",
+              "# raywalk 1 key script, recorded today\n# data set SHA-256: " + zeros +
+                  "\n2 01 81\n# end: 3 frames shown, the last one's "
+                  "SHA-256 " +
+                  zeros + "\n");
+    struct HashCase {
+        const char* what;
+        std::vector<std::string> argv;
+        int status;
+        std::string message;
+    };
+    std::vector<HashCase> cases = {
+        {"--verify",
+         {RAYWALK_REPLAY, "--data", data.path(), "--verify", "rec.keys"},
+         1,
+         "differs: recorded on data set 0000\u2026, this one cannot be read"},
+        {"--bundle",
+         {RAYWALK_ASSETS, "--bundle", data.path(), "out.raywalk"},
+         1,
+         "raywalk-assets: cannot read '" + data / "title.pcx" + "': not a regular file\n"},
+    };
+    if (!std::string(RAYWALK_WINDOW_BIN).empty()) {
+        cases.push_back({"--record",
+                         {RAYWALK_WINDOW_BIN, "--data", data.path(), "--record", "new.keys"},
+                         1,
+                         "raywalk: cannot record the walk: cannot read '" + data / "title.pcx" +
+                             "': not a regular file\n"});
+    }
+    for (const HashCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = RunProgram(c.argv, here.path(), {}, "", 30);
+        ASSERT_FALSE(r.timedOut) << "waited on the FIFO";
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+        EXPECT_FALSE(fs::exists(here / "out.raywalk"));
+        EXPECT_FALSE(fs::exists(here / "new.keys")) << "no empty recording";
     }
 }
 

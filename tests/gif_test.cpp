@@ -209,6 +209,18 @@ TEST_P(GifOfAWalk, ShowsEveryPngFrameAsTheRectangleThatChangedAt35FramesASecond)
 INSTANTIATE_TEST_SUITE_P(Replay, GifOfAWalk, ::testing::Values(1, 2, 3, 5),
                          [](const auto& p) { return "Scale" + std::to_string(p.param); });
 
+// A scale with a leading zero is the same decimal scale (CLI11 alone took "08" for octal).
+TEST(GifScale, IsDecimalWithALeadingZero) {
+    ScratchDir data;
+    data.CopyDataSet();
+    const RunResult r =
+        RunReplay(data.path(), "1 01 81\n", {"--gif", data / "walk.gif", "--gif-scale", "08"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string gif = ReadFile(data / "walk.gif");
+    ASSERT_GE(gif.size(), 10u);
+    EXPECT_EQ(static_cast<uint8_t>(gif[6]) | static_cast<uint8_t>(gif[7]) << 8, 320 * 8);
+}
+
 TEST(GifScale, RepeatsEachRowSixTimesAtFiveAndSpreadsTheRestEvenly) {
     for (int y = 0; y < 200; ++y) {
         EXPECT_EQ(GifRowEdge(y + 1, 5) - GifRowEdge(y, 5), 6) << "row " << y;

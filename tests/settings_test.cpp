@@ -161,6 +161,10 @@ const BadLine kBadLines[] = {
     {"window = 100x100\n",
      "raywalk.conf:1: window: not a size WIDTHxHEIGHT of at least 320x240: '100x100'"},
     {"fullscreen = maybe\n", "raywalk.conf:1: fullscreen: not yes or no: 'maybe'"},
+    // What a line holds is shown with its control characters escaped, never raw.
+    {"\x1b[2J\x07\n", "raywalk.conf:1: '\\x1b[2J\\x07' is not a setting (name = value)"},
+    {"key-up = \x1b]0;x\x07\n", "raywalk.conf:1: key-up: unknown key '\\x1b]0;x\\x07': "
+                                "'\\x1b]0;x\\x07'"},
 };
 
 TEST_F(SettingsFileTest, EveryBadLineIsNamedWithItsValue) {
@@ -194,6 +198,42 @@ TEST_F(SettingsFileTest, TheWindowsLinesChangeAndTheRestStays) {
     EXPECT_EQ(ReadFile(dir + "/raywalk.conf"),
               "# my keys\nkey-up = W\n\n  # the window\nwindow = 1024x768\n"
               "fullscreen = no\nwindow-position = 10,-5\n");
+}
+
+// The window closes on the file as it stands then: a line the person added
+// while it was open stays, and only the window's own lines change.
+TEST_F(SettingsFileTest, AnEditWhileTheWindowIsOpenIsKeptAtItsClose) {
+    const std::string path = Write("window = 800x600\nfullscreen = no\n");
+    SettingsFile atStart;
+    std::string error;
+    ASSERT_TRUE(ReadSettingsFile(path, &atStart, &error)) << error;
+    WriteFile(path, "# edited\nkey-up = W\nwindow = 800x600\nfullscreen = no\n");
+    chmod(path.c_str(), 0600);
+    WindowSettings window;
+    window.width = 1024;
+    window.height = 768;
+    ASSERT_TRUE(KeepWindowPlace(path, window, &error)) << error;
+    EXPECT_EQ(ReadFile(path), "# edited\nkey-up = W\nwindow = 1024x768\nfullscreen = no\n"
+                              "window-position = centred\n");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the file keeps its mode";
+    // A file that cannot be read now is left alone, with why.
+    WriteFile(path, "not a setting\n");
+    EXPECT_FALSE(KeepWindowPlace(path, window, &error));
+    EXPECT_EQ(ReadFile(path), "not a setting\n");
+}
+
+// A FIFO (or a link to one) where the file should be is refused at once.
+TEST_F(SettingsFileTest, AFifoInItsPlaceIsRefusedWithoutWaiting) {
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = dir + "/raywalk.conf";
+    ASSERT_EQ(symlink("fifo", link.c_str()), 0);
+    SettingsFile file;
+    std::string error;
+    EXPECT_FALSE(ReadSettingsFile(link, &file, &error));
+    EXPECT_EQ(error, link + ": not a regular file");
 }
 
 TEST_F(SettingsFileTest, AByteOrderMarkAndCrLfAreTakenAsAnEditorWritesThem) {

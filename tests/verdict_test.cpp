@@ -3,6 +3,7 @@
 // are read as, the verdict's wording, and the tool's three outcomes end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/dataset_hash.h"
 #include "common/keyscript.h"
 #include "common/verdict.h"
+#include "platform/platform.h"
 #include "report.h"
 #include "support.h"
 
@@ -28,7 +30,9 @@ std::string DataSetHex(const std::string& dir) {
 
 // KEYS as a recording of a walk on the data set in DIR: the opening comment,
 // and the closing line from raywalk-replay's own PNGs of the walk (the frames
-// counted, the last one's RGB rows hashed here).
+// counted, the last one's RGB rows hashed here), without the hash of every
+// frame (as recordings were made before it; window/program_test.cpp has
+// recordings with it).
 std::string RecordingOf(const std::string& keys, const std::string& dir,
                         const std::string& version = RAYWALK_TEST_VERSION) {
     ScratchDir png;
@@ -73,8 +77,19 @@ class Verify : public ::testing::Test {
 TEST_F(Verify, ARecordingThatHoldsIsVerifiedInOneLineWithTheReportOnStandardError) {
     const RunResult r = Run(RecordingOf(kWalk, data.path()), data.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "verified: 45 frames, the last one identical\n");
+    EXPECT_EQ(r.out, "verified: 45 frames, the last one identical (the recording holds no hash "
+                     "of every frame)\n");
     EXPECT_EQ(ParseClosingReport(r.err).frames, 44u) << r.err;
+    // To a standard output that cannot be written: the tool's status, not the verdict's.
+    WriteFile(out / "walk.keys", RecordingOf(kWalk, data.path()));
+    const RunResult full =
+        RunProgram({"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh", RAYWALK_REPLAY, "--data",
+                    data.path(), "--verify", out / "walk.keys"},
+                   out.path());
+    EXPECT_EQ(full.status, 2) << full.err;
+    EXPECT_NE(full.err.find("raywalk-replay: cannot write '-': No space left on device\n"),
+              std::string::npos)
+        << full.err;
 }
 
 TEST_F(Verify, OnAnotherDataSetTheDataSetIsNamedFirst) {
@@ -91,6 +106,14 @@ TEST_F(Verify, OnAnotherDataSetTheDataSetIsNamedFirst) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "differs: recorded on data set " + mine + "\u2026, this is " + theirs +
                          "\u2026; 45 frames, the last one identical\n");
+    // Replayed there without --verify: a word on standard error, the run and its status as ever.
+    const RunResult replayed = RunProgram(
+        {RAYWALK_REPLAY, "--data", other.path(), "--gif", "walk.gif", "walk.keys"}, out.path());
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.err, "raywalk-replay: note: 'walk.keys' was recorded on data set " + mine +
+                                "\u2026, this is " + theirs + "\u2026: its frames may differ\n");
+    EXPECT_EQ(RunProgram({RAYWALK_REPLAY, "--data", data.path(), "walk.keys"}, out.path()).err, "")
+        << "nothing on the set it was recorded on";
 }
 
 TEST_F(Verify, AChangedKeyLineDiffersInItsFrames) {
@@ -102,8 +125,12 @@ TEST_F(Verify, AChangedKeyLineDiffersInItsFrames) {
     } cases[] = {
         {"a turn the other way", Replaced(recording, "20 c8 4d\n", "20 c8 4b\n"),
          "differs: 45 frames, the last one differs (recorded "},
+        // Stopped as the replay goes past the frames recorded, however far its keys go.
         {"the quit later", Replaced(recording, "44 01 81\n", "50 01 81\n"),
-         "differs: 45 frames recorded, 51 shown\n"},
+         "differs: 45 frames recorded, the replay goes on past them\n"},
+        {"the quit at the last pass there is",
+         Replaced(recording, "44 01 81\n", "4294967294 01 81\n"),
+         "differs: 45 frames recorded, the replay goes on past them\n"},
     };
     for (const auto& c : cases) {
         const RunResult r = Run(c.recording, data.path());
@@ -117,7 +144,8 @@ TEST_F(Verify, AnotherVersionIsNamedOnlyWhenTheWalkDiffers) {
     const std::string older = RecordingOf(kWalk, data.path(), "0.9.0");
     RunResult r = Run(older, data.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "verified: 45 frames, the last one identical\n");
+    EXPECT_EQ(r.out, "verified: 45 frames, the last one identical (the recording holds no hash "
+                     "of every frame)\n");
     r = Run(Replaced(older, "44 01 81\n", "40 01 81\n"), data.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "differs: recorded with raywalk 0.9.0, this is " RAYWALK_TEST_VERSION
@@ -231,6 +259,19 @@ TEST(RecordedWalkLines, AMalformedOneIsNamedByItsLine) {
          "line 2: the data set's SHA-256 is not 64 hex digits"},
         {"# made by hand\n# data set SHA-256: " + kSet + "\n0 48\n" + kClosing,
          "the opening comment does not give the version ('# raywalk VERSION key script')"},
+        {kHeader + "0 48\n# every frame's XXH3-64: 1:0123456789abcdef 3:0123456789abcdef\n" +
+             kClosing,
+         "line 4: the line of every frame's hash is '# every frame's XXH3-64: 1:HEX 2:HEX "
+         "4:HEX ... N:HEX'"},
+        {kHeader + "0 48\n# every frame's XXH3-64: 1:0123456789abcdef 2:0123456789ABCDEF\n" +
+             kClosing,
+         "line 4: the line of every frame's hash is '# every frame's XXH3-64: 1:HEX 2:HEX "
+         "4:HEX ... N:HEX'"},
+        {kHeader + "0 48\n# every frame's XXH3-64: 1:0123456789abcdef 2:0123456789abcdef\n" +
+             kClosing,
+         "the hash of every frame counts 2 frames, the closing line 7"},
+        {kHeader + "# every frame's XXH3-64: 1:0123456789abcdef\n0 48\n" + kClosing,
+         "line 3: key lines follow the line of every frame's hash"},
     };
     for (const auto& c : cases) {
         const RecordedWalk walk = Read(c.script);
@@ -271,7 +312,60 @@ TEST(VerdictWording, NamesTheDataSetThenTheVersionThenTheFrames) {
     }
     walk.version = version;
     EXPECT_EQ(JudgeReplay(walk, kSet, 7, kFrame).text,
-              "verified: 7 frames, the last one identical");
+              "verified: 7 frames, the last one identical (the recording holds no hash of every "
+              "frame)");
+}
+
+// Seven frames, frame F of them (if any) not as the others.
+std::string ClosingLinesOf(int changed) {
+    StartFramesHash();
+    for (int frame = 0; frame < 7; ++frame) {
+        std::fill(std::begin(vgaFrame), std::end(vgaFrame), frame == changed ? 1 : 0);
+        AddFrameToHash();
+    }
+    return "# " + RecordingClosingLine(7, kFrame) + "\n";
+}
+
+// The hash of every frame tells a replay whose last frame is identical, but
+// not every one, and where the frames first differ.
+TEST(VerdictWording, TheHashOfEveryFrameSaysWhereTheFramesFirstDiffer) {
+    const std::string version = RAYWALK_TEST_VERSION;
+    const std::string header = Replaced(kHeader, "1.0.0", version);
+    const std::string lines = ClosingLinesOf(-1);
+    EXPECT_EQ(lines.rfind("# every frame's XXH3-64: 1:", 0), 0u) << lines;
+    EXPECT_NE(lines.find(" 2:"), std::string::npos);
+    EXPECT_NE(lines.find(" 4:"), std::string::npos);
+    EXPECT_NE(lines.find(" 7:"), std::string::npos);
+    EXPECT_NE(lines.find("\n" + kClosing), std::string::npos) << "the end line as it was";
+    const RecordedWalk walk = Read(header + "0 48\n" + lines);
+    ASSERT_EQ(walk.problem, "");
+    ASSERT_EQ(walk.frameHashes.size(), 4u);
+    const struct {
+        int changed;
+        int status;
+        std::string text;
+    } cases[] = {
+        {-1, 0, "verified: 7 frames, every one identical"},
+        {0, 1,
+         "differs: 7 frames, the last one identical, not every one; frame 0 is the first "
+         "that differs"},
+        {2, 1,
+         "differs: 7 frames, the last one identical, not every one; the first that "
+         "differs is one of frames 2 to 3"},
+        {5, 1,
+         "differs: 7 frames, the last one identical, not every one; the first that "
+         "differs is one of frames 4 to 6"},
+    };
+    for (const auto& c : cases) {
+        ClosingLinesOf(c.changed); // the replay's frames
+        const Verdict verdict = JudgeReplay(walk, kSet, 7, kFrame);
+        EXPECT_EQ(verdict.status, c.status) << c.changed;
+        EXPECT_EQ(verdict.text, c.text);
+    }
+    // Fewer frames shown: where they first differ, as far as both go.
+    ClosingLinesOf(1);
+    EXPECT_EQ(JudgeReplay(walk, kSet, 6, kFrame).text,
+              "differs: 7 frames recorded, 6 shown; frame 1 is the first that differs");
 }
 
 } // namespace

@@ -11,8 +11,9 @@
 // A world.map the tool did not write itself is replaced only with --force:
 // the tool keeps the SHA-256 of the world.map it writes in DIR/.world.map.sha256
 // (in sha256sum's form).
-// Every input is read and converted before the first file is written, so a
-// bad input leaves DIR as it was. One line on standard output says what was
+// Every input is read and converted before the first file is written, and the
+// files are renamed into place only once all are written (files.h), so a bad
+// input or a failed write leaves DIR as it was. One line on standard output says what was
 // written and what kept.
 #include <sys/stat.h>
 
@@ -27,6 +28,8 @@
 #include "art/art.h"
 #include "common/cli.h"
 #include "common/data_dir.h"
+#include "common/output_path.h"
+#include "common/progress.h"
 #include "common/sha256.h"
 #include "init/map.h"
 #include "pictures/bitmaps.h"
@@ -238,7 +241,17 @@ int MakeSet(const Request& r) {
     }
     std::string report;
     if (r.fitPalette) {
+        fitProgressHook = [](uint64_t done, uint64_t total) {
+            static bool started = false;
+            if (!started) {
+                started = true;
+                ProgressStart("fitting the palette: step", total);
+            }
+            ProgressStep(done);
+        };
         FittedSet fitted = FitSetPalette(set, r.dither);
+        fitProgressHook = nullptr;
+        ProgressEnd();
         choice.palette = std::move(fitted.palette);
         choice.title = std::move(fitted.pixels[0]);
         for (int wall = 1; wall <= kWallTextures; ++wall) {
@@ -254,9 +267,12 @@ int MakeSet(const Request& r) {
         (writeMap && !MayReplaceMap(r.dir, mapBytes, r.mapSource, r.force))) {
         return 1;
     }
+    // Every file of the change written under a temporary name, then all
+    // renamed: a failure changes nothing (files.h).
+    BeginFileChange();
     if (whole) {
-        if (!WriteTablesFile(r.dir) || !WriteFileBytes(mapPath, mapBytes) ||
-            !WritePictures(r.dir, choice)) {
+        if (!EndFileChange(WriteTablesFile(r.dir) && WriteFileBytes(mapPath, mapBytes) &&
+                           WritePictures(r.dir, choice) && RecordMap(r.dir, mapBytes))) {
             return 1;
         }
     } else {
@@ -307,28 +323,24 @@ int MakeSet(const Request& r) {
             }
         }
         std::string wrote;
+        bool written = true;
         for (const auto& [name, bytes] : files) {
-            if (!WriteFileBytes(r.dir + "/" + name, bytes)) {
-                return 1;
-            }
+            written = written && WriteFileBytes(r.dir + "/" + name, bytes);
             wrote += (wrote.empty() ? "" : ", ") + name;
+        }
+        if (!EndFileChange(written && (!writeMap || RecordMap(r.dir, mapBytes)))) {
+            return 1;
         }
         // The set's files: tables.dat, world.map, the palette, bitmaps.def and each picture once.
         std::vector<std::string> pictures = names;
         std::sort(pictures.begin(), pictures.end());
         const auto total = static_cast<size_t>(
             4 + (std::unique(pictures.begin(), pictures.end()) - pictures.begin()));
-        if (writeMap && !RecordMap(r.dir, mapBytes)) {
-            return 1;
-        }
         PrintReport(r.dir, report);
         std::printf("%s: wrote %s; kept %zu %s\n", r.dir.c_str(),
                     wrote.empty() ? "nothing" : wrote.c_str(), total - files.size(),
                     total - files.size() == 1 ? "file" : "files");
         return 0;
-    }
-    if (!RecordMap(r.dir, mapBytes)) {
-        return 1;
     }
     PrintReport(r.dir, report);
     std::printf("%s: wrote all %d files of a data set\n", r.dir.c_str(), 5 + kWallTextures);
@@ -354,8 +366,11 @@ int Unbundle(const std::string& file, const std::string& dir, bool force) {
     }
     const std::string& map = files[3].bytes;
     const std::vector<uint8_t> mapBytes(map.begin(), map.end());
-    if (!MakeDirectory(dir) || !MayReplaceMap(dir, mapBytes, file, force) ||
-        !WriteWorldFiles(dir, files) || !RecordMap(dir, mapBytes)) {
+    if (!MakeDirectory(dir) || !MayReplaceMap(dir, mapBytes, file, force)) {
+        return 1;
+    }
+    BeginFileChange();
+    if (!EndFileChange(WriteWorldFiles(dir, files) && RecordMap(dir, mapBytes))) {
         return 1;
     }
     std::printf("%s: wrote all %d files of a data set from %s\n", dir.c_str(), 5 + kWallTextures,
@@ -367,6 +382,7 @@ int Unbundle(const std::string& file, const std::string& dir, bool force) {
 
 int main(int argc, char** argv) {
     SetToolName("raywalk-assets");
+    RemoveTemporariesOnSignal();
     CLI::App app{"Makes a raywalk data set in DIR: tables.dat, world.map, the palette, the "
                  "title picture, the 16 wall textures and bitmaps.def. Pictures of your own "
                  "(PNG) replace the built-in ones; --export writes a data set's pictures as PNG.",

@@ -18,6 +18,7 @@
 
 #include "common/cli.h"
 #include "common/data_dir.h"
+#include "common/dataset_hash.h"
 #include "common/output_path.h"
 #include "init/maprules.h"
 #include "platform/platform.h"
@@ -72,8 +73,15 @@ bool ParseView(const std::string& text, MapPicture* picture) {
     return true;
 }
 
+// The inputs of render and frame, which OUT must not name (output_path.h).
+void NoteInputs(const std::string& file, const std::string& data, const std::string& trace) {
+    NoteInput(file, "the map");
+    NoteInput(trace, "the trace");
+    NoteDataSetInputs(data);
+}
+
 // BYTES (a picture, a map) to OUT by the rule of output_path.h, opened once
-// every input has been read (OUT may name one of them).
+// every input has been read.
 bool WriteOut(const std::string& out, const std::vector<uint8_t>& bytes) {
     Output output;
     std::string why;
@@ -121,6 +129,7 @@ int Render(const std::string& file, const std::string& out, const std::string& d
         }
     }
     const std::vector<uint8_t> png = EncodePng(DrawMap(map.cells, map.known, set, picture));
+    NoteInputs(file, data, trace);
     return !png.empty() && WriteOut(out, png) ? 0 : 1;
 }
 
@@ -152,6 +161,7 @@ int Frame(const std::string& file, const std::string& out, const std::string& da
             frame.rgb[3 * i + static_cast<uint32_t>(c)] = DacTo8Bit(vgaDac[3 * vgaFrame[i] + c]);
         }
     }
+    NoteInputs(file, data, "");
     return WriteOut(out, EncodePng(frame)) ? 0 : 1;
 }
 
@@ -349,6 +359,7 @@ class MapFormatter : public CLI::Formatter {
 
 int main(int argc, char** argv) {
     SetToolName("raywalk-map");
+    RemoveTemporariesOnSignal();
     CLI::App app{"Checks, draws and converts raywalk maps: a world.map, or a text map such as "
                  "the default world's world.txt; makes seeded mazes.",
                  "raywalk-map"};

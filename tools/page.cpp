@@ -82,6 +82,16 @@ std::string givenWorld;
 constexpr const char* kRecordingPath = "/tmp/walk.keys";
 
 uint64_t framesShown = 0; // by the frame hook
+// Every frame goes into the running hash (verdict.h): for the page's own
+// recording, and for a played recording that holds the hash to judge it by
+// (a script without it costs nothing more a frame).
+bool hashingFrames = false;
+
+void HashFrame() {
+    if (hashingFrames) {
+        AddFrameToHash();
+    }
+}
 
 // Reads the page's key script and its end pass; false (with the message
 // printed) when either is malformed.
@@ -128,6 +138,7 @@ int RunForGif() {
 // A walk of the document's keys: its lines go to the recording frame by frame.
 void OnFrame(uint64_t frame) {
     framesShown = frame + 1;
+    HashFrame(); // for the recording's hash of every frame
     if (WebHashesFrames()) {
         WebHashFrame();
     }
@@ -144,6 +155,7 @@ void OnKeyByte(uint64_t pass, uint8_t byte) {
 
 void OnTestFrame(uint64_t frame) {
     framesShown = frame + 1;
+    HashFrame(); // for the verdict
     if (WebHashesFrames()) {
         WebHashFrame();
     }
@@ -428,6 +440,7 @@ void OnWatchedFrame(uint64_t frame) {
         return;
     }
     framesShown = frame + 1;
+    HashFrame(); // the walk's every frame, unseen or shown: for the verdict
     watch.shown = frame;
     if (watch.target != kNoFrame) {
         if (frame < watch.target) {
@@ -968,6 +981,8 @@ int main() {
         frameShownHook = OnFrame;
         keyByteHook = OnKeyByte;
     }
+    hashingFrames = script == nullptr || !played.frameHashes.empty();
+    StartFramesHash();
     const int status = RunProgram();
     if (script == nullptr || watch.tookOver) {
         WebWalkEnded(FinishedRecording(), -1, "");

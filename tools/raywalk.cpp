@@ -8,6 +8,7 @@
 
 #include "common/cli.h"
 #include "common/data_dir.h"
+#include "common/dataset_hash.h"
 #include "common/keyscript.h"
 #include "common/settings.h"
 #include "common/verdict.h"
@@ -30,6 +31,7 @@ uint64_t framesShown = 0;
 // once, and the walk goes on.
 void OnRecordedFrame(uint64_t frame) {
     framesShown = frame + 1;
+    AddFrameToHash();
     if (std::string failure; !WriteRecordedLines(&failure)) {
         WindowNotice(failure);
     }
@@ -161,6 +163,7 @@ void TakeOver(uint64_t frame);
 // recording's keys for the next pass.
 void OnPlayedFrame(uint64_t frame) {
     framesShown = frame + 1;
+    AddFrameToHash(); // every frame, unseen or shown: for the verdict and a walk taken over
     watch.shown = frame;
     if (watch.target != kNoFrame) {
         if (frame < watch.target) {
@@ -283,21 +286,14 @@ int ApplySettings(const SettingsFile& file, const CommandLineSettings& given) {
     return 0;
 }
 
-// The window's size, place and fullscreen state as it closed, written into
-// the settings file with the person's other lines kept; not when this run's
-// window was set on the command line.
-void RememberWindow(SettingsFile* file, const CommandLineSettings& given) {
-    if (!windowWasOpen || file->path.empty() || given.fullscreen || !given.window.empty()) {
+// The window's size, place and fullscreen state as it closed, kept in the
+// settings file with the person's other lines, as they stand now
+// (KeepWindowPlace); not when this run's window was set on the command line.
+void RememberWindow(const std::string& path, const CommandLineSettings& given) {
+    if (!windowWasOpen || path.empty() || given.fullscreen || !given.window.empty()) {
         return;
     }
-    const SettingsFile before = *file;
-    StoreWindowPlace(file, windowSettings);
-    bool changed = before.lines.size() != file->lines.size();
-    for (size_t i = 0; !changed && i < file->lines.size(); ++i) {
-        changed = before.lines[i].text != file->lines[i].text;
-    }
-    std::string error;
-    if (changed && !WriteSettingsFile(*file, &error)) {
+    if (std::string error; !KeepWindowPlace(path, windowSettings, &error)) {
         std::fprintf(stderr, "raywalk: cannot keep the window's place: %s\n", error.c_str());
     }
 }
@@ -338,6 +334,7 @@ void TakeOver(uint64_t frame) {
 // asked. Called before each run of the program.
 void StartPlayback(uint64_t from) {
     StartKeyScript(KeyScriptEndPass());
+    StartFramesHash(); // the walk runs from its start
     frameShownHook = OnPlayedFrame;
     windowPlayback = true;
     windowPlaybackKeyHook = OnWatchKey;
@@ -467,6 +464,16 @@ int Run(int argc, char** argv) {
         status != 0) {
         return status;
     }
+    // The data set a recording names, taken before its file is made: a set
+    // that cannot be read (a FIFO in it) leaves no empty recording.
+    std::string recordedDataSet;
+    if (Sha256Digest digest{}; !recordPath.empty()) {
+        if (!DataSetSha256(DataDirectoryInUse(), &digest, &error)) {
+            std::fprintf(stderr, "raywalk: cannot record the walk: %s\n", error.c_str());
+            return 1;
+        }
+        recordedDataSet = Sha256Hex(digest);
+    }
     if (!recordPath.empty() && !OpenRecording(recordPath, &error)) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return 1;
@@ -490,8 +497,8 @@ int Run(int argc, char** argv) {
         StartPlayback(startFrame);
     }
     if (!recordPath.empty()) {
-        if (std::string failure; !WriteRecordingHeader(
-                RecordingHeaderText(DataSetSha256Hex(DataDirectoryInUse()), worldPath), &failure)) {
+        if (std::string failure;
+            !WriteRecordingHeader(RecordingHeaderText(recordedDataSet, worldPath), &failure)) {
             WindowNotice(failure);
         }
         if (!watch.on) { // with --play, a walk taken over is recorded from then on
@@ -501,6 +508,9 @@ int Run(int argc, char** argv) {
         std::atexit(AbandonRecording); // a start-up failure leaves no empty recording
     }
     int status = 0;
+    if (!watch.on) {
+        StartFramesHash();
+    }
     for (;;) {
         try {
             status = RunProgram();
@@ -512,7 +522,7 @@ int Run(int argc, char** argv) {
             StartPlayback(restart.frame);
         }
     }
-    RememberWindow(&settingsFile, given);
+    RememberWindow(settingsFile.path, given);
     if (!verdictText.empty()) {
         std::fprintf(stderr, "raywalk: %s\n", verdictText.c_str());
     }

@@ -17,6 +17,8 @@
 // with its status: 0 verified, 1 differs, 2 not a recording that can be
 // checked; the program's own output goes to standard error.
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -27,9 +29,11 @@
 
 #include "common/cli.h"
 #include "common/data_dir.h"
+#include "common/dataset_hash.h"
 #include "common/gif_writer.h"
 #include "common/keyscript.h"
 #include "common/output_path.h"
+#include "common/progress.h"
 #include "common/verdict.h"
 #include "main/driver.h"
 #include "platform/headless.h"
@@ -54,6 +58,8 @@ struct Options {
 
 // What the hooks work from while the program runs.
 uint64_t shownFrames = 0;
+bool verifying = false;    // --verify: every frame hashed
+RecordedWalk recordedWalk; // --verify: the recording's account of its walk
 uint64_t tracedPasses = 0;
 Output framesOut;
 Output traceOut;
@@ -62,6 +68,7 @@ FILE* gifFile = nullptr; // the GIF encoder's stream on gifOut's descriptor
 std::string pngDir;
 
 [[noreturn]] void Fail(const std::string& message) {
+    ProgressEnd();
     std::fprintf(stderr, "raywalk-replay: %s\n", message.c_str());
     std::exit(2);
 }
@@ -108,6 +115,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
     // As ever: an option given twice takes its last value.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string passes;
+    std::string gifScale;
     app.add_option("--data", options->data, kDataOptionHelp)->type_name("DIR")->check(kNonEmpty);
     app.add_option("--world", options->world, "Replay on the world FILE (a .raywalk bundle)")
         ->type_name("FILE.raywalk")
@@ -134,7 +142,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
                        "each frame the rectangle that changed (-: standard output)")
             ->type_name("FILE")
             ->check(kNonEmpty);
-    app.add_option("--gif-scale", options->gifScale,
+    // Read as text: CLI11 would take "08" for an octal number.
+    app.add_option("--gif-scale", gifScale,
                    "With --gif: each frame pixel N wide and 1.2 N high, 320 N x 240 N in all "
                    "(1 to " +
                        std::to_string(kGifScaleMax) + "; default 1: 320 x 200)")
@@ -166,6 +175,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
         options->passesGiven = true;
         ParsePassNumber(passes, &options->passes);
     }
+    if (status < 0 && !gifScale.empty()) {
+        options->gifScale = std::stoi(gifScale); // two digits, checked by kGifScale
+    }
     if (status < 0 && !verified.empty()) {
         options->verify = true;
         options->script = verified;
@@ -184,23 +196,28 @@ void Open(const std::string& path, Output* output) {
 // here when WriteFramePng has given it: `output` null) giving `reason`, or
 // errno's when there is none. The frames, trace and GIF files, cut short, are
 // removed; the PNGs written before are whole and stay.
+void AbandonOutputs();
+
 [[noreturn]] void OutputFailed(const Output* output, std::string reason = "") {
     if (reason.empty()) {
         reason = std::strerror(errno);
     }
-    GifReset();
-    if (gifFile != nullptr) {
-        std::fclose(gifFile); // and gif's descriptor with it
-        gifFile = nullptr;
-        gifOut.fd = -1;
-    }
-    for (Output* each : {&framesOut, &traceOut, &gifOut}) {
-        AbandonOutput(each);
-    }
+    AbandonOutputs();
     if (output == nullptr) {
         std::exit(2);
     }
     Fail(CannotWrite(output->name, reason));
+}
+
+void AbandonOutputs() {
+    GifReset();
+    if (gifFile != nullptr) {
+        std::fclose(gifFile); // its own descriptor: gifOut's stays for AbandonOutput
+        gifFile = nullptr;
+    }
+    for (Output* each : {&framesOut, &traceOut, &gifOut}) {
+        AbandonOutput(each);
+    }
 }
 
 // The PNG directory made if missing, its frame-*.png from an earlier run removed.
@@ -227,10 +244,20 @@ void PreparePngDirectory(const std::string& dir) {
     }
 }
 
+void StopPastTheRecording();
+
 // After every ShowScreenBuffer: record the frame, then type what the script
-// gives for the test that follows it.
+// gives for the test that follows it. With --verify, a frame past those
+// recorded ends the run: the replay differs.
 void OnFrame(uint64_t frame) {
     shownFrames = frame + 1;
+    ProgressStep(shownFrames);
+    if (verifying) {
+        AddFrameToHash();
+        if (shownFrames > recordedWalk.frames) {
+            StopPastTheRecording();
+        }
+    }
     if (framesOut.fd >= 0 && !WriteOutput(framesOut, vgaFrame, kScreenBytes)) {
         OutputFailed(&framesOut);
     }
@@ -264,26 +291,31 @@ void OnPass(uint8_t dispatchedScan) {
     }
 }
 
-// --verify: the recording's account of its walk, the data set's hash, and
-// standard output as it was before the program's output went to standard error.
-RecordedWalk recordedWalk;
+// --verify: the data set's hash, and standard output as it was before the
+// program's output went to standard error.
 std::string dataSetHex;
 Output verdictOut;
 bool running = false; // RunProgram has been called and has not returned
 
-void PrintVerdict(const Verdict& verdict) {
+// False, after a message, when the verdict cannot be written: the tool's status 2 then.
+bool PrintVerdict(const Verdict& verdict) {
+    ProgressEnd();
     const std::string line = verdict.text + "\n";
     std::fflush(stdout);
     if (!WriteOutput(verdictOut, line.data(), line.size()) || !CloseOutput(&verdictOut)) {
         std::fprintf(stderr, "raywalk-replay: %s\n",
                      CannotWrite("-", std::strerror(errno)).c_str());
+        return false;
     }
+    return true;
 }
 
 // A start-up failure ends the program before its first frame: the walk did not start.
 void VerdictAtStartUpFailure() {
-    if (running && shownFrames == 0) {
-        PrintVerdict(JudgeReplay(recordedWalk, dataSetHex, 0, ""));
+    if (running && shownFrames == 0 &&
+        !PrintVerdict(JudgeReplay(recordedWalk, dataSetHex, 0, ""))) {
+        std::fflush(nullptr);
+        std::_Exit(2);
     }
 }
 
@@ -307,12 +339,42 @@ void ReadRecording(const std::string& name) {
 void StartVerifying() {
     dataSetHex = DataSetSha256Hex(DataDirectoryInUse());
     std::atexit(VerdictAtStartUpFailure);
+    StartFramesHash();
+    verifying = true;
+}
+
+// The replay has gone past the frames recorded: it differs, whatever follows
+// (a walk that claims fewer frames than its keys run to would replay for as
+// long as they do). The outputs, cut short, are removed.
+void StopPastTheRecording() {
+    const Verdict verdict =
+        JudgeReplay(recordedWalk, dataSetHex, kPastRecordedFrames, FrameSha256Hex());
+    running = false;
+    const bool printed = PrintVerdict(verdict);
+    AbandonOutputs();
+    std::exit(printed ? verdict.status : 2);
+}
+
+// A replay of a recording made on another data set: said on standard error,
+// as raywalk --play says it; the run goes on.
+void NoteOtherDataSet(const std::string& name) {
+    const RecordedWalk walk = ReadRecordedWalk();
+    if (walk.dataSet.empty()) {
+        return;
+    }
+    const std::string note = OtherDataSet(walk, DataSetSha256Hex(DataDirectoryInUse()));
+    if (!note.empty()) {
+        std::fprintf(stderr, "raywalk-replay: note: %s was %s: its frames may differ\n",
+                     (name == "-" ? "the recording" : "'" + PrintableText(name) + "'").c_str(),
+                     note.c_str());
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     programName = "raywalk-replay";
+    RemoveTemporariesOnSignal();
     Options options;
     if (const int status = ParseOptions(argc, argv, &options); status >= 0) {
         return status;
@@ -320,6 +382,7 @@ int main(int argc, char** argv) {
     if (std::string error; !ReadKeyScript(options.script, &error)) {
         Fail(error);
     }
+    NoteInput(options.script, options.verify ? "the recording" : "the key script");
     if (options.verify) {
         ReadRecording(options.script);
     }
@@ -336,6 +399,11 @@ int main(int argc, char** argv) {
         status != 0) {
         return status;
     }
+    if (options.world.empty()) {
+        NoteDataSetInputs(DataDirectoryInUse());
+    } else {
+        NoteInput(options.world, "the world");
+    }
     pngDir = options.png;
     if (!pngDir.empty()) {
         PreparePngDirectory(pngDir);
@@ -348,7 +416,8 @@ int main(int argc, char** argv) {
     }
     if (std::string error; !options.gif.empty()) {
         Open(options.gif, &gifOut);
-        gifFile = fdopen(gifOut.fd, "wb");
+        const int gifFd = fcntl(gifOut.fd, F_DUPFD_CLOEXEC, 0);
+        gifFile = gifFd < 0 ? nullptr : fdopen(gifFd, "wb");
         if (gifFile == nullptr) {
             OutputFailed(&gifOut);
         }
@@ -359,10 +428,18 @@ int main(int argc, char** argv) {
 
     if (options.verify) {
         StartVerifying();
+    } else {
+        NoteOtherDataSet(options.script);
     }
     PlatformInit(capacity);
     frameShownHook = OnFrame;
     headlessPassHook = OnPass;
+    headlessTextModeHook = ProgressEnd; // before the report, or a start-up failure's message
+    // The frames up to the end pass (a walk the script ends itself shows as
+    // many), or those recorded.
+    ProgressStart("frames", options.verify
+                                ? recordedWalk.frames
+                                : (options.passesGiven ? options.passes : KeyScriptEndPass()));
     running = true;
     const int status = RunProgram();
     running = false;
@@ -378,16 +455,14 @@ int main(int argc, char** argv) {
     if (gifFile != nullptr) {
         const bool closed = std::fclose(gifFile) == 0;
         gifFile = nullptr;
-        gifOut.fd = -1;
-        if (!closed) {
+        if (!closed || !CloseOutput(&gifOut)) {
             OutputFailed(&gifOut);
         }
     }
     if (options.verify) {
         const Verdict verdict =
             JudgeReplay(recordedWalk, dataSetHex, shownFrames, FrameSha256Hex());
-        PrintVerdict(verdict);
-        return verdict.status;
+        return PrintVerdict(verdict) ? verdict.status : 2;
     }
     return status;
 }

@@ -20,6 +20,10 @@ uint8_t* yzWalls = nullptr;
 
 namespace {
 
+// The cell whose token is no number (-1: none): it and every later cell read
+// as empty, so that the map cannot be used.
+int badTokenCell = -1;
+
 // `path` as one word of a command line: quoted when it holds anything but
 // letters, digits and . / _ + - (and shown with its control characters escaped).
 std::string ShellWord(const std::string& path) {
@@ -55,9 +59,17 @@ void CheckMap(const char* fileName) {
         return;
     }
     SetTextMode();
-    std::fprintf(stderr, "\nMap '%s' is unusable: cell (%d, %d) holds 0x%02X, %s!\n", fileName,
-                 problem.column, problem.row, static_cast<unsigned>(problem.value),
-                 MapFaultReason(problem.fault));
+    if (badTokenCell >= 0) {
+        // What the file's reading stopped at, not the empty cells after it.
+        std::fprintf(stderr,
+                     "\nMap '%s' is unusable: cell (%d, %d) holds no hexadecimal number, and "
+                     "every cell after it reads as empty!\n",
+                     fileName, badTokenCell % kMapSide, badTokenCell / kMapSide);
+    } else {
+        std::fprintf(stderr, "\nMap '%s' is unusable: cell (%d, %d) holds 0x%02X, %s!\n", fileName,
+                     problem.column, problem.row, static_cast<unsigned>(problem.value),
+                     MapFaultReason(problem.fault));
+    }
     std::fprintf(stderr, "Run 'raywalk-map check %s' to list every problem of the map.\n",
                  ShellWord(Sys_DataFilePath(fileName)).c_str());
     Sys_Exit(1);
@@ -76,10 +88,17 @@ void ReadMap(const char* fileName) {
     map = static_cast<uint8_t*>(FarAlloc(static_cast<uint32_t>(cells)));
     FAR_ASSERT(map != NULL, kMapAssertLine);
     FileSource source{file};
+    badTokenCell = -1;
     for (int i = 0; i < cells; ++i) {
         uint32_t value = 0;
         if (ReadMapNumber(source, &value)) {
             map[i] = static_cast<uint8_t>(value);
+        } else if (badTokenCell < 0) {
+            const int next = source.Get(); // the end of the file, or a token that is no number
+            if (next != EOF) {
+                source.Unget(next);
+                badTokenCell = i;
+            }
         }
     }
     std::fclose(file);
@@ -113,6 +132,7 @@ void LoadMap(const char* fileName) {
 }
 
 void ResetMap() {
+    badTokenCell = -1;
     map = nullptr;
     xzWalls = nullptr;
     yzWalls = nullptr;

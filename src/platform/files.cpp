@@ -13,11 +13,10 @@
 namespace {
 int dataDirectory = AT_FDCWD;
 std::string dataDirectoryName; // as given; empty for the current directory
-} // namespace
 
-std::FILE* Sys_OpenFile(const char* name, const char* mode) {
+std::FILE* OpenRegularAt(int directory, const char* name, const char* mode) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = openat(dataDirectory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = openat(directory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return nullptr;
     }
@@ -37,6 +36,16 @@ std::FILE* Sys_OpenFile(const char* name, const char* mode) {
         errno = error;
     }
     return file;
+}
+
+} // namespace
+
+std::FILE* Sys_OpenFile(const char* name, const char* mode) {
+    return OpenRegularAt(dataDirectory, name, mode);
+}
+
+std::FILE* Sys_OpenRegularFile(const char* path, const char* mode) {
+    return OpenRegularAt(AT_FDCWD, path, mode);
 }
 
 bool Sys_SetDataDirectory(const char* dir) {

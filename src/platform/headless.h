@@ -10,5 +10,8 @@
 
 // Called by Sys_PassDone with the scan code the pass dispatched.
 extern void (*headlessPassHook)(uint8_t dispatchedScan);
+// Called by Vid_SetTextMode: the program is about to write text (its report,
+// a start-up failure's message). May be null.
+extern void (*headlessTextModeHook)();
 // Milliseconds that Sys_Delay has been asked to wait, in all (it takes no real time).
 extern uint64_t headlessDelayedMs;

@@ -88,6 +88,10 @@ constexpr const char* SourceBaseName(const char* path) {
 // file should be is a file that cannot be opened (nullptr, errno set), and
 // nothing blocks on the way. Called by every loader.
 std::FILE* Sys_OpenFile(const char* name, const char* mode);
+// The same check for a file named from the current directory: every file the
+// programs read that must be a file (a data set's, the settings file) opens
+// through it; EINVAL for what is no regular file, EISDIR for a directory.
+std::FILE* Sys_OpenRegularFile(const char* path, const char* mode);
 // The directory Sys_OpenFile names its files from: `dir`, or the current
 // directory when nullptr (the start state). False (errno set) when `dir`
 // cannot be opened as a directory; the setting is then unchanged. Called by

@@ -10,11 +10,13 @@
 #include "platform/platform_internal.h"
 
 void (*headlessPassHook)(uint8_t dispatchedScan) = nullptr;
+void (*headlessTextModeHook)() = nullptr;
 uint64_t headlessDelayedMs = 0;
 
 void PlatformInit(uint32_t heapCapacity) {
     PlatformCommonInit(heapCapacity);
     headlessPassHook = nullptr;
+    headlessTextModeHook = nullptr;
     headlessDelayedMs = 0;
 }
 
@@ -25,7 +27,11 @@ void Sys_Delay(uint32_t ms) {
 void Vid_SetMode13h() {
     std::memset(vgaFrame, 0, sizeof vgaFrame);
 }
-void Vid_SetTextMode() {}
+void Vid_SetTextMode() {
+    if (headlessTextModeHook != nullptr) {
+        headlessTextModeHook();
+    }
+}
 void Vid_SetDac(const uint8_t* palette) {
     std::memcpy(vgaDac, palette, sizeof vgaDac);
 }

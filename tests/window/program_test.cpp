@@ -157,29 +157,31 @@ TEST_P(RefusedSettings, StopBeforeAnythingRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Window, RefusedSettings,
-    ::testing::Values(
-        BadSetting{"an unknown setting in the file",
-                   "# mine\nkey-jump = Space\n",
-                   {},
-                   "raywalk.conf:2: key-jump: no such setting: 'Space'"},
-        BadSetting{"an unknown key in the file",
-                   "key-up = Up, Hyperdrive\n",
-                   {},
-                   "raywalk.conf:1: key-up: unknown key 'Hyperdrive': 'Up, Hyperdrive'"},
-        BadSetting{"a command left with no key in the file",
-                   "key-quit = \n",
-                   {},
-                   "raywalk.conf:1: key-quit: quit is left with no key: ''"},
-        BadSetting{"an unknown key as an option",
-                   "",
-                   {"--key-up=W,Hyperdrive"},
-                   "--key-up: unknown key 'Hyperdrive': 'W,Hyperdrive'"},
-        BadSetting{"an option that leaves a command with no key",
-                   "",
-                   {"--key-lighter=Escape"},
-                   "quit has no key"},
-        BadSetting{"a bad window size", "", {"--window=10x10"},
-                   "--window: not a size WIDTHxHEIGHT of at least 320x240: '10x10'"}),
+    ::testing::Values(BadSetting{"an unknown setting in the file",
+                                 "# mine\nkey-jump = Space\n",
+                                 {},
+                                 "raywalk.conf:2: key-jump: no such setting: 'Space'"},
+                      BadSetting{
+                          "an unknown key in the file",
+                          "key-up = Up, Hyperdrive\n",
+                          {},
+                          "raywalk.conf:1: key-up: unknown key 'Hyperdrive': 'Up, Hyperdrive'"},
+                      BadSetting{"a command left with no key in the file",
+                                 "key-quit = \n",
+                                 {},
+                                 "raywalk.conf:1: key-quit: quit is left with no key: ''"},
+                      BadSetting{"an unknown key as an option",
+                                 "",
+                                 {"--key-up=W,Hyperdrive"},
+                                 "--key-up: unknown key 'Hyperdrive': 'W,Hyperdrive'"},
+                      BadSetting{"an option that leaves a command with no key",
+                                 "",
+                                 {"--key-lighter=Escape"},
+                                 "quit has no key"},
+                      BadSetting{"a bad window size",
+                                 "",
+                                 {"--window=10x10"},
+                                 "--window: not a size WIDTHxHEIGHT of at least 320x240: '10x10'"}),
     NamedByWhat());
 
 TEST_F(WindowProgram, SettingsAsOptionsTakeTheirKeys) {
@@ -249,8 +251,10 @@ TEST_P(RecordingEndedBy, ASignalReplaysToTheSameReportAndIsVerified) {
     EXPECT_NE(recording.find("\n# data set SHA-256: "), std::string::npos) << recording;
     EXPECT_NE(recording.find("\n# frame rate: 35 "), std::string::npos) << recording;
     const std::vector<std::string> lines = Lines(recording);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], std::to_string(live.frames) + " 01 81");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], std::to_string(live.frames) + " 01 81");
+    EXPECT_EQ(lines[lines.size() - 2].rfind("# every frame's XXH3-64: 1:", 0), 0u)
+        << lines[lines.size() - 2];
     EXPECT_EQ(lines.back().rfind("# end: " + std::to_string(live.frames + 1) +
                                      " frames shown, the last one's SHA-256 ",
                                  0),
@@ -264,7 +268,7 @@ TEST_P(RecordingEndedBy, ASignalReplaysToTheSameReportAndIsVerified) {
         {RAYWALK_REPLAY, "--data", data.path(), "--verify", data / "walk.keys"}, data.path());
     EXPECT_EQ(verified.status, 0) << verified.err;
     EXPECT_EQ(verified.out,
-              "verified: " + std::to_string(live.frames + 1) + " frames, the last one identical\n");
+              "verified: " + std::to_string(live.frames + 1) + " frames, every one identical\n");
 }
 
 // A closed terminal (SIGHUP) too.
@@ -350,18 +354,33 @@ TEST_F(WindowProgram, PlayOfARecordingGivesTheVerdictAfterTheReport) {
     EXPECT_EQ(played.status, 0) << played.err;
     EXPECT_TRUE(ParseClosingReport(played.out).ok) << played.out;
     EXPECT_EQ(played.err,
-              "raywalk: verified: " + std::to_string(frames) + " frames, the last one identical\n");
+              "raywalk: verified: " + std::to_string(frames) + " frames, every one identical\n");
 
-    std::string changed = ReadFile(data / "walk.keys");
+    const std::string recording = ReadFile(data / "walk.keys");
     size_t keys = 0; // the first key line, after the opening comment
-    while (changed[keys] == '#') {
-        keys = changed.find('\n', keys) + 1;
+    while (recording[keys] == '#') {
+        keys = recording.find('\n', keys) + 1;
     }
+    std::string changed = recording;
     changed.insert(keys, "0 48\n"); // a step at the start
     WriteFile(data / "changed.keys", changed);
     const RunResult differs = Start({"RAYWALK_FPS=0"}, {"--play", "changed.keys"});
     EXPECT_EQ(differs.status, 0) << differs.err;
     EXPECT_EQ(differs.err.rfind("raywalk: differs: ", 0), 0u) << differs.err;
+
+    // A turn left and back while standing: the last frame as recorded, frames 6 and 7 not.
+    std::string turned = recording;
+    turned.insert(keys, "5 4b\n6 cb 4d\n7 cd\n");
+    WriteFile(data / "turned.keys", turned);
+    const std::string said = "differs: " + std::to_string(frames) +
+                             " frames, the last one identical, not every one; the first that "
+                             "differs is one of frames 4 to 7\n";
+    const RunResult watched = Start({"RAYWALK_FPS=0"}, {"--play", "turned.keys"});
+    EXPECT_EQ(watched.err, "raywalk: " + said);
+    const RunResult verified = RunProgram(
+        {RAYWALK_REPLAY, "--data", data.path(), "--verify", data / "turned.keys"}, data.path());
+    EXPECT_EQ(verified.status, 1) << verified.err;
+    EXPECT_EQ(verified.out, said);
 }
 
 TEST_F(WindowProgram, AStartUpFailureLeavesNoRecording) {

@@ -128,7 +128,7 @@ finish() {
     tail -n 1 "$2" | grep -q "^# end: $((frames + 1)) frames shown, the last one's SHA-256 " ||
         fail "$what: the recording does not close with the frames it showed"
     verdict=$("$replay" --data . --verify "$2" 2>/dev/null)
-    [ "$verdict" = "verified: $((frames + 1)) frames, the last one identical" ] ||
+    [ "$verdict" = "verified: $((frames + 1)) frames, every one identical" ] ||
         fail "$what: raywalk-replay --verify of the recording says '$verdict'"
     rm -rf png
     "$replay" --data . --png png --trace trace "$2" >"$tmp/replay.out" 2>"$tmp/replay.err" ||

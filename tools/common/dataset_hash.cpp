@@ -1,12 +1,13 @@
 // dataset_hash.cpp: a data set's SHA-256.
 #include "common/dataset_hash.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+
+#include "common/output_path.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -16,15 +17,10 @@ constexpr size_t kDefNames = 18;
 constexpr size_t kFileLimit = size_t{64} << 20;
 
 bool ReadWhole(const std::string& path, std::string* bytes, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = Sys_OpenRegularFile(path.c_str(), "rb");
     if (file == nullptr) {
-        *error = "cannot read '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    struct stat status;
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-        std::fclose(file);
-        *error = "cannot read '" + path + "': not a regular file";
+        *error = "cannot read '" + PrintableText(path) + "': " +
+                 (errno == EINVAL ? std::string("not a regular file") : std::strerror(errno));
         return false;
     }
     bytes->clear();
@@ -110,4 +106,14 @@ bool DataSetSha256(const std::string& dir, Sha256Digest* digest, std::string* er
     }
     *digest = DataSetSha256(files);
     return true;
+}
+
+void NoteDataSetInputs(const std::string& dir) {
+    std::vector<DataSetFile> files;
+    std::string error;
+    if (ReadDataSetFiles(dir, &files, &error)) {
+        for (const DataSetFile& file : files) {
+            NoteInput(dir + "/" + file.name, "a file of the data set");
+        }
+    }
 }

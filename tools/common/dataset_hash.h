@@ -31,3 +31,6 @@ Sha256Digest DataSetSha256(const std::vector<DataSetFile>& files);
 bool ReadDataSetFiles(const std::string& dir, std::vector<DataSetFile>* files, std::string* error);
 // ReadDataSetFiles, then DataSetSha256.
 bool DataSetSha256(const std::string& dir, Sha256Digest* digest, std::string* error);
+// Each file that counts in DIR an input of this run (output_path.h's
+// NoteInput), so that no output writes over one; nothing when they cannot be read.
+void NoteDataSetInputs(const std::string& dir);

@@ -74,6 +74,18 @@ uint16_t GifFrameDelay(uint64_t frame) {
     return frame % 7 == 6 ? 2 : 3;
 }
 
+void GifScaleRow(const uint8_t* from, int count, int scale, uint8_t* to) {
+    if (scale == 1) {
+        std::memcpy(to, from, static_cast<size_t>(count)); // the row as it is
+        return;
+    }
+    for (int x = 0; x < count; ++x) {
+        for (int repeat = 0; repeat < scale; ++repeat) {
+            *to++ = from[x];
+        }
+    }
+}
+
 int GifRowEdge(int row, int scale) {
     // 1.2 output rows a frame row at scale N >= 2, each edge rounded to the nearest row.
     return scale == 1 ? row : (12 * scale * row + 5) / 10;
@@ -118,10 +130,8 @@ bool GifAddFrame(std::string* error) {
         uint8_t* to = pixels.data();
         for (int y = y0; y < y1; ++y) {
             uint8_t* row = to;
-            for (int x = x0; x < x1; ++x) {
-                std::memset(to, vgaFrame[y * kScreenWidth + x], static_cast<size_t>(gifScale));
-                to += gifScale;
-            }
+            GifScaleRow(&vgaFrame[y * kScreenWidth + x0], x1 - x0, gifScale, to);
+            to += rect.width;
             for (int repeat = GifRowEdge(y + 1, gifScale) - GifRowEdge(y, gifScale); repeat > 1;
                  --repeat) {
                 std::memcpy(to, row, static_cast<size_t>(rect.width));

@@ -24,6 +24,8 @@ inline constexpr int kGifScaleMax = 8;
 uint16_t GifFrameDelay(uint64_t frame);
 // The first output row of frame row `row` (0..200; 200 gives the height) at `scale`.
 int GifRowEdge(int row, int scale);
+// COUNT frame pixels of a row at FROM, each SCALE wide, to TO (COUNT * SCALE bytes).
+void GifScaleRow(const uint8_t* from, int count, int scale, uint8_t* to);
 
 // Starts an animation at `scale` (1..kGifScaleMax) written to `out` (the
 // native encoder's file; the page's encoder ignores it). False, with the

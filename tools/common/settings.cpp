@@ -8,6 +8,7 @@
 
 #include "platform/key_bindings.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -199,8 +200,8 @@ bool ApplySettingsFile(const SettingsFile& file, WindowSettings* window, std::st
         }
         const std::string why = ApplySetting(line.name, line.value, window);
         if (!why.empty()) {
-            *error = file.path + ":" + std::to_string(line.number) + ": " + line.name + ": " + why +
-                     ": '" + line.value + "'";
+            *error = PrintableText(file.path + ":" + std::to_string(line.number) + ": " +
+                                   line.name + ": " + why + ": '" + line.value + "'");
             return false;
         }
         for (int c = 0; c < kCommands; ++c) {
@@ -212,9 +213,9 @@ bool ApplySettingsFile(const SettingsFile& file, WindowSettings* window, std::st
     for (int c = 0; c < kCommands; ++c) {
         if (emptiedBy[c] != nullptr && !CommandHasKey(static_cast<Command>(c))) {
             const SettingsLine& line = *emptiedBy[c];
-            *error = file.path + ":" + std::to_string(line.number) + ": " + line.name + ": " +
-                     CommandName(static_cast<Command>(c)) + " is left with no key: '" + line.value +
-                     "'";
+            *error = PrintableText(file.path + ":" + std::to_string(line.number) + ": " +
+                                   line.name + ": " + CommandName(static_cast<Command>(c)) +
+                                   " is left with no key: '" + line.value + "'");
             return false;
         }
     }
@@ -236,6 +237,20 @@ void StoreWindowPlace(SettingsFile* file, const WindowSettings& window) {
                window.placed ? std::to_string(window.x) + "," + std::to_string(window.y)
                              : "centred");
     SetSetting(file, "fullscreen", window.fullscreen ? "yes" : "no");
+}
+
+bool KeepWindowPlace(const std::string& path, const WindowSettings& window, std::string* error) {
+    SettingsFile file;
+    if (!ReadSettingsFile(path, &file, error)) {
+        return false;
+    }
+    const SettingsFile before = file;
+    StoreWindowPlace(&file, window);
+    bool changed = before.lines.size() != file.lines.size();
+    for (size_t i = 0; !changed && i < file.lines.size(); ++i) {
+        changed = before.lines[i].text != file.lines[i].text;
+    }
+    return !changed || WriteSettingsFile(file, error);
 }
 
 std::string KeyNamesHelp() {

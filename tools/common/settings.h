@@ -45,6 +45,11 @@ std::string CheckBindings();
 // The window's lines (window, window-position, fullscreen) set to *window,
 // every other line of the file kept.
 void StoreWindowPlace(SettingsFile* file, const WindowSettings& window);
+// The window's place kept in the settings file at PATH as it stands now: the
+// file read again (it may have been edited while the window was open), only
+// the window's own lines changed, written (all or nothing) when they did.
+// False with *error when it cannot be read or written.
+bool KeepWindowPlace(const std::string& path, const WindowSettings& window, std::string* error);
 
 // The names every key setting takes, for --help and the manual page.
 std::string KeyNamesHelp();

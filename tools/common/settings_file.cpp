@@ -2,15 +2,14 @@
 // (settings_file.h).
 #include "settings_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "common/output_path.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -36,44 +35,18 @@ bool MakeParents(const std::string& path) {
     return true;
 }
 
-// Where the file really is: a symbolic link at the path is followed, so that a
-// settings file kept elsewhere (and linked in) is written where it lives.
-std::string RealTarget(const std::string& path) {
-    std::string target = path;
-    for (int hops = 0; hops < 16; ++hops) {
-        char link[PATH_MAX];
-        const ssize_t length = readlink(target.c_str(), link, sizeof link - 1);
-        if (length < 0) {
-            break;
-        }
-        link[length] = '\0';
-        if (link[0] == '/') {
-            target = link;
-        } else {
-            const size_t slash = target.rfind('/');
-            target = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + link;
-        }
-    }
-    return target;
-}
-
 } // namespace
 
 bool ReadSettingsFile(const std::string& path, SettingsFile* file, std::string* error) {
     file->path = path;
     file->lines.clear();
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = Sys_OpenRegularFile(path.c_str(), "rb");
     if (in == nullptr) {
         if (errno == ENOENT) {
             return true;
         }
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    if (fstat(fileno(in), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(in);
-        *error = path + ": not a regular file";
+        *error = PrintableText(path) + ": " +
+                 (errno == EINVAL ? std::string("not a regular file") : std::strerror(errno));
         return false;
     }
     std::string text;
@@ -113,8 +86,8 @@ bool ReadSettingsFile(const std::string& path, SettingsFile* file, std::string* 
             const size_t equals = trimmed.find('=');
             line.name = equals == std::string::npos ? "" : Trim(trimmed.substr(0, equals));
             if (line.name.empty()) {
-                *error = path + ":" + std::to_string(line.number) + ": '" + trimmed +
-                         "' is not a setting (name = value)";
+                *error = PrintableText(path + ":" + std::to_string(line.number) + ": '" + trimmed +
+                                       "' is not a setting (name = value)");
                 return false;
             }
             line.value = Trim(trimmed.substr(equals + 1));
@@ -153,46 +126,26 @@ void SetSetting(SettingsFile* file, const std::string& name, const std::string& 
 }
 
 bool WriteSettingsFile(const SettingsFile& file, std::string* error) {
-    const std::string target = RealTarget(file.path);
-    const auto fail = [&](const char* why) {
-        *error = file.path + ": " + why;
+    const auto fail = [&](const std::string& why) {
+        *error = PrintableText(file.path) + ": " + why;
         return false;
     };
-    if (!MakeParents(target)) {
+    if (!MakeParents(FollowLinks(file.path))) {
         return fail(std::strerror(errno));
     }
     std::string text;
     for (const SettingsLine& line : file.lines) {
         text += line.text + "\n";
     }
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return fail(std::strerror(errno));
+    Output output;
+    std::string why;
+    if (!OpenOutput(file.path, OutputUse::kReplace, &output, &why)) {
+        return fail(why);
     }
-    struct stat old {};
-    const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    fchmod(fd, mode);
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const int why = errno;
-            close(fd);
-            unlink(temporary.c_str());
-            return fail(std::strerror(why));
-        }
-        written += static_cast<size_t>(n);
-    }
-    const bool synced = fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!synced || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
-        const int why = errno;
-        unlink(temporary.c_str());
-        return fail(std::strerror(why));
+    if (!WriteOutput(output, text.data(), text.size()) || !CloseOutput(&output)) {
+        const int failure = errno;
+        AbandonOutput(&output);
+        return fail(std::strerror(failure));
     }
     return true;
 }

@@ -25,14 +25,16 @@ struct SettingsFile {
 
 // Reads `path` into *file. A file that does not exist is an empty one (true);
 // a line that is neither a comment nor `name = value`, a file that cannot be
-// read or one over 1 MiB is false, with "PATH:LINE: what" (or "PATH: what")
-// in *error.
+// read, one that is not a regular file (a FIFO is not waited on) or one over
+// 1 MiB is false, with "PATH:LINE: what" (or "PATH: what") in *error, its
+// control characters escaped.
 bool ReadSettingsFile(const std::string& path, SettingsFile* file, std::string* error);
 // The value of a setting's last line, or nullptr when it has none.
 const SettingsLine* FindSetting(const SettingsFile& file, const std::string& name);
 // Gives the setting `value`: its last line rewritten, or a line added.
 void SetSetting(SettingsFile* file, const std::string& name, const std::string& value);
-// Writes the file whole (its directory made if missing) through a temporary
-// file beside it renamed over it, so that a failure leaves the old file; a
-// symbolic link at the path is followed. False with "PATH: why" in *error.
+// Writes the file whole (its directory made if missing) by the output rule of
+// output_path.h: a temporary file beside it renamed over it, so that a failure
+// leaves the old file; a symbolic link at the path is followed. False with
+// "PATH: why" in *error.
 bool WriteSettingsFile(const SettingsFile& file, std::string* error);

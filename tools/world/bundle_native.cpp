@@ -2,11 +2,14 @@
 // libzip, the built-in set from the world-making code, and the maker.
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "art/art.h"
+#include "common/dataset_hash.h"
+#include "common/output_path.h"
 #include "platform/platform.h"
 #include "world/bundle.h"
 #include "world/dataset.h"
@@ -49,16 +52,21 @@ bool Fail(const std::string& text) {
     return false;
 }
 
+// The zip of MEMBERS in memory, then to OUT by the output rule (output_path.h).
 bool WriteZip(const std::string& out, const std::vector<DataSetFile>& members) {
-    int code = 0;
-    zip_t* archive = zip_open(out.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive =
+        buffer == nullptr ? nullptr : zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (archive == nullptr) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
         const std::string why = zip_error_strerror(&error);
         zip_error_fini(&error);
-        return Fail("cannot write '" + out + "': " + why);
+        zip_source_free(buffer);
+        return Fail(CannotWrite(out, why));
     }
+    zip_error_fini(&error);
+    zip_source_keep(buffer); // the zip's bytes, once it is closed
     for (const DataSetFile& member : members) {
         zip_source_t* source =
             zip_source_buffer(archive, member.bytes.data(), member.bytes.size(), 0);
@@ -77,13 +85,39 @@ bool WriteZip(const std::string& out, const std::vector<DataSetFile>& members) {
                                              ZIP_OPSYS_UNIX, 0100644u << 16) != 0) {
             const std::string why = zip_strerror(archive);
             zip_discard(archive);
-            return Fail("cannot write '" + out + "': " + why);
+            zip_source_free(buffer);
+            return Fail(CannotWrite(out, why));
         }
     }
     if (zip_close(archive) != 0) {
         const std::string why = zip_strerror(archive);
         zip_discard(archive);
-        return Fail("cannot write '" + out + "': " + why);
+        zip_source_free(buffer);
+        return Fail(CannotWrite(out, why));
+    }
+    std::string bytes;
+    zip_stat_t stat;
+    bool made = zip_source_stat(buffer, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0 &&
+                zip_source_open(buffer) == 0;
+    if (made) {
+        bytes.resize(static_cast<size_t>(stat.size));
+        made =
+            zip_source_read(buffer, bytes.data(), stat.size) == static_cast<zip_int64_t>(stat.size);
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    if (!made) {
+        return Fail(CannotWrite(out, "the zip could not be made"));
+    }
+    Output output;
+    std::string why;
+    if (!OpenOutput(out, OutputUse::kReplace, &output, &why)) {
+        return Fail(CannotWrite(out, why));
+    }
+    if (!WriteOutput(output, bytes.data(), bytes.size()) || !CloseOutput(&output)) {
+        const int failure = errno;
+        AbandonOutput(&output);
+        return Fail(CannotWrite(out, std::strerror(failure)));
     }
     return true;
 }
@@ -172,6 +206,7 @@ bool MakeBundle(const std::string& dir, const std::string& out, BundleInfo info)
     if (!ReadDataSetFiles(dir, &files, &error) || !BuiltInDataSetFiles(&builtIn, &error)) {
         return Fail(error);
     }
+    NoteDataSetInputs(dir);
     if (files[0].bytes != builtIn[0].bytes) {
         return Fail("'" + dir +
                     "/tables.dat' is not the built-in tables.dat, and a world "

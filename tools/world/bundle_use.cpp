@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/data_dir.h"
+#include "common/output_path.h"
 #include "platform/platform.h"
 #include "world/bundle.h"
 #include "world/files.h"
@@ -24,9 +25,11 @@ std::vector<std::string> worldPaths;
 void RemoveWorldDirectory() {
     for (const std::string& path : worldPaths) {
         unlink(path.c_str());
+        ForgetAtSignal(path);
     }
     if (!worldDirectory.empty()) {
         rmdir(worldDirectory.c_str());
+        ForgetAtSignal(worldDirectory);
     }
     worldPaths.clear();
     worldDirectory.clear();
@@ -38,6 +41,7 @@ bool WritePrivate(const std::string& path, const std::string& bytes) {
         return false;
     }
     worldPaths.push_back(path);
+    RemoveAtSignal(path);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
@@ -78,6 +82,7 @@ int UseWorld(const std::string& label, const std::string& bytes) {
     }
     RemoveWorldDirectory();
     worldDirectory = name.data();
+    RemoveAtSignal(worldDirectory); // with its files, at a signal (output_path.h)
     static bool registered = false;
     if (!registered) {
         registered = true;

@@ -1,36 +1,29 @@
 // files.cpp: file reading and writing shared by the world-making tools (files.h).
 //
-// Every file is written to a fresh temporary name in its directory and then
-// renamed into place: a symlink, FIFO or device standing at the name is
-// replaced, never written through, and a failed write leaves the old file.
-#include <fcntl.h>
+// Every file is written by output_path.h's rule for the files a program names
+// itself: to a temporary name in its directory, then renamed into place, so a
+// symlink, FIFO or device standing at the name is replaced, never written
+// through, and a failed write leaves the old file. Within a change
+// (BeginFileChange), no file is renamed until every one is written.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "common/output_path.h"
 #include "platform/platform.h"
 #include "world/files.h"
 
 namespace {
 
 std::string toolName = "raywalk-assets";
+bool changing = false; // between BeginFileChange and EndFileChange
+bool changeFailed = false;
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+bool CannotWriteFile(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", toolName.c_str(), CannotWrite(path, why).c_str());
+    return false;
 }
 
 } // namespace
@@ -45,37 +38,35 @@ const std::string& ToolName() {
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string temp = dir + (slash == std::string::npos ? "/" : "") + ".raywalk-XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        std::fprintf(stderr, "%s: cannot write '%s': %s\n", toolName.c_str(), path.c_str(),
-                     std::strerror(errno));
+    std::string why;
+    if (!StageFile(path, bytes.data(), bytes.size(), &why)) {
+        changeFailed = changing;
+        return CannotWriteFile(path, why);
+    }
+    std::string name;
+    if (!changing && !CommitStagedFiles(&name, &why)) {
+        return CannotWriteFile(name, why);
+    }
+    return true;
+}
+
+void BeginFileChange() {
+    changing = true;
+    changeFailed = false;
+}
+
+bool EndFileChange(bool keep) {
+    changing = false;
+    if (!keep || changeFailed) {
+        DropStagedFiles();
         return false;
     }
-    temp = name.data();
-    // mkstemp makes the file private; give it the mode a new file gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes);
-    int error = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
+    std::string name;
+    std::string why;
+    if (!CommitStagedFiles(&name, &why)) {
+        return CannotWriteFile(name, why);
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        std::fprintf(stderr, "%s: cannot write '%s': %s\n", toolName.c_str(), path.c_str(),
-                     std::strerror(error));
-    }
-    return ok;
+    return true;
 }
 
 bool ReadFileLimited(const std::string& path, size_t limit, std::string* bytes) {

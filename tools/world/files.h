@@ -42,8 +42,16 @@ std::vector<uint8_t> EncodePcx(const uint8_t* pixels, int width, int height,
 void SetToolName(const std::string& name);
 const std::string& ToolName();
 // Writes bytes to a file through a temporary name in its directory and a
-// rename; false (with a message) on failure.
+// rename (output_path.h); false (with a message) on failure. Within a change,
+// the rename waits for EndFileChange.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// A change of several files, all or nothing: from here on WriteFileBytes
+// writes each file under its temporary name only.
+void BeginFileChange();
+// KEEP and every write since BeginFileChange whole: renames every file into
+// place (true); else removes them all, nothing changed (false). A failed
+// rename says so (false): the files renamed before it are new.
+bool EndFileChange(bool keep);
 // Reads a whole file of at most `limit` bytes; false (with a message naming
 // the file: cannot be read, or too long) otherwise.
 bool ReadFileLimited(const std::string& path, size_t limit, std::string* bytes);

@@ -330,11 +330,21 @@ bool WorstRegion(int rank, Ray* seed) {
 // Lloyd's rounds, and a ray moved to the worst-served colours while a move
 // lowers the total error: each ray in turn is tried at the worst cell, then at
 // the next worst, up to kTries cells.
+// The steps told to fitProgressHook: the moves, then the pictures converted.
+constexpr int kMoves = 16;
+uint64_t progressTotal = 0;
+
+void TellProgress(uint64_t done) {
+    if (fitProgressHook != nullptr) {
+        fitProgressHook(done, progressTotal);
+    }
+}
+
 void PlaceRays() {
-    constexpr int kMoves = 16;
     constexpr int kTries = 4;
     double total = Settle(8);
     for (int move = 0; move < kMoves; ++move) {
+        TellProgress(static_cast<uint64_t>(move));
         Ray kept[kRamps];
         bool keptFitted[kRamps];
         std::copy(rays, rays + kRamps, kept);
@@ -638,7 +648,10 @@ std::string DescribeFit(const std::vector<FitPicture>& pictures,
     return out;
 }
 
+void (*fitProgressHook)(uint64_t done, uint64_t total) = nullptr;
+
 FittedSet FitSetPalette(FitSet set, bool dither) {
+    progressTotal = kMoves + set.pictures.size();
     for (size_t k = 0; k < set.pictures.size(); ++k) {
         FitPicture& picture = set.pictures[k];
         if (!set.own[k]) {
@@ -650,6 +663,7 @@ FittedSet FitSetPalette(FitSet set, bool dither) {
     FittedSet made;
     made.palette = FitPalette(set.pictures, set.palette.data());
     for (size_t k = 0; k < set.pictures.size(); ++k) {
+        TellProgress(kMoves + k);
         const FitPicture& picture = set.pictures[k];
         made.pixels.push_back(ImportPicture(picture.image, made.palette.data(),
                                             picture.texture ? TextureIndices() : AllIndices(),
@@ -657,5 +671,6 @@ FittedSet FitSetPalette(FitSet set, bool dither) {
     }
     made.report =
         DescribeFit(set.pictures, set.pixels, set.palette.data(), made.pixels, made.palette.data());
+    TellProgress(progressTotal);
     return made;
 }

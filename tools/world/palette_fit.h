@@ -79,3 +79,6 @@ struct FittedSet {
 // ordered dithering when `dither`: raywalk-assets --fit-palette's work, and
 // the page's.
 FittedSet FitSetPalette(FitSet set, bool dither);
+// Told how far FitSetPalette has got: DONE of TOTAL steps (the moves of the
+// rays, then each picture converted). Null: nothing is told.
+extern void (*fitProgressHook)(uint64_t done, uint64_t total);

@@ -84,20 +84,21 @@ describe("a walk in the page", () => {
     const [, frames, last] = closing.exec(lines[lines.length - 1]) || [];
     assert.equal(Number(frames), run.result.frames.length, lines[lines.length - 1]);
     assert.equal(last, run.result.frames[run.result.frames.length - 1]);
-    assert.match(lines[lines.length - 2], / 81$/, "the quit, the last key line");
+    assert.match(lines[lines.length - 2], /^# every frame's XXH3-64: 1:[0-9a-f]{16} /);
+    assert.match(lines[lines.length - 3], / 81$/, "the quit, the last key line");
     // No verdict for a walk of one's own keys, and none on standard error.
     assert.equal(await verdictOf(page), null);
     assert.doesNotMatch(run.result.stderr, /verified|differs/);
 
     const native = runNatively(recording);
-    assert.equal(native.stdout, `verified: ${frames} frames, the last one identical\n`, native.stderr);
+    assert.equal(native.stdout, `verified: ${frames} frames, every one identical\n`, native.stderr);
     assert.equal(native.status, 0);
     // raywalk --play, on SDL's dummy driver, says so after its report.
     const played = runNatively(recording, [windowPath, "--data", support.dataDir, "--play"],
                                   { SDL_VIDEODRIVER: "dummy", RAYWALK_FPS: "0" });
     assert.equal(played.status, 0, played.stderr);
     assert.match(played.stdout, /^Memory: /);
-    assert.equal(played.stderr, `raywalk: verified: ${frames} frames, the last one identical\n`);
+    assert.equal(played.stderr, `raywalk: verified: ${frames} frames, every one identical\n`);
 
     // "Download the recording" gives the same text.
     const downloads = await support.downloadsOf(page);
@@ -118,7 +119,7 @@ describe("a recording played in the page", () => {
     const frames = Number(closing.exec(recording.trimEnd().split("\n").pop())[1]);
     const { run, verdict } = await playInThePage(recording);
     assert.equal(run.result.status, 0);
-    assert.equal(verdict, `verified: ${frames} frames, the last one identical`);
+    assert.equal(verdict, `verified: ${frames} frames, every one identical`);
     assert.equal(run.result.stderr, "");
     assert.deepEqual(run.result.frames, support.replay(recording).frames);
   });
@@ -158,7 +159,7 @@ describe("a recording played in the page", () => {
       await input.uploadFile(file);
       await page.waitForFunction(() => !document.getElementById("verdict").hidden,
                                  { timeout: 60000 });
-      assert.match(await verdictOf(page), /^verified: \d+ frames, the last one identical$/);
+      assert.match(await verdictOf(page), /^verified: \d+ frames, every one identical$/);
       await page.evaluate(() => localStorage.clear());
       await page.close();
       fs.rmSync(dir, { recursive: true, force: true });
@@ -182,7 +183,7 @@ describe("a shared walk", () => {
     const played = await support.waitForResult(again);
     const verdict = await verdictOf(again);
     await again.close();
-    assert.equal(verdict, `verified: ${frames} frames, the last one identical`);
+    assert.equal(verdict, `verified: ${frames} frames, every one identical`);
     assert.deepEqual(played.result.frames, run.result.frames);
     assert.equal(played.keys, run.keys, "the walk's recording is the one shared");
   });
@@ -192,7 +193,7 @@ describe("a shared walk", () => {
     await page.close();
     // The quit a thousand passes later: a walk of some thirty seconds at 35 f/s.
     const lines = run.keys.trimEnd().split("\n");
-    const quit = lines.length - 2;
+    const quit = lines.length - 3; // before the hash of every frame and the end line
     const [pass, ...bytes] = lines[quit].split(" ");
     lines[quit] = [Number(pass) + 1000, ...bytes].join(" ");
     const recorded = Number(closing.exec(lines[lines.length - 1])[1]);

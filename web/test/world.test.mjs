@@ -274,14 +274,14 @@ describe("a walk on a world of one's own", () => {
     const played = await support.waitForResult(again);
     const verdict = await again.$eval("#verdict", (element) => element.textContent);
     await again.close();
-    assert.equal(verdict, `verified: ${frames} frames, the last one identical`);
+    assert.equal(verdict, `verified: ${frames} frames, every one identical`);
     assert.deepEqual(played.result.frames, walked.result.frames);
 
     // raywalk-replay --world --verify: the recording names the world's own set.
     const file = path.join(work, "walk.keys");
     fs.writeFileSync(file, walked.keys);
     const native = run(support.replayPath, ["--world", ownWorld, "--verify", file]);
-    assert.equal(native.stdout, `verified: ${frames} frames, the last one identical\n`, native.stderr);
+    assert.equal(native.stdout, `verified: ${frames} frames, every one identical\n`, native.stderr);
     const other = run(support.replayPath, ["--data", support.dataDir, "--verify", file]);
     assert.equal(other.status, 1);
     assert.match(other.stdout, /^differs: recorded on data set [0-9a-f]{4,}…, this is /);
