@@ -82,8 +82,11 @@ describe("the world being made is never lost or silently replaced", () => {
     await second.bringToFront();
     await second.click("#ws-keep-mine");
     assert.equal(await keptNote(second), "");
-    assert.deepEqual(await keptCells(first), secondWorld);
+    assert.deepEqual(await keptCells(second), secondWorld);
+    // Another tab's storage is brought up to date as it is told (the storage
+    // event), not at once: its kept world is read once it has been told.
     await first.waitForFunction(() => !document.getElementById("ws-kept").hidden);
+    assert.deepEqual(await keptCells(first), secondWorld);
     // The first tab, told, opens the second's world, asked first for its changes.
     const asked = new Promise((resolve) => first.once("dialog", (dialog) => {
       resolve(dialog.message());
