@@ -8,10 +8,10 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { encode } from "fast-png";
-import * as support from "./support.mjs";
-import * as workshop from "./workshop_support.mjs";
+import * as support from "../test-support/support.mjs";
+import * as workshop from "../test-support/workshop_support.mjs";
 import { at, cellPoint, cellsOf, click, drag, drawnAfter, kSide, mapTool, nativeFrame, room, setWorld,
-         viewHash } from "./workshop_support.mjs";
+         viewHash } from "../test-support/workshop_support.mjs";
 
 const assetsTool = path.join(path.dirname(support.replayPath), "raywalk-assets");
 const session = support.useBrowser();
@@ -688,6 +688,17 @@ describe("pictures of one's own in the workshop", () => {
     const unfitted = { palette: await ownPicture(page, -1), red: await ownPicture(page, 3),
                        files: (await savedSet(page, dir, "unfitted")).files };
     assert.equal(unfitted.palette, null);
+    // Beside each slot, whether its PNG landed far from its colours, and after a fitting
+    // that every picture was converted to the new palette.
+    const told = () => page.evaluate(() => ({
+      notes: Array.from(document.querySelectorAll(".ws-slot-note"), (note) => note.textContent),
+      done: document.getElementById("ws-fit-done").textContent }));
+    const before = await told();
+    for (const k of Object.keys(pngs)) {
+      assert.match(before.notes[k], /^This picture's colours are far from the PNG's in the world's palette \(an 8 × 8 part of it \d+ off in RGB\): “Fit the palette to the pictures” above brings them closer\.$/);
+    }
+    assert.deepEqual(before.notes.filter((note) => note !== "").length, 3, "the others are built-in");
+    assert.equal(before.done, "");
     const fit = async () => {
       await drawnAfter(page, () => page.click("#ws-fit"));
       return page.$eval("#ws-fit-report", (report) => report.textContent);
@@ -698,10 +709,17 @@ describe("pictures of one's own in the workshop", () => {
       assert.equal(await fit(), native[name].report, name);
       assert.deepEqual((await savedSet(page, dir, "fitted-" + name)).files, native[name].files,
                        `${name}: the saved world's data set`);
+      // Each picture converted, the PNGs dropped and the built-in ones alike.
       assert.deepEqual(await slotState(page, 3), { own: true, dropped: true,
-                                                   caption: "in the palette", message: "" }, name);
+                                                   caption: "in the fitted palette", message: "" },
+                       name);
       assert.deepEqual(await slotState(page, 5), { own: true, dropped: false,
-                                                   caption: "your own", message: "" }, name);
+                                                   caption: "in the fitted palette", message: "" },
+                       name);
+      const after = await told();
+      assert.deepEqual(after.notes.filter((note) => note !== ""), [], "none far now");
+      assert.equal(after.done, "Every picture, the built-in ones too, was converted to the new " +
+                               "palette (each slot says so); Undo takes the fitting back.");
       if (name === "plain") {
         // One Undo brings the palette and every picture back; Redo fits again.
         const history = await page.evaluate(() => window.raywalkWorkshop.history());
