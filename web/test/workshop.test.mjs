@@ -245,6 +245,27 @@ describe("the workshop", () => {
     await page.close();
   });
 
+  test("marks where the walk starts apart from the viewpoint, and says it beside Walk it",
+       async () => {
+    const page = await openWorkshop();
+    // The start's red square round cell (1, 1), seen with the viewpoint on it and away.
+    const startMark = () => page.$eval("#ws-marks", (canvas) => {
+      const zoom = canvas.width / 64;
+      const pixel = (x, y) => Array.from(canvas.getContext("2d").getImageData(x, y, 1, 1).data);
+      return [pixel(zoom + 1, zoom * 1.5), pixel(zoom * 1.5, zoom + 1)];
+    });
+    const red = [255, 48, 48, 255];
+    assert.deepEqual(await startMark(), [red, red], "on the viewpoint");
+    await page.evaluate(() => {
+      window.raywalkWorkshop.set(window.raywalkWorkshop.cells(), { x: 640, y: 640, angle: 480 }, 0);
+      window.raywalkWorkshop.drawMarks();
+    });
+    assert.deepEqual(await startMark(), [red, red], "the viewpoint away");
+    assert.equal(await page.$eval("#ws-walk-start", (words) => words.textContent),
+                 "from the red square (cell 1, 1), facing east");
+    await page.close();
+  });
+
   test("walks the edited world and comes back to it", async () => {
     const page = await openWorkshop({ hashes: "1" });
     const cells = room();

@@ -6,6 +6,7 @@ import { moduleText, toModule } from "./program.js";
 import { keep } from "./storage.js";
 import { mayThrowAway, start } from "./edits.js";
 import { walkWorld } from "../page/walk.js";
+import { worldFileName } from "../page/download.js";
 
 // The world as a .raywalk (its members from the program, zipped by the
 // page's codecs): as the address's #world=B, or as a file.
@@ -31,9 +32,7 @@ export function bundle() {
     const [member, bytes, size] = table.subarray(1 + 3 * i, 4 + 3 * i);
     members.push([moduleText(member), ws.module.HEAPU8.slice(bytes, bytes + size)]);
   }
-  const file = (name.replace(/[^A-Za-z0-9._-]+/g, "-").replace(/^[-.]+|-+$/g, "") || "world") +
-               ".raywalk";
-  return { name, file, bytes: raywalkCodecs.zip(members) };
+  return { name, file: worldFileName(name), bytes: raywalkCodecs.zip(members) };
 }
 function base64Url(bytes) {
   let text = "";

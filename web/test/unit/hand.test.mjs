@@ -1,7 +1,7 @@
-// The hand in use and the words for it (web/parts/hand.mjs).
+// The hand in use and the words for it (web/parts/hand.js).
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { firstHand, handOf, kWords } from "../../parts/hand.mjs";
+import { firstHand, handOf, kWords } from "../../parts/hand.js";
 
 test("the hand at first: the address's ?touch= over the screen's kind", () => {
   const cases = [
@@ -15,13 +15,15 @@ test("the hand at first: the address's ?touch= over the screen's kind", () => {
 
 test("the hand each event shows, and the words for it", () => {
   const cases = [
-    [{ type: "touchstart" }, "touch"],
-    [{ type: "pointerdown", pointerType: "touch" }, "touch"],
-    [{ type: "pointerdown", pointerType: "mouse" }, "keys"],
-    [{ type: "pointerdown", pointerType: "pen" }, null],
+    [{ type: "click", pointerType: "touch" }, "touch"],
+    [{ type: "click", pointerType: "mouse" }, null],
+    [{ type: "click", pointerType: "" }, null], // a click without a pointer: the keyboard's
+    [{ type: "touchend", defaultPrevented: true }, "touch"], // on the buttons on the screen
+    [{ type: "touchend", defaultPrevented: false }, null], // a tap: its click tells
+    [{ type: "touchstart" }, null],
+    [{ type: "pointerdown", pointerType: "touch" }, null],
     [{ type: "keydown", code: "Equal" }, "keys"],
     [{ type: "keyup", code: "Equal" }, null],
-    [{ type: "touchend" }, null],
   ];
   for (const [event, hand] of cases) assert.equal(handOf(event), hand, JSON.stringify(event));
   assert.equal(kWords.touch.further, "Tap + to see further");

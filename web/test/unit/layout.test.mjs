@@ -1,8 +1,8 @@
-// Where the walk's picture goes on each screen (web/parts/layout.mjs): the
+// Where the walk's picture goes on each screen (web/parts/layout.js): the
 // five screens a newcomer tries, and the edges of the rule.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { arrange, fit, kColumnMin, kGap } from "../../parts/layout.mjs";
+import { arrange, fit, kColumnMin, kGap, kSmallest } from "../../parts/layout.js";
 
 // The window less the page's margins (8 px each side, 12 above and below).
 const room = (width, height) => ({ width: width - 16, height: height - 24 });
@@ -33,6 +33,15 @@ describe("the walk's arrangement", () => {
     // Sideways, a walk watched (no buttons): full height, the watch's controls beside.
     { name: "a phone sideways, watching", room: room(844, 390), bar: 120, clusters: null,
       arrangement: "beside", width: 488 },
+    // Beside the map panel (40 % of a phone sideways, 430 px of a window): no room
+    // between the buttons, and the bar no more than leaves the picture 320 x 240.
+    { name: "a phone sideways beside the map panel", room: { width: 844 - 338 - 16, height: 366 },
+      bar: 150, clusters: { ...clusters, right: 12 + 2 * 64 + 6 + 338 - 338 }, arrangement: "over",
+      width: 488 },
+    { name: "a small phone upright", room: room(320, 568), bar: 150, clusters,
+      arrangement: "below", width: 304 },
+    { name: "a small window beside the map panel", room: room(800 - 430, 600), bar: 400,
+      clusters: null, arrangement: "below", width: 320 },
   ];
   for (const c of cases) {
     test(`${c.name}: ${c.arrangement}, the picture ${c.width} wide`, () => {
@@ -54,7 +63,10 @@ describe("the walk's arrangement", () => {
 
   test("a room too small for a column or a picture", () => {
     assert.deepEqual(fit(-5, 100), { width: 0, height: 0 });
-    assert.equal(arrange({ width: kColumnMin, height: 400 }, 90, null).arrangement, "below");
-    assert.equal(arrange({ width: 200, height: 50 }, 90, null).picture.width, 0);
+    assert.equal(arrange({ width: kColumnMin + kSmallest.width, height: 400 }, 90, null)
+        .arrangement, "below", "no column that leaves the picture narrower than 320");
+    // Smaller than 320 x 240 anyway: the whole room for the picture, nothing reserved.
+    assert.deepEqual(arrange({ width: 200, height: 100 }, 90, null),
+                     { arrangement: "below", beside: 0, below: 0, picture: fit(200, 100) });
   });
 });

@@ -15,13 +15,17 @@ export function firstHand(query, coarse) {
   return coarse ? "touch" : "keys";
 }
 
-// The hand an event shows in use, or null for one that shows none.
+// The hand an event shows in use, or null for one that shows none. A finger
+// shows itself once its tap is over (its click, or the end of a touch the page
+// took for its own, on the buttons on the screen): the words may move what is
+// below them, never under a finger that is still tapping. A mouse shows no
+// hand: beside the keys, or on a touch screen, the words stay.
 export function handOf(event) {
   switch (event.type) {
-    case "touchstart":
-      return "touch";
-    case "pointerdown":
-      return event.pointerType === "touch" ? "touch" : event.pointerType === "mouse" ? "keys" : null;
+    case "click":
+      return event.pointerType === "touch" ? "touch" : null;
+    case "touchend":
+      return event.defaultPrevented ? "touch" : null;
     case "keydown":
       return "keys";
     default:
