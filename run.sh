@@ -1,8 +1,11 @@
 #!/bin/sh
 # raywalk's one entry point.
 #   ./run.sh        install what is missing, build, and walk (the data set in build/data)
-#   ./run.sh web    install what is missing, build the page (build-web/raywalk.html)
-#                   and serve it on 127.0.0.1 (RAYWALK_WEB_PORT, default 8035)
+#   ./run.sh web [--host ADDRESS]
+#                   install what is missing, build the page (build-web/raywalk.html)
+#                   and serve it on 127.0.0.1 (RAYWALK_WEB_PORT, default 8035), or
+#                   on ADDRESS, the machine's address on the local network (for a
+#                   phone: web/serve.mjs)
 #   ./run.sh test   install what is missing, build, and run the whole test suite:
 #                   ordinary build, the page in Chromium, sanitizer build, then
 #                   the fuzz targets
@@ -54,10 +57,14 @@ build_web() {
     cmake --build --preset web
 }
 
-build() {
+configure() {
     dir=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir"
+}
+
+build() {
+    configure "$@"
+    cmake --build "$1"
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -69,11 +76,14 @@ play)
     exec build/raywalk --data build/data
     ;;
 web)
+    shift
     install_missing $WEB_PACKAGES
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
+    # Of the native build, the page's build makes only what it embeds (the
+    # data set and the icon): none of the programs, tests or benchmarks.
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
     web_packages
     build_web
-    exec node web/serve.mjs "${RAYWALK_WEB_PORT:-8035}"
+    exec node web/serve.mjs "${RAYWALK_WEB_PORT:-8035}" "$@"
     ;;
 test)
     install_missing $TEST_PACKAGES
@@ -102,7 +112,7 @@ test)
     fuzz/run_fuzzers.sh build-fuzz "${RAYWALK_FUZZ_SECONDS:-60}"
     ;;
 *)
-    echo "usage: ./run.sh [play|web|test]" >&2
+    echo "usage: ./run.sh [play | web [--host ADDRESS] | test]" >&2
     exit 2
     ;;
 esac

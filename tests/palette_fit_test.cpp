@@ -157,6 +157,35 @@ TEST(PaletteFit, BuiltInTexturesKeepTheirColours) {
     }
 }
 
+// Whether an import lands far from its picture (what the workshop says beside
+// a slot): the built-in pictures in their palette never do, with dithering or
+// without; flat saturated quadrants and a photograph do in the built-in
+// palette, and no longer in the palette fitted to them.
+TEST(PaletteFit, AnImportLandsFarWhereAFittingBringsItsColoursBack) {
+    const Bytes builtIn = MakePalette();
+    for (const bool dither : {false, true}) {
+        SCOPED_TRACE(dither ? "dithered" : "nearest");
+        const auto error = [&](const FitPicture& picture, const Bytes& palette) {
+            return MeasureColourError(
+                picture.image,
+                ImportPicture(picture.image, palette.data(),
+                              picture.texture ? TextureIndices() : AllIndices(), dither),
+                palette.data());
+        };
+        for (const FitPicture& picture : BuiltInPictures(true)) {
+            EXPECT_FALSE(LandsFar(error(picture, builtIn))) << picture.name;
+        }
+        for (const FitPicture& own : {FitPicture{"quadrants", Quadrants(), true},
+                                      FitPicture{"photograph", Photograph(64, 64), true}}) {
+            SCOPED_TRACE(own.name);
+            const ColourError before = error(own, builtIn);
+            EXPECT_TRUE(LandsFar(before)) << before.region;
+            const ColourError after = error(own, FitPalette({own}, builtIn.data()));
+            EXPECT_FALSE(LandsFar(after)) << after.region;
+        }
+    }
+}
+
 // A set fitted before, fitted again with nothing new, stays as it is: its
 // pictures come to the new palette from the old one's colours, so a ramp that
 // drifted would take them further from what they were at each fitting.

@@ -112,7 +112,8 @@ bool StartTestMode(const std::string& script, const std::string* passesText) {
 }
 
 // The page's run for "Save as GIF": the walk of the key script again, every
-// frame shown also a frame of the GIF (at the frame's own size).
+// frame shown also a frame of the GIF, at the scale the page asks for
+// (raywalk-replay --gif-scale's: 1, the frame's own size; 2 to 8, 4:3).
 void AddGifFrameAndType(uint64_t frame) {
     if (std::string error; !GifAddFrame(&error)) {
         std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
@@ -120,8 +121,8 @@ void AddGifFrameAndType(uint64_t frame) {
     FeedKeyScript(frame);
 }
 
-int RunForGif() {
-    if (std::string error; !GifBegin(nullptr, 1, &error)) {
+int RunForGif(int scale) {
+    if (std::string error; !GifBegin(nullptr, scale, &error)) {
         std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
         return 2;
     }
@@ -258,9 +259,11 @@ uint8_t workshopBuffer[kPictureLimit];         // a picture or a palette the pag
 uint32_t workshopPicture[kPictureLimit];       // a picture of the set, RGBA
 uint32_t workshopDropped[kPictureLimit];       // the last PNG imported, RGBA, as it was
 std::vector<uint8_t> workshopImported;         // and in the world's palette
+ColourError workshopImportError;               // how far it landed from the PNG
 RgbImage workshopFitImages[kWallTextures + 1]; // the PNGs given for the next fitting
 std::string workshopFitNames[kWallTextures + 1];
 FittedSet workshopFitted;                  // the last fitting
+BundleInfo workshopOpened;                 // world.json of the last .raywalk opened
 std::vector<DataSetFile> workshopMembers;  // of the last bundle made
 std::vector<uint32_t> workshopMemberTable; // its count, then name, bytes and size each
 
@@ -615,9 +618,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopUse() {
 // raywalk-assets --texture K (or --title for 0) takes it: decoded at the
 // picture's size and brought into the world's palette (with ordered
 // dithering when DITHER). "" when it is, with RaywalkWorkshopImported its
-// palette indices and RaywalkWorkshopDropped the picture as decoded (RGBA);
-// else why not, as the importer says it ("'LABEL': ..."). The world is not
-// changed either way.
+// palette indices, RaywalkWorkshopDropped the picture as decoded (RGBA), and
+// RaywalkWorkshopImportOff and RaywalkWorkshopImportFar how far the one lands
+// from the other; else why not, as the importer says it ("'LABEL': ...").
+// The world is not changed either way.
 extern "C" EMSCRIPTEN_KEEPALIVE const char*
 RaywalkWorkshopImport(int k, const uint8_t* png, uint32_t size, int dither, const char* label) {
     static std::string message;
@@ -637,6 +641,7 @@ RaywalkWorkshopImport(int k, const uint8_t* png, uint32_t size, int dither, cons
         ToCanvas(image, workshopDropped);
         workshopImported =
             ImportPicture(image, palette, k == 0 ? AllIndices() : TextureIndices(), dither != 0);
+        workshopImportError = MeasureColourError(image, workshopImported, palette);
         message.clear();
     }
     return message.c_str();
@@ -646,6 +651,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* RaywalkWorkshopImported() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t* RaywalkWorkshopDropped() {
     return workshopDropped;
+}
+// How far the picture last brought in landed from its PNG: the mean colour of
+// its worst 8 x 8 block off by so many 8-bit RGB units (rounded); and whether
+// that is far (LandsFar: 1, a fitting of the palette is worth it; else 0).
+extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopImportOff() {
+    return static_cast<int>(workshopImportError.region + 0.5);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopImportFar() {
+    return LandsFar(workshopImportError) ? 1 : 0;
 }
 
 // Picture K (0 the title, 1..16 the wall textures) for the next fitting is
@@ -792,12 +806,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* RaywalkWorkshopFaultReason(int kind)
     return MapFaultReason(static_cast<MapFault>(kind));
 }
 
-// The members of the .raywalk of the edited world named NAME (UTF-8), as
-// raywalk-assets --bundle makes them (bundle.h): a table of their count, then
-// for each the addresses of its name (NUL-terminated) and bytes and its size;
-// null (with the message printed) when the map is not usable or the world's
-// set cannot be made. The page zips them.
-extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* RaywalkWorkshopBundle(const char* name) {
+// The members of the .raywalk of the edited world named NAME, by AUTHOR, with
+// DESCRIPTION (UTF-8 each; null as empty), as raywalk-assets --bundle makes
+// them (bundle.h): a table of their count, then for each the addresses of its
+// name (NUL-terminated) and bytes and its size; null (with the message
+// printed) when the map is not usable or the world's set cannot be made. The
+// page zips them.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t*
+RaywalkWorkshopBundle(const char* name, const char* author, const char* description) {
     std::vector<DataSetFile> builtIn;
     if (!WorkshopBuiltIn(&builtIn)) {
         return nullptr;
@@ -823,7 +839,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* RaywalkWorkshopBundle(const char
     WorldContent content = workshopWorld;
     content.cells = edited.cells;
     BundleInfo info;
-    info.name = name;
+    info.name = name != nullptr ? name : "";
+    info.author = author != nullptr ? author : "";
+    info.description = description != nullptr ? description : "";
     workshopMembers = BundleMembers(content, text, builtIn, &info);
     if (workshopMembers.empty()) {
         std::fprintf(stderr, "raywalk: the world's pictures cannot be made PNG files\n");
@@ -843,7 +861,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* RaywalkWorkshopBundle(const char
 // Opens the .raywalk of `size` bytes at `bytes`, named `label` (UTF-8), into
 // the edited world: its map into the cells, its palette and pictures as the
 // world's. 1, or 0 (with the message printed, the world as it was) when it is
-// no sound world.
+// no sound world; RaywalkWorkshopOpened then gives what its world.json says.
 extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopOpenBundle(const uint8_t* bytes, uint32_t size,
                                                               const char* label) {
     std::vector<DataSetFile> files;
@@ -867,7 +885,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopOpenBundle(const uint8_t* byt
         UseWorkshopSet();
         return 0;
     }
+    workshopOpened = info;
     return 1;
+}
+
+// Of the world last opened (RaywalkWorkshopOpenBundle), what its world.json
+// says: FIELD 0 its name, 1 its author, 2 its description (UTF-8, perhaps
+// empty; null for another field).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* RaywalkWorkshopOpened(int field) {
+    return field == 0   ? workshopOpened.name.c_str()
+           : field == 1 ? workshopOpened.author.c_str()
+           : field == 2 ? workshopOpened.description.c_str()
+                        : nullptr;
 }
 
 // The edited map as world.map (NUL-terminated text).
@@ -961,8 +990,8 @@ int main() {
         return 1;
     }
     PlatformInit(capacity);
-    if (WebGifWanted()) {
-        return RunForGif();
+    if (const int scale = WebGifScale(); scale != 0) {
+        return RunForGif(scale);
     }
     const std::string* script = WebKeyScript();
     RecordedWalk played;

@@ -75,9 +75,9 @@ export const kProgramExports = [
   "RaywalkWorkshopCells", "RaywalkWorkshopView", "RaywalkWorkshopPicture",
   "RaywalkWorkshopBuffer", "RaywalkWorkshopSetPicture", "RaywalkWorkshopOwnPicture",
   "RaywalkWorkshopUse", "RaywalkWorkshopImport", "RaywalkWorkshopImported",
-  "RaywalkWorkshopDropped", "RaywalkWorkshopFitPicture", "RaywalkWorkshopFit",
+  "RaywalkWorkshopImportOff", "RaywalkWorkshopImportFar", "RaywalkWorkshopDropped", "RaywalkWorkshopFitPicture", "RaywalkWorkshopFit",
   "RaywalkWorkshopFitted", "RaywalkWorkshopProblems", "RaywalkWorkshopProblemTable",
   "RaywalkWorkshopUnreached", "RaywalkWorkshopMapText", "RaywalkWorkshopDefaultMap",
   "RaywalkWorkshopFaultReason", "RaywalkWorkshopTextureName", "RaywalkWorkshopBundle",
-  "RaywalkWorkshopOpenBundle", "RaywalkWorkshopMaze", "RaywalkWorkshopPadHeld",
+  "RaywalkWorkshopOpenBundle", "RaywalkWorkshopOpened", "RaywalkWorkshopMaze", "RaywalkWorkshopPadHeld",
 ];

@@ -51,8 +51,11 @@ void WebWalkEnded(const std::string& recording, int status, const std::string& v
 // of tools/common: the page runs a walk again, unseen and unpaced, to save it
 // as a GIF ("Save as GIF"); the finished file goes to the page.
 
-// True when this run of the program is the page's run for a GIF.
-bool WebGifWanted();
+// 0 when this run of the program is not the page's run for a GIF; else the
+// GIF's scale the page asks for (its raywalkTest.gif: "1" to "8", 320 x 200 at
+// 1, 320 N x 240 N at N, as raywalk-replay --gif-scale N), -1 for another
+// text (which the GIF writer refuses).
+int WebGifScale();
 // The GIF's screen, `width` x `height`, with `rgb` its colour table (256
 // entries, R, G, B each).
 void WebGifOpen(int width, int height, const uint8_t* rgb);

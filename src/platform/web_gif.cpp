@@ -6,7 +6,12 @@
 #include "platform/web.h"
 
 // clang-format off
-EM_JS(int, PageGifWanted, (), { return Module.raywalkTest && Module.raywalkTest.gif ? 1 : 0; });
+EM_JS(int, PageGifScale, (), {
+    const scale = Module.raywalkTest && Module.raywalkTest.gif;
+    const number = Number(scale);
+    const whole = number >= 1 && number <= 99 && String(number) === String(scale);
+    return !scale ? 0 : whole ? number : -1;
+});
 EM_JS(void, PageGifOpen, (int width, int height, const uint8_t* rgb),
       { raywalkGif.open(width, height, HEAPU8.subarray(rgb, rgb + 768)); });
 EM_JS(void, PageGifFrame, (int left, int top, int width, int height, int delay,
@@ -18,8 +23,8 @@ EM_JS(void, PageGifFrame, (int left, int top, int width, int height, int delay,
 EM_JS(void, PageGifClose, (), { raywalkGif.close(); });
 // clang-format on
 
-bool WebGifWanted() {
-    return PageGifWanted() != 0;
+int WebGifScale() {
+    return PageGifScale();
 }
 
 void WebGifOpen(int width, int height, const uint8_t* rgb) {

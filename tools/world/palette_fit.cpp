@@ -595,6 +595,10 @@ ColourError MeasureColourError(const RgbImage& want, const std::vector<uint8_t>&
     return error;
 }
 
+bool LandsFar(const ColourError& error) {
+    return error.region > kFarRegion;
+}
+
 std::string DescribeFit(const std::vector<FitPicture>& pictures,
                         const std::vector<std::vector<uint8_t>>& before, const uint8_t* before768,
                         const std::vector<std::vector<uint8_t>>& after, const uint8_t* after768) {

@@ -51,6 +51,15 @@ struct ColourError {
 ColourError MeasureColourError(const RgbImage& want, const std::vector<uint8_t>& pixels,
                                const uint8_t* palette768);
 
+// A picture converted to a palette lands far from how it should look when the
+// mean colour of some 8 x 8 block of it is more than kFarRegion 8-bit RGB
+// units off (ColourError::region): a colour of its own gone, or another in
+// its place, where fitting the palette to it brings it back. The built-in
+// pictures in their palette are within 10; four flat quadrants of red, green,
+// blue and cream land 89 off in the built-in palette, 3 in one fitted to them.
+inline constexpr double kFarRegion = 48.0;
+bool LandsFar(const ColourError& error);
+
 // What a fitting did, for the user: each picture's error before (`before`, in
 // the palette `before768`) and after, and which ramps went to which pictures.
 std::string DescribeFit(const std::vector<FitPicture>& pictures,

@@ -11,6 +11,13 @@ export function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
+// The file of a world named NAME: NAME.raywalk, of letters, digits, dots, - and _
+// ("world.raywalk" for a name of none).
+export function worldFileName(name) {
+  return (name.replace(/[^A-Za-z0-9._-]+/g, "-").replace(/^[-.]+|-+$/g, "") || "world") +
+         ".raywalk";
+}
+
 // raywalk-YYYYMMDD-HHMMSS.EXT, the local time the walk ended.
 export function fileName(date, extension) {
   const two = (n) => String(n).padStart(2, "0");

@@ -1,13 +1,18 @@
 // gif.js: Save as GIF. The walk is run again from its key script, unseen and
 // unpaced: the same keys give the same frames. The program's GIF writer plans
 // each frame (the rectangle that changed, its delay), the module's encoder
-// (omggif) encodes it, and the finished file comes to gifDone.
+// (omggif) encodes it, and the finished file comes to gifDone. Its size is the
+// one chosen beside the button: 320 x 200 (scale 1), or 320 N x 240 N at the
+// picture's 4:3 (2 to 8, 2 unless another is chosen), as raywalk-replay
+// --gif-scale N makes it.
 import { download, fileName } from "./download.js";
 import { nextTask } from "./frames.js";
 import { startProgram } from "./program.js";
 
 const gifButton = document.getElementById("gif");
 const gifStatus = document.getElementById("gif-status");
+const gifScale = document.getElementById("gif-scale");
+const gifScaleLabel = document.getElementById("gif-scale-label");
 
 // WALK: { keys, passes, heap, world, ended } of the walk that ended.
 export function saveGif(walk) {
@@ -25,7 +30,7 @@ export function saveGif(walk) {
                           { get: (target, name) => (name in target ? target[name] : () => {}) });
   const start = () => startProgram({
     raywalkPage: quiet,
-    raywalkTest: { keys: walk.keys, passes: walk.passes, gif: "1" },
+    raywalkTest: { keys: walk.keys, passes: walk.passes, gif: gifScale.value },
     raywalkSettings: { heap: walk.heap },
     raywalkWorld: walk.world,
     arguments: [],
@@ -50,4 +55,9 @@ export function saveGif(walk) {
 // The status line cleared for a new walk.
 export function clearGifStatus() {
   gifStatus.textContent = "";
+}
+
+// "Save as GIF" and its size offered (a walk that ran) or not.
+export function offerGif(offered) {
+  gifButton.hidden = gifScaleLabel.hidden = !offered;
 }

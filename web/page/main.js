@@ -24,6 +24,8 @@ import { walkFromAddress, worldFromAddress } from "./links.js";
 import { showLastWalk } from "./lastwalk.js";
 import "./share.js";
 import { given, refuseLink, showWalkBars, walk, walkAnew, whenEnded } from "./walk.js";
+import { land, start as startViews } from "./views.js";
+import { thisWorldFile } from "./thisworld.js";
 
 const start = document.getElementById("start");
 const makeButton = document.getElementById("make");
@@ -38,7 +40,9 @@ function openWorkshop() {
   makeButton.hidden = true;
   // Worlds and recordings given to the page go to the workshop, or nowhere.
   showWalkBars(false);
-  openWorkshopView();
+  const ready = openWorkshopView();
+  land("workshop");
+  return ready;
 }
 function makeWorld() {
   start.hidden = true;
@@ -47,6 +51,16 @@ function makeWorld() {
 makeButton.addEventListener("click", () => {
   makeButton.blur();
   makeWorld();
+});
+// "Make a world from this one": the world walked opened in the workshop, as
+// its file would be (its map, palette and pictures, name, author and
+// description).
+document.getElementById("remix").addEventListener("click", (event) => {
+  event.target.blur();
+  const file = thisWorldFile();
+  if (!file) return;
+  start.hidden = true;
+  whenEnded(() => openWorkshop().then(() => openWorkshopFile(file)));
 });
 
 // The address's fragment changed (typed, a link followed, Back or Forward):
@@ -89,6 +103,7 @@ document.addEventListener("drop", (event) => {
   else playFile(file);
 });
 
+startViews();
 given.played = walkFromAddress();
 given.world = worldFromAddress();
 showLastWalk();

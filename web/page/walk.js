@@ -8,13 +8,15 @@
 import { hashes, query, testMode } from "./address.js";
 import { context, draw, hashPicture, nextTask, screen, screenshot, setScreen, shown,
          toggleFullscreen } from "./frames.js";
-import { clearGifStatus, saveGif } from "./gif.js";
+import { clearGifStatus, offerGif, saveGif } from "./gif.js";
 import { keepWalk, showLastWalk } from "./lastwalk.js";
 import { watchedWalk } from "./links.js";
 import { startProgram } from "./program.js";
 import { rays } from "../parts/rays.js";
 import { parts, settingsPanel as panel } from "../parts/settings.js";
 import { watchBar } from "../parts/watch.js";
+import { land } from "./views.js";
+import { offerWorld } from "./thisworld.js";
 import { kScreenHeight, kScreenWidth } from "../contract.js";
 
 export const given = { played: null, world: null };
@@ -139,7 +141,7 @@ async function finish(status, why) {
   document.getElementById("keys").textContent = recording;
   // A walk that ran (status 0) can be saved, downloaded and shared: a played
   // one as its own script, a walked one as its recording.
-  gifButton.hidden = status !== 0;
+  offerGif(status === 0);
   walkTools.hidden = status !== 0 || recording === "";
   run.gif = { keys: recording, passes: testMode ? query.get("passes") : null,
               heap: query.get("heap"), world: run.world, ended: new Date() };
@@ -163,9 +165,9 @@ async function finish(status, why) {
     stderr: run.stderr,
     frames: run.frames,
   });
-  again.focus();
   // What was asked for while the walk went on comes first; a walk of the
-  // workshop's world then goes back to the workshop.
+  // workshop's world then goes back to the workshop; else the panel is the
+  // view, its "Walk again" in focus.
   if (then) {
     const next = then;
     then = null;
@@ -173,6 +175,9 @@ async function finish(status, why) {
   } else if (run.edited && run.edited.ended) {
     again.hidden = true; // "Walk it" walks it again
     run.edited.ended();
+    land("workshop");
+  } else {
+    land("ended");
   }
 }
 
@@ -190,7 +195,7 @@ export function walk(edited, resume) {
   output.textContent = "";
   statusLine.textContent = "";
   again.hidden = true;
-  gifButton.hidden = true;
+  offerGif(false);
   clearGifStatus();
   walkTools.hidden = true;
   shareLink.hidden = true;
@@ -201,6 +206,8 @@ export function walk(edited, resume) {
   page.setMode(true);
   if (!resume) context.clearRect(0, 0, kScreenWidth, kScreenHeight);
   document.body.classList.add("walking");
+  // A world given to the page, not the workshop's own walked: offered to save or make one from.
+  offerWorld(edited ? null : run.world);
   showHint(!testMode && !played);
   showLastWalk();
   const module = run.module = {
@@ -231,6 +238,9 @@ export function walk(edited, resume) {
   // A played walk hears no keys, buttons or controllers: no buttons then.
   document.body.classList.toggle("played", module.raywalkTest !== null);
   rays.begin(module, module.raywalkTest === null);
+  // A new walk (not one run again to go back) is the view: the picture at the
+  // top, the focus on it (or on the watch's Pause).
+  if (!resume) land(module.raywalkTest !== null && !testMode ? "watch" : "walk");
   startProgram(module).catch((error) => finish(null, "raywalk could not start: " + error));
 }
 
@@ -300,6 +310,7 @@ export function refuseLink(message) {
 export function showWalkBars(shown) {
   document.getElementById("walk-bar").hidden = document.getElementById("world-bar").hidden =
       !shown;
+  if (!shown) offerWorld(null);
 }
 // A walk of EDITED (the workshop's world, { label, bytes } of its .raywalk),
 // ENDED called when it is over; or, with EDITED null, the page's own walk

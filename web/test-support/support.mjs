@@ -253,11 +253,11 @@ export function replay(script, { passes, env } = {}) {
   return { status: run.status, stdout: run.stdout, stderr: run.stderr, frames };
 }
 
-// raywalk-replay --gif on the native data set: the GIF's bytes.
-export function replayGif(script, { passes } = {}) {
+// raywalk-replay --gif (at --gif-scale SCALE) on the native data set: the GIF's bytes.
+export function replayGif(script, { passes, scale = 1 } = {}) {
   const dir = temporaryDirectory();
   const file = path.join(dir, "walk.gif");
-  const args = ["--data", dataDir, "--gif", file];
+  const args = ["--data", dataDir, "--gif", file, "--gif-scale", String(scale)];
   if (passes !== undefined) args.push("--passes", String(passes));
   const run = spawnSync(replayPath, args, { input: script });
   if (run.status !== 0) throw new Error(`raywalk-replay --gif: status ${run.status}: ${run.stderr}`);

@@ -41,15 +41,19 @@ async function endWalk(page) {
 
 // ------------------------------------------------------------ touch
 
-// The middle of each button on the screen, by its aria-label.
+// The buttons on the screen in the order of their commands (key_bindings.h),
+// by the keys they stand for.
+const labels = ["Up", "Down", "Left", "Right", "+", "\u2212", "Esc", "F12", "Fullscreen"];
+
+// The middle of each button on the screen, by the key it stands for.
 function buttonCentres(page) {
-  return page.evaluate(() => Object.fromEntries(
+  return page.evaluate((keys) => Object.fromEntries(
       [...document.querySelectorAll("#controls button")].map((button) => {
         const box = button.getBoundingClientRect();
-        return [button.getAttribute("aria-label"),
+        return [keys[Number(button.dataset.command)],
                 { x: box.x + box.width / 2, y: box.y + box.height / 2, width: box.width,
                   height: box.height, shown: box.width > 0 }];
-      })));
+      })), labels);
 }
 
 // CDP touch events on one session: each step is the fingers down after it,
@@ -76,7 +80,20 @@ async function toucher(page) {
   };
 }
 
-const labels = ["Up", "Down", "Left", "Right", "+", "\u2212", "Esc", "F12", "Fullscreen"];
+// What each says it does to a screen reader, in the same order.
+const names = ["Walk forward", "Walk back", "Turn left", "Turn right", "Lighten", "Darken", "Quit",
+               "Screenshot", "Fullscreen"];
+
+// The accessible names of the buttons on the screen, by the command of each.
+async function buttonNames(page) {
+  const named = {};
+  for (const button of await page.$$("#controls button")) {
+    const command = await button.evaluate((element) => Number(element.dataset.command));
+    const node = await page.accessibility.snapshot({ root: button, interestingOnly: false });
+    named[command] = node.name;
+  }
+  return Object.keys(named).sort().map((command) => named[command]);
+}
 
 describe("the buttons on a touch screen", () => {
   for (const [name, viewport] of [["portrait", phone], ["landscape", phoneLandscape]]) {
@@ -84,8 +101,10 @@ describe("the buttons on a touch screen", () => {
       const page = await openWalking({ viewport });
       const centres = await buttonCentres(page);
       const help = await page.$eval("#touch-help", (element) => element.offsetWidth > 0);
+      const named = await buttonNames(page);
       await endWalk(page);
       assert.deepEqual(Object.keys(centres).sort(), [...labels].sort());
+      assert.deepEqual(named, names, "each named for what it does");
       for (const [label, box] of Object.entries(centres)) {
         assert.ok(box.shown && box.width >= 48 && box.height >= 48, `${label}: ${box.width}`);
         assert.ok(box.x > 0 && box.x < viewport.width && box.y > 0 && box.y < viewport.height,
@@ -380,7 +399,8 @@ describe("a page anyone can use", () => {
       label: document.getElementById("canvas").getAttribute("aria-label"),
       heading: document.querySelector("h1")?.textContent,
     }));
-    assert.equal(names.role, "img");
+    // The walk's keys go to the picture: an application of its own for a screen reader.
+    assert.equal(names.role, "application");
     assert.ok(names.label && names.label.length > 0);
     assert.equal(names.heading, "raywalk");
     const focusBefore = await page.evaluate(() => document.activeElement.tagName);
@@ -388,8 +408,8 @@ describe("a page anyone can use", () => {
     const focusAfter = await page.evaluate(() => document.activeElement.tagName);
     await page.evaluate(() => document.activeElement.blur());
     const run = await endWalk(page);
-    assert.equal(focusBefore, "BODY");
-    assert.notEqual(focusAfter, "BODY", "Tab moved the focus");
+    assert.equal(focusBefore, "CANVAS", "the walk has the focus");
+    assert.notEqual(focusAfter, "CANVAS", "Tab moved the focus");
     assert.deepEqual(scriptBytes(run.keys), ["01", "81"], "the program heard no Tab");
   });
 

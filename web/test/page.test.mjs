@@ -315,11 +315,13 @@ describe("typed keys", () => {
 
 // ------------------------------------------------------------ Save as GIF
 
-// Clicks "Save as GIF" on the panel of an ended walk and returns the GIF's
-// file name, its bytes and what the panel says of it.
-async function saveGif(page) {
+// Clicks "Save as GIF" on the panel of an ended walk, at SCALE when given
+// (else at the size offered first), and returns the GIF's file name, its bytes
+// and what the panel says of it.
+async function saveGif(page, scale) {
   const downloads = await support.downloadsOf(page);
   assert.ok(await page.$eval("#gif", (element) => !element.hidden), "the panel offers a GIF");
+  if (scale !== undefined) await page.select("#gif-scale", String(scale));
   await page.click("#gif");
   await page.waitForFunction(() => /^(Saved|The GIF could not)/.test(
       document.getElementById("gif-status").textContent), { timeout: 60000 });
@@ -331,39 +333,42 @@ async function saveGif(page) {
   return { name: names[0], bytes, statusText };
 }
 
-// The page's GIF against raywalk-replay's frames and its own GIF of the same
-// walk: every frame's picture, rectangle and delay (the bytes may differ:
-// another encoder, the same frames).
-function assertGifOfWalk(gif, script, passes) {
+// The page's GIF at SCALE against raywalk-replay --gif --gif-scale SCALE of
+// the same walk: its size, and every frame's picture, rectangle and delay (the
+// bytes may differ: another encoder, the same frames); at scale 1, every
+// picture raywalk-replay's frame.
+function assertGifOfWalk(gif, script, scale) {
   assert.match(gif.name, /^raywalk-\d{8}-\d{6}\.gif$/);
   const decoded = support.decodeGif(gif.bytes);
-  const native = support.decodeGif(support.replayGif(script, { passes }));
-  assert.equal(decoded.width, 320);
-  assert.equal(decoded.height, 200);
+  const native = support.decodeGif(support.replayGif(script, { scale }));
+  assert.equal(decoded.width, 320 * scale);
+  assert.equal(decoded.height, scale === 1 ? 200 : 240 * scale);
   assert.equal(decoded.loops, 0, "loops for ever");
-  assert.deepEqual(decoded.frames.map((frame) => frame.hash), support.replay(script, { passes }).frames);
+  if (scale === 1) assert.deepEqual(decoded.frames.map((frame) => frame.hash), support.replay(script).frames);
   assert.deepEqual(decoded.frames, native.frames);
   assert.match(gif.statusText, new RegExp(`^Saved ${gif.name}: ${decoded.frames.length} frames, \\d+ KiB\\.$`));
 }
 
 describe("Save as GIF", () => {
-  test("a played walk: raywalk-replay's frames, as its --gif has them", async () => {
+  test("a played walk, at 640 x 480 unless asked: raywalk-replay --gif-scale's frames, and at " +
+       "1 raywalk-replay's own", async () => {
     const walk = walks[0];
     const page = await session.open(support.withQuery(session.url, { keys: walk.script }));
     await support.waitForResult(page);
-    const gif = await saveGif(page);
+    assertGifOfWalk(await saveGif(page), walk.script, 2);
+    assertGifOfWalk(await saveGif(page, 1), walk.script, 1);
     await page.close();
-    assertGifOfWalk(gif, walk.script);
   });
 
-  test("a walked walk: the frames of the keys its handler got", async () => {
+  test("a walked walk: the frames of the keys its handler got, at 5 (rows repeated 6 times " +
+       "and 5)", async () => {
     const page = await openForTyping();
     for (const code of ["ArrowUp", "ArrowLeft", "Equal", "ArrowRight"]) await press(page, code);
     await press(page, "Escape");
     const run = await support.waitForResult(page);
-    const gif = await saveGif(page);
+    const gif = await saveGif(page, 5);
     await page.close();
-    assertGifOfWalk(gif, run.keys);
+    assertGifOfWalk(gif, run.keys, 5);
   });
 
   test("is not offered after a start-up failure", async () => {

@@ -245,6 +245,27 @@ describe("the workshop", () => {
     await page.close();
   });
 
+  test("marks where the walk starts apart from the viewpoint, and says it beside Walk it",
+       async () => {
+    const page = await openWorkshop();
+    // The start's red square round cell (1, 1), seen with the viewpoint on it and away.
+    const startMark = () => page.$eval("#ws-marks", (canvas) => {
+      const zoom = canvas.width / 64;
+      const pixel = (x, y) => Array.from(canvas.getContext("2d").getImageData(x, y, 1, 1).data);
+      return [pixel(zoom + 1, zoom * 1.5), pixel(zoom * 1.5, zoom + 1)];
+    });
+    const red = [255, 48, 48, 255];
+    assert.deepEqual(await startMark(), [red, red], "on the viewpoint");
+    await page.evaluate(() => {
+      window.raywalkWorkshop.set(window.raywalkWorkshop.cells(), { x: 640, y: 640, angle: 480 }, 0);
+      window.raywalkWorkshop.drawMarks();
+    });
+    assert.deepEqual(await startMark(), [red, red], "the viewpoint away");
+    assert.equal(await page.$eval("#ws-walk-start", (words) => words.textContent),
+                 "from the red square (cell 1, 1), facing east");
+    await page.close();
+  });
+
   test("walks the edited world and comes back to it", async () => {
     const page = await openWorkshop({ hashes: "1" });
     const cells = room();
@@ -688,6 +709,17 @@ describe("pictures of one's own in the workshop", () => {
     const unfitted = { palette: await ownPicture(page, -1), red: await ownPicture(page, 3),
                        files: (await savedSet(page, dir, "unfitted")).files };
     assert.equal(unfitted.palette, null);
+    // Beside each slot, whether its PNG landed far from its colours, and after a fitting
+    // that every picture was converted to the new palette.
+    const told = () => page.evaluate(() => ({
+      notes: Array.from(document.querySelectorAll(".ws-slot-note"), (note) => note.textContent),
+      done: document.getElementById("ws-fit-done").textContent }));
+    const before = await told();
+    for (const k of Object.keys(pngs)) {
+      assert.match(before.notes[k], /^This picture's colours are far from the PNG's in the world's palette \(an 8 × 8 part of it \d+ off in RGB\): “Fit the palette to the pictures” above brings them closer\.$/);
+    }
+    assert.deepEqual(before.notes.filter((note) => note !== "").length, 3, "the others are built-in");
+    assert.equal(before.done, "");
     const fit = async () => {
       await drawnAfter(page, () => page.click("#ws-fit"));
       return page.$eval("#ws-fit-report", (report) => report.textContent);
@@ -698,10 +730,17 @@ describe("pictures of one's own in the workshop", () => {
       assert.equal(await fit(), native[name].report, name);
       assert.deepEqual((await savedSet(page, dir, "fitted-" + name)).files, native[name].files,
                        `${name}: the saved world's data set`);
+      // Each picture converted, the PNGs dropped and the built-in ones alike.
       assert.deepEqual(await slotState(page, 3), { own: true, dropped: true,
-                                                   caption: "in the palette", message: "" }, name);
+                                                   caption: "in the fitted palette", message: "" },
+                       name);
       assert.deepEqual(await slotState(page, 5), { own: true, dropped: false,
-                                                   caption: "your own", message: "" }, name);
+                                                   caption: "in the fitted palette", message: "" },
+                       name);
+      const after = await told();
+      assert.deepEqual(after.notes.filter((note) => note !== ""), [], "none far now");
+      assert.equal(after.done, "Every picture, the built-in ones too, was converted to the new " +
+                               "palette (each slot says so); Undo takes the fitting back.");
       if (name === "plain") {
         // One Undo brings the palette and every picture back; Redo fits again.
         const history = await page.evaluate(() => window.raywalkWorkshop.history());

@@ -318,8 +318,9 @@ describe("the workshop by a game controller", () => {
     assert.deepEqual(await history(page), { undo: 3, redo: 1 });
     // Start and Back go through the controls as Tab and Shift+Tab, A presses
     // the one with the focus; B takes back a rectangle under way, and undoes
-    // nothing.
+    // nothing. From the page's top (the focus let go of the map).
     const focused = () => page.evaluate(() => document.activeElement.textContent);
+    await page.evaluate(() => document.activeElement.blur());
     await tap(page, "start");
     await tap(page, "start");
     await tap(page, "start");
@@ -360,8 +361,9 @@ describe("the workshop by a game controller", () => {
       await stick(x);
       columns.push((await cursorOf(page))?.column ?? null);
     }
-    // Held past 16000, let go only back under 12000.
-    assert.deepEqual(columns, [null, 2, 2, 3, 3, 3, 4, 4, 3]);
+    // Held past 16000, let go only back under 12000 (the map has the focus as the
+    // workshop opens: its cursor shows at the start, column 1).
+    assert.deepEqual(columns, [1, 2, 2, 3, 3, 3, 4, 4, 3]);
     await stick(0);
     const view = () => page.evaluate(() => window.raywalkWorkshop.view());
     const before = await view();
@@ -386,10 +388,11 @@ describe("the workshop by a game controller", () => {
   test("walks the world from its button and comes back, the controller driving each in turn",
        async () => {
     const page = await openWithPad();
-    await tap(page, "start"); // the first control, Paint
+    // The workshop opens with the map in focus; Back goes up through the controls.
+    assert.equal(await page.evaluate(() => document.activeElement.id), "ws-marks");
     const focused = () => page.evaluate(() => document.activeElement.textContent);
-    assert.equal(await focused(), "Paint");
-    for (let n = 0; n < 20 && (await focused()) !== "Walk it"; ++n) await tap(page, "start");
+    for (let n = 0; n < 40 && (await focused()) !== "Walk it"; ++n) await tap(page, "back");
+    assert.equal(await focused(), "Walk it");
     await tap(page, "a");
     await page.waitForFunction(() => window.raywalkFrames > 2, { timeout: 10000 });
     await tap(page, "up"); // the walk's: the Up arrow's bytes

@@ -8,6 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
+import { decode as decodePng } from "fast-png";
 import { unzipSync, zipSync } from "fflate";
 import * as support from "../test-support/support.mjs";
 
@@ -105,6 +106,53 @@ describe("a world of one file walks as raywalk-replay --world walks it", () => {
   test("the default world's link is about 1 800 characters", () => {
     const length = link(defaultWorld).length - "#world=".length;
     assert.ok(length > 1000 && length < 2600, `${length} characters`);
+  });
+});
+
+// ------------------------------------------------------------ a world given, remixed and saved
+
+describe("a world given to the page, remixed and saved", () => {
+  // The world walked from its link: "Save this world" gives its own file, and
+  // "Make a world from this one" opens it in the workshop, whose Save gives
+  // back every member as the world had it (its map, palette, pictures, name,
+  // author and description).
+  test("a linked world saved as it is, and remixed in the workshop to its own members",
+       async () => {
+    const page = await session.open(session.url + link(ownWorld));
+    await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 20000 });
+    assert.equal(await page.$eval("#this-world", (bar) => bar.hidden), false);
+    assert.equal(await page.$eval("#this-world-name", (name) => name.textContent), "Gold Hall");
+    const downloads = await support.downloadsOf(page);
+    await page.click("#save-world");
+    const saved = fs.readFileSync(await downloads.file("Gold-Hall.raywalk"));
+    assert.ok(saved.equals(fs.readFileSync(ownWorld)), "its own bytes");
+
+    await page.click("#remix");
+    await page.waitForFunction(() => window.raywalkWorkshopReady &&
+        /^Opened /.test(document.getElementById("ws-note").textContent), { timeout: 20000 });
+    assert.equal(await page.$eval("#ws-name", (field) => field.value), "Gold Hall");
+    assert.equal(await page.$eval("#ws-note", (note) => note.textContent),
+                 "Opened Gold-Hall.raywalk, by A. Walker: Gold and hedges.");
+    downloads.remove();
+    const again = await support.downloadsOf(page);
+    await page.click("#ws-save");
+    const remixed = unzipSync(fs.readFileSync(await again.file("Gold-Hall.raywalk")));
+    again.remove();
+    const own = ownMembers();
+    assert.deepEqual(Object.keys(remixed).sort(), Object.keys(own).sort());
+    for (const name of Object.keys(own)) {
+      if (name.endsWith(".png")) {
+        // The same picture: its pixels and palette (the page's encoder deflates a
+        // picture as large as the title a few bytes otherwise than libpng does).
+        const [was, is] = [own[name], remixed[name]].map((bytes) => decodePng(bytes));
+        assert.deepEqual([is.width, is.height, is.palette], [was.width, was.height, was.palette],
+                         name);
+        assert.ok(Buffer.from(is.data).equals(Buffer.from(was.data)), `${name}'s pixels`);
+      } else {
+        assert.equal(Buffer.from(remixed[name]).toString(), Buffer.from(own[name]).toString(),
+                     `${name} as it was`);
+      }
+    }
   });
 });
 

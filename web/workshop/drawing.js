@@ -49,18 +49,6 @@ export function drawMarks() {
     c.fillStyle = "rgba(255, 255, 255, 0.35)";
     for (const i of ws.preview) c.fillRect((i % kSide) * ws.zoom, Math.floor(i / kSide) * ws.zoom, ws.zoom, ws.zoom);
   }
-  // The start: a red disc in cell (1, 1), the white stroke the way the walk starts.
-  const sx = (kStartColumn + 0.5) * ws.zoom, sy = (kStartRow + 0.5) * ws.zoom;
-  c.fillStyle = "#ff3030";
-  c.beginPath();
-  c.arc(sx, sy, ws.zoom * 0.35, 0, 2 * Math.PI);
-  c.fill();
-  c.strokeStyle = "#fff";
-  c.lineWidth = Math.max(1, ws.zoom / 8);
-  c.beginPath();
-  c.moveTo(sx + ws.zoom * 0.35, sy);
-  c.lineTo(sx + ws.zoom * 1.1, sy);
-  c.stroke();
   // The viewpoint: a yellow disc, its field of view (60 degrees) and its facing.
   const vx = ws.view.x / 64 * ws.zoom, vy = ws.view.y / 64 * ws.zoom;
   const theta = ws.view.angle * 2 * Math.PI / kFullTurn;
@@ -78,6 +66,24 @@ export function drawMarks() {
   c.moveTo(vx, vy);
   c.lineTo(vx + Math.cos(theta) * ws.zoom * 1.5, vy + Math.sin(theta) * ws.zoom * 1.5);
   c.stroke();
+  // Where every walk starts, over the viewpoint so that neither hides the
+  // other: a red square round cell (1, 1) and a red arrow out of it the way the
+  // walk faces (east).
+  const line = Math.max(2, Math.round(ws.zoom / 6));
+  const sx = kStartColumn * ws.zoom, sy = kStartRow * ws.zoom, mid = sy + ws.zoom / 2;
+  c.strokeStyle = c.fillStyle = "#ff3030";
+  c.lineWidth = line;
+  c.strokeRect(sx + line / 2, sy + line / 2, ws.zoom - line, ws.zoom - line);
+  c.beginPath();
+  c.moveTo(sx + ws.zoom, mid);
+  c.lineTo(sx + ws.zoom * 1.6, mid);
+  c.stroke();
+  c.beginPath();
+  c.moveTo(sx + ws.zoom * 1.9, mid);
+  c.lineTo(sx + ws.zoom * 1.5, mid - ws.zoom * 0.3);
+  c.lineTo(sx + ws.zoom * 1.5, mid + ws.zoom * 0.3);
+  c.closePath();
+  c.fill();
   if (ws.selected >= 0) {
     c.strokeStyle = "#fff";
     c.lineWidth = Math.max(2, ws.zoom / 5);

@@ -76,6 +76,8 @@ export function start(newCells, newView, newDarkness) {
   ws.messages = [];
   $("ws-fit-report").textContent = "";
   $("ws-fit-details").hidden = true;
+  $("ws-fit-done").textContent = "";
+  ws.converted = [];
   picturesChanged();
   ws.view = newView || { x: 96, y: 96, angle: 0 };
   ws.darkness = newDarkness || 0;
@@ -97,6 +99,7 @@ function setPicture(k, indices, from) {
   ws.module._RaywalkWorkshopUse();
   ws.dropped[k] = from;
   ws.messages[k] = "";
+  ws.converted[k] = false;
   ws.dirty = true;
   picturesChanged();
   if (k > 0) drawGrid();
@@ -107,7 +110,10 @@ function setPicture(k, indices, from) {
 export function setPictures(group, side) {
   for (const part of group) {
     toProgram(part.picture, part[side]);
-    if (part.picture >= 0) ws.messages[part.picture] = "";
+    if (part.picture >= 0) {
+      ws.messages[part.picture] = "";
+      ws.converted[part.picture] = side === "after";
+    }
   }
   ws.module._RaywalkWorkshopUse();
   ws.dirty = true;

@@ -35,10 +35,13 @@ function importPng(k, name, bytes, size) {
   const pixels = pictureWidth(k) * pictureHeight(k);
   const indices = ws.module._RaywalkWorkshopImported();
   const image = ws.module._RaywalkWorkshopDropped();
+  // How far the picture landed from the PNG (the importer's measure): far, it
+  // is said beside the slot.
   applyPicture(k, ws.module.HEAPU8.slice(indices, indices + pixels), {
     name, bytes,
     image: new ImageData(new Uint8ClampedArray(ws.module.HEAPU8.buffer, image, 4 * pixels).slice(),
-                         pictureWidth(k), pictureHeight(k)) });
+                         pictureWidth(k), pictureHeight(k)),
+    off: ws.module._RaywalkWorkshopImportOff(), far: ws.module._RaywalkWorkshopImportFar() !== 0 });
 }
 // Dither ticked or unticked: the pictures made from a PNG dropped are made
 // from it again (a change each).
@@ -80,6 +83,10 @@ function fitPalette() {
   }
   $("ws-fit-report").textContent = moduleText(report);
   $("ws-fit-details").hidden = false;
+  $("ws-fit-done").textContent = group.length === 0
+    ? "The palette fits the pictures already: nothing changed."
+    : "Every picture, the built-in ones too, was converted to the new palette (each slot " +
+      "says so); Undo takes the fitting back.";
   if (group.length === 0) return;
   const edit = { group };
   ws.undoStack.push(edit);
@@ -153,7 +160,10 @@ export function buildSlots() {
     const message = document.createElement("div");
     message.className = "ws-slot-message";
     message.setAttribute("role", "alert");
-    slot.append(name, pictures, buttons, message);
+    const note = document.createElement("div");
+    note.className = "ws-slot-note";
+    note.setAttribute("role", "status");
+    slot.append(name, pictures, buttons, message, note);
     dropTarget(slot, k);
     list.appendChild(slot);
   }
@@ -166,12 +176,19 @@ export function showSlots() {
     const [droppedFigure, ownFigure] = slot.querySelectorAll("figure");
     const image = pictureImage(k);
     if (image) ownFigure.firstChild.getContext("2d").putImageData(image, 0, 0);
-    ownFigure.lastChild.textContent = !own ? "built-in" : ws.dropped[k] ? "in the palette" : "your own";
+    ownFigure.lastChild.textContent = !own ? "built-in"
+      : ws.converted[k] ? "in the fitted palette"
+        : ws.dropped[k] ? "in the palette" : "your own";
     droppedFigure.hidden = !ws.dropped[k];
     if (ws.dropped[k]) droppedFigure.firstChild.getContext("2d").putImageData(ws.dropped[k].image, 0, 0);
     slot.classList.toggle("own", own);
     slot.querySelector(".ws-built-in").disabled = !own;
     slot.querySelector(".ws-slot-message").textContent = ws.messages[k] || "";
+    const far = ws.dropped[k] && ws.dropped[k].far && !ws.converted[k];
+    slot.querySelector(".ws-slot-note").textContent = !far ? ""
+      : "This picture's colours are far from the PNG's in the world's palette (an 8 \u00d7 8 " +
+        "part of it " + ws.dropped[k].off + " off in RGB): \u201cFit the palette to the " +
+        "pictures\u201d above brings them closer.";
   }
 }
 // The slots follow the world's pictures.

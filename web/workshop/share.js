@@ -6,17 +6,24 @@ import { moduleText, toModule } from "./program.js";
 import { keep } from "./storage.js";
 import { mayThrowAway, start } from "./edits.js";
 import { walkWorld } from "../page/walk.js";
+import { worldFileName } from "../page/download.js";
 
 // The world as a .raywalk (its members from the program, zipped by the
 // page's codecs): as the address's #world=B, or as a file.
 export function bundle() {
   if (ws.problems.errors.length > 0) return null;
   const name = $("ws-name").value.trim() || "My world";
-  const utf8 = new TextEncoder().encode(name + "\0");
-  const at = ws.module._malloc(utf8.length);
-  ws.module.HEAPU8.set(utf8, at);
+  // Its name, author and description, one after the other in the program's memory.
+  const texts = [name, ws.author, ws.description].map((text) => new TextEncoder().encode(text + "\0"));
+  const at = ws.module._malloc(texts.reduce((sum, text) => sum + text.length, 0));
+  const places = [];
+  for (const text of texts) {
+    const place = places.length === 0 ? at : places.at(-1) + texts[places.length - 1].length;
+    ws.module.HEAPU8.set(text, place);
+    places.push(place);
+  }
   toModule();
-  const pointer = ws.module._RaywalkWorkshopBundle(at);
+  const pointer = ws.module._RaywalkWorkshopBundle(...places);
   ws.module._free(at);
   if (!pointer) return null;
   const table = ws.module.HEAP32.subarray(pointer >> 2);
@@ -25,9 +32,7 @@ export function bundle() {
     const [member, bytes, size] = table.subarray(1 + 3 * i, 4 + 3 * i);
     members.push([moduleText(member), ws.module.HEAPU8.slice(bytes, bytes + size)]);
   }
-  const file = (name.replace(/[^A-Za-z0-9._-]+/g, "-").replace(/^[-.]+|-+$/g, "") || "world") +
-               ".raywalk";
-  return { name, file, bytes: raywalkCodecs.zip(members) };
+  return { name, file: worldFileName(name), bytes: raywalkCodecs.zip(members) };
 }
 function base64Url(bytes) {
   let text = "";
@@ -89,9 +94,16 @@ export async function openFile(file) {
   const opened = ws.module._RaywalkWorkshopOpenBundle(at, bytes.length, at + bytes.length);
   ws.module._free(at);
   if (opened === 0) return; // the program's message is in the note
+  // Its name, author and description, as its world.json says them.
+  const [name, author, description] =
+      [0, 1, 2].map((field) => moduleText(ws.module._RaywalkWorkshopOpened(field)));
+  $("ws-name").value = name.slice(0, 200) || file.name.replace(/\.raywalk$/i, "");
+  ws.author = author;
+  ws.description = description;
   start(ws.module.HEAPU8.slice(ws.module._RaywalkWorkshopCells(),
                             ws.module._RaywalkWorkshopCells() + kCells));
-  $("ws-note").textContent = "Opened " + file.name + ".";
+  $("ws-note").textContent = "Opened " + file.name + (author ? ", by " + author : "") +
+                             (description ? ": " + description : "") + ".";
 }
 const openButton = $("ws-open");
 openButton.addEventListener("change", () => {

@@ -43,6 +43,11 @@ export const viewContext = globalThis.document &&
 export const ws = {
   cells: new Uint8Array(kCells),
   view: { x: 96, y: 96, angle: 0 }, // world units (64 a cell), 0..1919
+  // Who made the world and what it is, as the .raywalk opened says (its
+  // world.json), written again when it is saved or shared; none for a world
+  // started anew.
+  author: "",
+  description: "",
   darkness: 0,
   brush: 1, // 0 open floor, 1..16 a texture
   tool: "paint",
@@ -62,6 +67,8 @@ export const ws = {
   dropped: [],
   // The importer's message beside each slot.
   messages: [],
+  // The pictures a fitting of the palette converted to it, as it left them.
+  converted: [],
   preview: null, // the cells a rectangle being dragged would paint
   // The world's own palette and pictures are kept apart from its map (base64,
   // null for a built-in one), written again only when they change: whether

@@ -71,7 +71,8 @@ export function keep() {
   }
   storageFault = store(kStorage, JSON.stringify({
     cells: hexOf(ws.cells), view: [ws.view.x, ws.view.y, ws.view.angle], darkness: ws.darkness, dirty: ws.dirty,
-    name: $("ws-name").value, kept: new Date().toISOString(), tab }));
+    name: $("ws-name").value, author: ws.author, description: ws.description,
+    kept: new Date().toISOString(), tab }));
   showKept();
 }
 function notKept() {
@@ -147,7 +148,9 @@ export function kept() {
       ? bytesOf(storedPictures.palette, 768) : null;
     return { cells: bytes, view: { x, y, angle }, darkness: Number(stored.darkness) || 0,
              dirty: !!stored.dirty, kept: String(stored.kept || ""), palette, pictures,
-             name: typeof stored.name === "string" ? stored.name.slice(0, 200) : null };
+             name: typeof stored.name === "string" ? stored.name.slice(0, 200) : null,
+             author: typeof stored.author === "string" ? stored.author : "",
+             description: typeof stored.description === "string" ? stored.description : "" };
   } catch {
     return null;
   }

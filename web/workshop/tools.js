@@ -117,6 +117,7 @@ $("ws-darkness").addEventListener("input", () => {
 // A world started anew has the built-in pictures.
 function startAnew(newCells) {
   usePictures(null, []);
+  ws.author = ws.description = "";
   start(newCells);
 }
 $("ws-new-default").addEventListener("click", () => { if (mayThrowAway()) startAnew(defaultCells()); });

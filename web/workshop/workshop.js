@@ -26,6 +26,8 @@ function restore(before, what) {
   const edits = keptHistory(before.cells, own);
   if (before.name !== null) $("ws-name").value = before.name;
   start(before.cells, before.view, before.darkness);
+  ws.author = before.author;
+  ws.description = before.description;
   ws.undoStack = edits.undo;
   ws.redoStack = edits.redo;
   historyChanged();
