@@ -10,6 +10,7 @@
 #include "common/data_dir.h"
 #include "common/keyscript.h"
 #include "common/settings.h"
+#include "common/sound.h"
 #include "common/verdict.h"
 #include "common/watch.h"
 #include "keyboard/keyboard.h"
@@ -33,6 +34,40 @@ void OnRecordedFrame(uint64_t frame) {
     if (std::string failure; !WriteRecordedLines(&failure)) {
         WindowNotice(failure);
     }
+}
+
+// ---------------------------------------------------------------- the walk by ear
+// Each frame's sound is made whether or not it is on (a walk's sound is the
+// same wherever it is turned on) and played while it is on; the sound key
+// turns it on and off, the where key says where the player is. Neither
+// reaches the program.
+bool soundToggled = false; // by its key in this run: kept in the settings file
+
+void OnFrameSound(uint64_t frame) {
+    SoundFrame(frame);
+    if (soundOn) {
+        WindowPlaySound(soundSamples, soundSampleCount);
+    }
+}
+
+void OnOwnKey(int command) {
+    if (command == kCommandSound) {
+        soundOn = !soundOn;
+        soundToggled = true;
+        if (!soundOn) {
+            WindowStopSound();
+        }
+        WindowNotice(soundOn ? "sound on" : "sound off");
+    } else if (command == kCommandWhere) {
+        WindowNotice(SoundWhereAmI());
+    }
+}
+
+// The sound from the walk's start. Called after each PlatformInit.
+void StartSound() {
+    SoundReset();
+    frameSoundHook = OnFrameSound;
+    windowOwnKeyHook = OnOwnKey;
 }
 
 // What made the recording, as its opening comment.
@@ -245,6 +280,7 @@ struct CommandLineSettings {
     bool fullscreen = false;
     std::string window;
     bool integerScale = false;
+    bool sound = false;
 };
 
 int ApplySettings(const SettingsFile& file, const CommandLineSettings& given) {
@@ -280,6 +316,7 @@ int ApplySettings(const SettingsFile& file, const CommandLineSettings& given) {
     }
     windowSettings.fullscreen = windowSettings.fullscreen || given.fullscreen;
     windowSettings.integerScale = windowSettings.integerScale || given.integerScale;
+    soundOn = soundOn || given.sound;
     return 0;
 }
 
@@ -299,6 +336,18 @@ void RememberWindow(SettingsFile* file, const CommandLineSettings& given) {
     std::string error;
     if (changed && !WriteSettingsFile(*file, &error)) {
         std::fprintf(stderr, "raywalk: cannot keep the window's place: %s\n", error.c_str());
+    }
+}
+
+// The sound as its key left it, kept in the settings file with the person's
+// other lines.
+void RememberSound(SettingsFile* file) {
+    if (!soundToggled || file->path.empty()) {
+        return;
+    }
+    StoreSound(file);
+    if (std::string error; !WriteSettingsFile(*file, &error)) {
+        std::fprintf(stderr, "raywalk: cannot keep the sound's setting: %s\n", error.c_str());
     }
 }
 
@@ -358,7 +407,9 @@ int Run(int argc, char** argv) {
     app.footer(
         "Keys: Up/Down (or W/S) walk, Left/Right (or A/D) turn, + / - (or keypad + / -)\n"
         "lighten and darken the view, Esc quits (on release), Alt+Enter fullscreen, F12\n"
-        "screenshot. Each can be changed: --key-COMMAND=KEY,KEY... (or key-COMMAND = ...\n"
+        "screenshot, M the walk by ear on and off, I where am I (the cell, the facing and\n"
+        "what is ahead, in words). Each can be changed: --key-COMMAND=KEY,KEY... (or key-COMMAND = "
+        "...\n"
         "in the settings file), the keys named as SDL names them:\n" +
         Wrapped(KeyNamesHelp() + ".") +
         "\nController inputs: --button-COMMAND=INPUT,... with SDL's names (a, b, x, y, back,\n"
@@ -413,6 +464,16 @@ int Run(int argc, char** argv) {
                                " (default: " + (inputs.empty() ? "none" : inputs) + ")")
                 ->type_name("INPUTS")
                 ->group("Controller");
+        } else if (name == "sound-volume" || name == "sound-rhythm") {
+            app.add_option("--" + name, given.values[static_cast<size_t>(i)],
+                           name == "sound-volume"
+                               ? "The sound's volume, 0 to 100 (default " +
+                                     std::to_string(kSoundVolumeDefault) + ")"
+                               : "The sound's sweeps of the walls a second, 1 to " +
+                                     std::to_string(kSoundRhythmMax) + " (default " +
+                                     std::to_string(kSoundRhythmDefault) + ")")
+                ->type_name("N")
+                ->group("Sound");
         } else if (name == "screenshot") {
             app.add_option("--screenshot", given.values[static_cast<size_t>(i)],
                            "F12 writes the frame 'exact' (320 x 200, the default) or 'scaled' "
@@ -423,6 +484,9 @@ int Run(int argc, char** argv) {
     }
     app.add_flag("--fullscreen", given.fullscreen, "Start fullscreen (this run only)")
         ->group("Window");
+    app.add_flag("--sound", given.sound,
+                 "Start with the walk by ear on (this run only; M turns it on and off)")
+        ->group("Sound");
     app.add_option("--window", given.window, "Start with the window WIDTHxHEIGHT (this run only)")
         ->type_name("WxH")
         ->group("Window");
@@ -477,6 +541,7 @@ int Run(int argc, char** argv) {
         std::signal(SIGPIPE, SIG_IGN);
     }
     PlatformInit(capacity);
+    StartSound();
     if (!playPath.empty()) {
         playedWalk = ReadRecordedWalk();
         if (playedWalk.told) {
@@ -509,10 +574,13 @@ int Run(int argc, char** argv) {
             // The machine and the engine back to their start, the window open.
             PlatformInit(capacity);
             ResetAll();
+            StartSound();
             StartPlayback(restart.frame);
         }
     }
+    WindowCloseSound();
     RememberWindow(&settingsFile, given);
+    RememberSound(&settingsFile);
     if (!verdictText.empty()) {
         std::fprintf(stderr, "raywalk: %s\n", verdictText.c_str());
     }

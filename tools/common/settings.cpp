@@ -8,6 +8,7 @@
 
 #include "platform/key_bindings.h"
 #include "platform/keys.h"
+#include "sound.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ const char* const kSettingNames[] = {
     "key-darker",  "key-quit",          "key-screenshot",    "key-fullscreen", "button-up",
     "button-down", "button-left",       "button-right",      "button-lighter", "button-darker",
     "button-quit", "button-screenshot", "button-fullscreen", "window",         "window-position",
-    "fullscreen",  "integer-scale",     "screenshot",
+    "fullscreen",  "integer-scale",     "screenshot",        "key-sound",      "key-where",
+    "sound",       "sound-volume",      "sound-rhythm",
 };
 const int kSettingCount = sizeof kSettingNames / sizeof kSettingNames[0];
 
@@ -173,6 +175,17 @@ std::string ApplySetting(const std::string& name, const std::string& value,
         bool* flag = name == "fullscreen" ? &window->fullscreen : &window->integerScale;
         return ReadYesNo(value, flag) ? "" : "not yes or no";
     }
+    if (name == "sound") {
+        return ReadYesNo(value, &soundOn) ? "" : "not yes or no";
+    }
+    if (name == "sound-volume") {
+        return ReadNumber(value, 0, 100, &soundVolume) ? "" : "not a volume from 0 to 100";
+    }
+    if (name == "sound-rhythm") {
+        return ReadNumber(value, 1, kSoundRhythmMax, &soundRhythm)
+                   ? ""
+                   : "not a number of sweeps a second from 1 to " + std::to_string(kSoundRhythmMax);
+    }
     if (name == "screenshot") {
         if (value == "exact" || value == "scaled") {
             window->scaledScreenshots = value == "scaled";
@@ -204,7 +217,8 @@ bool ApplySettingsFile(const SettingsFile& file, WindowSettings* window, std::st
             return false;
         }
         for (int c = 0; c < kCommands; ++c) {
-            if (had[c] && !CommandHasKey(static_cast<Command>(c))) {
+            if (had[c] && !CommandHasKey(static_cast<Command>(c)) &&
+                CommandNeedsKey(static_cast<Command>(c))) {
                 emptiedBy[c] = &line;
             }
         }
@@ -223,7 +237,7 @@ bool ApplySettingsFile(const SettingsFile& file, WindowSettings* window, std::st
 
 std::string CheckBindings() {
     for (int c = 0; c < kCommands; ++c) {
-        if (!CommandHasKey(static_cast<Command>(c))) {
+        if (!CommandHasKey(static_cast<Command>(c)) && CommandNeedsKey(static_cast<Command>(c))) {
             return std::string(CommandName(static_cast<Command>(c))) + " has no key";
         }
     }
@@ -236,6 +250,10 @@ void StoreWindowPlace(SettingsFile* file, const WindowSettings& window) {
                window.placed ? std::to_string(window.x) + "," + std::to_string(window.y)
                              : "centred");
     SetSetting(file, "fullscreen", window.fullscreen ? "yes" : "no");
+}
+
+void StoreSound(SettingsFile* file) {
+    SetSetting(file, "sound", soundOn ? "yes" : "no");
 }
 
 std::string KeyNamesHelp() {

@@ -3,8 +3,9 @@
 //
 // Reads the settings file and the command line's settings into the window's
 // settings (platform/window.h: size, place, fullscreen, whole-number scaling,
-// the screenshots' shape) and the key bindings (platform/key_bindings.h: the
-// keys and pad inputs of each command). The file is $XDG_CONFIG_HOME/raywalk/raywalk.conf
+// the screenshots' shape), the key bindings (platform/key_bindings.h: the
+// keys and pad inputs of each command) and the sound's (common/sound.h). The file is
+// $XDG_CONFIG_HOME/raywalk/raywalk.conf
 // (~/.config/raywalk/raywalk.conf when XDG_CONFIG_HOME is unset or not
 // absolute), `name = value` lines (settings_file.h):
 //
@@ -16,6 +17,9 @@
 //   fullscreen = no
 //   integer-scale = no              # each frame pixel a block of 5k x 6k pixels
 //   screenshot = exact              # exact (320 x 200) or scaled (1600 x 1200)
+//   sound = no                      # the walk by ear (common/sound.h), and its
+//   sound-volume = 80               # volume, 0..100, and sweeps a second, 1..8
+//   sound-rhythm = 3
 #pragma once
 
 #include <cstdint>
@@ -45,6 +49,10 @@ std::string CheckBindings();
 // The window's lines (window, window-position, fullscreen) set to *window,
 // every other line of the file kept.
 void StoreWindowPlace(SettingsFile* file, const WindowSettings& window);
+
+// The sound's line (sound = yes or no) set to whether it is on, every other
+// line kept: the sound key's choice stays.
+void StoreSound(SettingsFile* file);
 
 // The names every key setting takes, for --help and the manual page.
 std::string KeyNamesHelp();
