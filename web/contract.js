@@ -20,6 +20,8 @@ export const kFullTurn = 1920; // view/view.h
 export const kTextureSide = 64;
 // The farthest distance index a column is held to (render/projection.h).
 export const kFarthestDistance = 2047;
+// The walk's sound (common/sound.h): 48 kHz, 16-bit stereo.
+export const kSoundRate = 48000;
 // Where every walk starts: cell (1, 1), facing east.
 export const kStartColumn = 1;
 export const kStartRow = 1;
@@ -61,7 +63,7 @@ export const kProblemUnreached = 3;
 
 // The program's functions the page calls (module._Name).
 export const kProgramExports = [
-  "RaywalkSha256Hex", "RaywalkWatch",
+  "RaywalkSha256Hex", "RaywalkWatch", "RaywalkSoundSettings", "RaywalkWhereAmI",
   "RaywalkTouch", "RaywalkPad", "RaywalkPadGone", "RaywalkKeysChanged",
   "RaywalkMapFollow", "RaywalkMapCells", "RaywalkMapColours", "RaywalkMapCast",
   "RaywalkMapColumn", "RaywalkMapWalk",
