@@ -407,7 +407,7 @@ int Run(int argc, char** argv) {
     app.footer(
         "Keys: Up/Down (or W/S) walk, Left/Right (or A/D) turn, + / - (or keypad + / -)\n"
         "lighten and darken the view, Esc quits (on release), Alt+Enter fullscreen, F12\n"
-        "screenshot, M the walk by ear on and off, I where am I (the cell, the facing and\n"
+        "screenshot, M the walk by ear on and off, L where am I (the cell, the facing and\n"
         "what is ahead, in words). Each can be changed: --key-COMMAND=KEY,KEY... (or key-COMMAND = "
         "...\n"
         "in the settings file), the keys named as SDL names them:\n" +

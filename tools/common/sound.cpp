@@ -152,11 +152,13 @@ int16_t Clamp16(int32_t value) {
     return static_cast<int16_t>(value > 32767 ? 32767 : (value < -32768 ? -32768 : value));
 }
 
+// The samples of one sweep (the five directions and a rest), from
+// soundRhythm at the frame's start.
+uint32_t sweepPeriod = kSoundRate / kSoundRhythmDefault;
+
 // One sample pair at stream position `s`.
 void Sample(uint64_t s, int32_t* left, int32_t* right) {
-    const int rhythm =
-        soundRhythm < 1 ? 1 : (soundRhythm > kSoundRhythmMax ? kSoundRhythmMax : soundRhythm);
-    const uint32_t period = kSoundRate / static_cast<uint32_t>(rhythm);
+    const uint32_t period = sweepPeriod;
     const uint32_t slotLength = period / 6;
     const auto at = static_cast<uint32_t>(s % period);
     const uint32_t slot = at / slotLength;
@@ -240,6 +242,9 @@ void SoundFrame(uint64_t frame) {
     lastX = playerX;
     lastY = playerY;
     Listen();
+    const int rhythm =
+        soundRhythm < 1 ? 1 : (soundRhythm > kSoundRhythmMax ? kSoundRhythmMax : soundRhythm);
+    sweepPeriod = kSoundRate / static_cast<uint32_t>(rhythm);
     const uint64_t first = FrameStart(frame);
     const uint64_t end = FrameStart(frame + 1);
     soundSampleCount = static_cast<uint32_t>(end - first);
