@@ -331,7 +331,8 @@ std::vector<CommandLine> CommandLineCases() {
     const std::string usage =
         "usage: raywalk-replay [--data DIR | --world FILE.raywalk] [--passes N] "
         "[--frames FILE] "
-        "[--png DIR] [--gif FILE [--gif-scale N]] [--trace FILE] [SCRIPT | --verify FILE]\n";
+        "[--png DIR] [--gif FILE [--gif-scale N]] [--trace FILE] "
+        "[--wav FILE [--sound-volume N] [--sound-rhythm N]] [SCRIPT | --verify FILE]\n";
     std::vector<CommandLine> cases = {
         {{RAYWALK_REPLAY, "--version"}, 0, "raywalk-replay " RAYWALK_TEST_VERSION "\n", ""},
         {{RAYWALK_REPLAY, "--help"}, 0, usage, "", true},

@@ -10,6 +10,7 @@
 
 #include "common/settings.h"
 #include "common/settings_file.h"
+#include "common/sound.h"
 #include "platform/key_bindings.h"
 #include "platform/key_delivery.h"
 #include "platform/keys.h"
@@ -165,6 +166,10 @@ const BadLine kBadLines[] = {
     {"\x1b[2J\x07\n", "raywalk.conf:1: '\\x1b[2J\\x07' is not a setting (name = value)"},
     {"key-up = \x1b]0;x\x07\n", "raywalk.conf:1: key-up: unknown key '\\x1b]0;x\\x07': "
                                 "'\\x1b]0;x\\x07'"},
+    {"sound = loud\n", "raywalk.conf:1: sound: not yes or no: 'loud'"},
+    {"sound-volume = 101\n", "raywalk.conf:1: sound-volume: not a volume from 0 to 100: '101'"},
+    {"sound-rhythm = 0\n",
+     "raywalk.conf:1: sound-rhythm: not a number of sweeps a second from 1 to 8: '0'"},
 };
 
 TEST_F(SettingsFileTest, EveryBadLineIsNamedWithItsValue) {
@@ -234,6 +239,36 @@ TEST_F(SettingsFileTest, AFifoInItsPlaceIsRefusedWithoutWaiting) {
     std::string error;
     EXPECT_FALSE(ReadSettingsFile(link, &file, &error));
     EXPECT_EQ(error, link + ": not a regular file");
+}
+
+// The sound's lines, and its key's choice kept as the sound line with the
+// person's other lines.
+TEST_F(SettingsFileTest, TheSoundsLinesAndItsKeys) {
+    EXPECT_EQ(Apply("sound = yes\nsound-volume = 30\nsound-rhythm = 5\nkey-sound = F2\n"
+                    "key-where = Alt+W\n"),
+              "");
+    EXPECT_TRUE(soundOn);
+    EXPECT_EQ(soundVolume, 30);
+    EXPECT_EQ(soundRhythm, 5);
+    EXPECT_EQ(KeyWindowCommand(FindSdlKey("F2"), false), kCommandSound);
+    EXPECT_EQ(KeyWindowCommand(FindSdlKey("M"), false), -1);
+    EXPECT_EQ(KeyOwnCommand(FindSdlKey("W"), true), kCommandWhere);
+    EXPECT_EQ(KeyOwnCommand(FindSdlKey("W"), false), -1); // W alone still walks
+    // Its key given to a command that sends bytes, where has none, and needs none.
+    EXPECT_EQ(Apply("key-up = Alt+W, L\n"), "raywalk.conf:1: key-up: only screenshot, fullscreen, "
+                                            "sound and where take Alt+ ('W'): 'Alt+W, L'");
+    EXPECT_EQ(Apply("key-where = L\nkey-up = L\n"), "");
+    EXPECT_FALSE(CommandHasKey(kCommandWhere));
+    EXPECT_EQ(CheckBindings(), "");
+    SettingsFile file;
+    std::string error;
+    ASSERT_TRUE(ReadSettingsFile(Write("# mine\nsound = yes\nkey-up = W\n"), &file, &error));
+    soundOn = false;
+    StoreSound(&file);
+    ASSERT_TRUE(WriteSettingsFile(file, &error)) << error;
+    EXPECT_EQ(ReadFile(dir + "/raywalk.conf"), "# mine\nsound = no\nkey-up = W\n");
+    soundVolume = kSoundVolumeDefault;
+    soundRhythm = kSoundRhythmDefault;
 }
 
 TEST_F(SettingsFileTest, AByteOrderMarkAndCrLfAreTakenAsAnEditorWritesThem) {

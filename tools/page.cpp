@@ -51,6 +51,7 @@
 #include "common/gif_writer.h"
 #include "common/keyscript.h"
 #include "common/sha256.h"
+#include "common/sound.h"
 #include "common/verdict.h"
 #include "common/version.h"
 #include "common/watch.h"
@@ -968,6 +969,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE void RaywalkWatch(int command, double frame) {
     ShowWatchState(true);
 }
 
+// The walk by ear: every frame's sound made and handed to the page, which
+// plays it while the person has it on (web/page/sound.js). From the first
+// frame to the program's end the world is there to say where one is.
+static bool soundWalking = false;
+static void OnFrameSound(uint64_t frame) {
+    soundWalking = true;
+    SoundFrame(frame);
+    WebPlaySound(soundSamples, soundSampleCount);
+}
+
+// The sound's volume (0 to 100) and sweeps a second (1 to 8), from the page's
+// settings before each walk.
+extern "C" EMSCRIPTEN_KEEPALIVE void RaywalkSoundSettings(int volume, int rhythm) {
+    soundVolume = std::clamp(volume, 0, 100);
+    soundRhythm = std::clamp(rhythm, 1, kSoundRhythmMax);
+}
+
+// Where the player is, in words (common/sound.h), for the page's live region
+// ("" when no walk is under way); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* RaywalkWhereAmI() {
+    static std::string words;
+    words = soundWalking ? SoundWhereAmI() : "";
+    return words.c_str();
+}
+
 // The SHA-256 of `size` bytes at `data` as 64 lower-case hex digits and a NUL
 // at `hex`. Called by the page (web/page/frames.js) with a frame's RGB rows.
 extern "C" EMSCRIPTEN_KEEPALIVE void RaywalkSha256Hex(const uint8_t* data, uint32_t size,
@@ -993,6 +1019,8 @@ int main() {
     if (const int scale = WebGifScale(); scale != 0) {
         return RunForGif(scale);
     }
+    SoundReset();
+    frameSoundHook = OnFrameSound;
     const std::string* script = WebKeyScript();
     RecordedWalk played;
     std::string dataSet;
@@ -1013,6 +1041,7 @@ int main() {
     hashingFrames = script == nullptr || !played.frameHashes.empty();
     StartFramesHash();
     const int status = RunProgram();
+    soundWalking = false;
     if (script == nullptr || watch.tookOver) {
         WebWalkEnded(FinishedRecording(), -1, "");
     } else if (played.told) {

@@ -11,6 +11,7 @@
 #include "common/dataset_hash.h"
 #include "common/keyscript.h"
 #include "common/settings.h"
+#include "common/sound.h"
 #include "common/verdict.h"
 #include "common/watch.h"
 #include "keyboard/keyboard.h"
@@ -35,6 +36,40 @@ void OnRecordedFrame(uint64_t frame) {
     if (std::string failure; !WriteRecordedLines(&failure)) {
         WindowNotice(failure);
     }
+}
+
+// ---------------------------------------------------------------- the walk by ear
+// Each frame's sound is made whether or not it is on (a walk's sound is the
+// same wherever it is turned on) and played while it is on; the sound key
+// turns it on and off, the where key says where the player is. Neither
+// reaches the program.
+bool soundToggled = false; // by its key in this run: kept in the settings file
+
+void OnFrameSound(uint64_t frame) {
+    SoundFrame(frame);
+    if (soundOn) {
+        WindowPlaySound(soundSamples, soundSampleCount);
+    }
+}
+
+void OnOwnKey(int command) {
+    if (command == kCommandSound) {
+        soundOn = !soundOn;
+        soundToggled = true;
+        if (!soundOn) {
+            WindowStopSound();
+        }
+        WindowNotice(soundOn ? "sound on" : "sound off");
+    } else if (command == kCommandWhere) {
+        WindowNotice(SoundWhereAmI());
+    }
+}
+
+// The sound from the walk's start. Called after each PlatformInit.
+void StartSound() {
+    SoundReset();
+    frameSoundHook = OnFrameSound;
+    windowOwnKeyHook = OnOwnKey;
 }
 
 // What made the recording, as its opening comment.
@@ -248,6 +283,7 @@ struct CommandLineSettings {
     bool fullscreen = false;
     std::string window;
     bool integerScale = false;
+    bool sound = false;
 };
 
 int ApplySettings(const SettingsFile& file, const CommandLineSettings& given) {
@@ -283,6 +319,7 @@ int ApplySettings(const SettingsFile& file, const CommandLineSettings& given) {
     }
     windowSettings.fullscreen = windowSettings.fullscreen || given.fullscreen;
     windowSettings.integerScale = windowSettings.integerScale || given.integerScale;
+    soundOn = soundOn || given.sound;
     return 0;
 }
 
@@ -295,6 +332,17 @@ void RememberWindow(const std::string& path, const CommandLineSettings& given) {
     }
     if (std::string error; !KeepWindowPlace(path, windowSettings, &error)) {
         std::fprintf(stderr, "raywalk: cannot keep the window's place: %s\n", error.c_str());
+    }
+}
+
+// The sound as its key left it, kept in the settings file with the person's
+// other lines (the file read again at close, as for the window's place).
+void RememberSound(const std::string& path) {
+    if (!soundToggled || path.empty()) {
+        return;
+    }
+    if (std::string error; !KeepSettings(path, StoreSound, &error)) {
+        std::fprintf(stderr, "raywalk: cannot keep the sound's setting: %s\n", error.c_str());
     }
 }
 
@@ -355,7 +403,9 @@ int Run(int argc, char** argv) {
     app.footer(
         "Keys: Up/Down (or W/S) walk, Left/Right (or A/D) turn, + / - (or keypad + / -)\n"
         "lighten and darken the view, Esc quits (on release), Alt+Enter fullscreen, F12\n"
-        "screenshot. Each can be changed: --key-COMMAND=KEY,KEY... (or key-COMMAND = ...\n"
+        "screenshot, M the walk by ear on and off, L where am I (the cell, the facing and\n"
+        "what is ahead, in words). Each can be changed: --key-COMMAND=KEY,KEY... (or key-COMMAND = "
+        "...\n"
         "in the settings file), the keys named as SDL names them:\n" +
         Wrapped(KeyNamesHelp() + ".") +
         "\nController inputs: --button-COMMAND=INPUT,... with SDL's names (a, b, x, y, back,\n"
@@ -410,6 +460,16 @@ int Run(int argc, char** argv) {
                                " (default: " + (inputs.empty() ? "none" : inputs) + ")")
                 ->type_name("INPUTS")
                 ->group("Controller");
+        } else if (name == "sound-volume" || name == "sound-rhythm") {
+            app.add_option("--" + name, given.values[static_cast<size_t>(i)],
+                           name == "sound-volume"
+                               ? "The sound's volume, 0 to 100 (default " +
+                                     std::to_string(kSoundVolumeDefault) + ")"
+                               : "The sound's sweeps of the walls a second, 1 to " +
+                                     std::to_string(kSoundRhythmMax) + " (default " +
+                                     std::to_string(kSoundRhythmDefault) + ")")
+                ->type_name("N")
+                ->group("Sound");
         } else if (name == "screenshot") {
             app.add_option("--screenshot", given.values[static_cast<size_t>(i)],
                            "F12 writes the frame 'exact' (320 x 200, the default) or 'scaled' "
@@ -420,6 +480,9 @@ int Run(int argc, char** argv) {
     }
     app.add_flag("--fullscreen", given.fullscreen, "Start fullscreen (this run only)")
         ->group("Window");
+    app.add_flag("--sound", given.sound,
+                 "Start with the walk by ear on (this run only; M turns it on and off)")
+        ->group("Sound");
     app.add_option("--window", given.window, "Start with the window WIDTHxHEIGHT (this run only)")
         ->type_name("WxH")
         ->group("Window");
@@ -484,6 +547,7 @@ int Run(int argc, char** argv) {
         std::signal(SIGPIPE, SIG_IGN);
     }
     PlatformInit(capacity);
+    StartSound();
     if (!playPath.empty()) {
         playedWalk = ReadRecordedWalk();
         if (playedWalk.told) {
@@ -519,10 +583,13 @@ int Run(int argc, char** argv) {
             // The machine and the engine back to their start, the window open.
             PlatformInit(capacity);
             ResetAll();
+            StartSound();
             StartPlayback(restart.frame);
         }
     }
+    WindowCloseSound();
     RememberWindow(settingsFile.path, given);
+    RememberSound(settingsFile.path);
     if (!verdictText.empty()) {
         std::fprintf(stderr, "raywalk: %s\n", verdictText.c_str());
     }

@@ -2,7 +2,8 @@
 // driven by a key script.
 //
 //   raywalk-replay [--data DIR] [--passes N] [--frames FILE] [--png DIR] [--gif FILE
-//                  [--gif-scale N]] [--trace FILE] [SCRIPT | --verify FILE]
+//                  [--gif-scale N]] [--trace FILE] [--wav FILE [--sound-volume N]
+//                  [--sound-rhythm N]] [SCRIPT | --verify FILE]
 //
 // The key script holds lines "PASS BYTE [BYTE ...]" (PASS decimal, the bytes
 // hexadecimal, '#' to the end of the line a comment). The bytes of pass P go
@@ -18,6 +19,7 @@
 // checked; the program's own output goes to standard error.
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
@@ -34,6 +36,7 @@
 #include "common/keyscript.h"
 #include "common/output_path.h"
 #include "common/progress.h"
+#include "common/sound.h"
 #include "common/verdict.h"
 #include "main/driver.h"
 #include "platform/headless.h"
@@ -52,6 +55,7 @@ struct Options {
     std::string gif;
     int gifScale = 1;
     std::string trace;
+    std::string wav;
     std::string script = "-";
     bool verify = false;
 };
@@ -64,6 +68,8 @@ uint64_t tracedPasses = 0;
 Output framesOut;
 Output traceOut;
 Output gifOut;
+Output wavOut;
+uint64_t wavSampleFrames = 0;
 FILE* gifFile = nullptr; // the GIF encoder's stream on gifOut's descriptor
 std::string pngDir;
 
@@ -76,7 +82,8 @@ std::string pngDir;
 constexpr const char* kUsage =
     "usage: raywalk-replay [--data DIR | --world FILE.raywalk] [--passes N] "
     "[--frames FILE] "
-    "[--png DIR] [--gif FILE [--gif-scale N]] [--trace FILE] [SCRIPT | --verify FILE]";
+    "[--png DIR] [--gif FILE [--gif-scale N]] [--trace FILE] "
+    "[--wav FILE [--sound-volume N] [--sound-rhythm N]] [SCRIPT | --verify FILE]";
 
 // The help begins with the usage line this tool has always printed.
 class ReplayFormatter : public CLI::Formatter {
@@ -155,6 +162,25 @@ int ParseOptions(int argc, char** argv, Options* options) {
                    "DARKNESS CEILING FLOOR")
         ->type_name("FILE")
         ->check(kNonEmpty);
+    CLI::Option* wav =
+        app.add_option("--wav", options->wav,
+                       "Write the walk's sound to FILE as a WAV (48 kHz, 16-bit stereo), the "
+                       "sound raywalk --sound plays (-: standard output)")
+            ->type_name("FILE")
+            ->check(kNonEmpty);
+    app.add_option("--sound-volume", soundVolume,
+                   "With --wav: the volume, 0 to 100 (default " +
+                       std::to_string(kSoundVolumeDefault) + ")")
+        ->type_name("N")
+        ->check(CLI::Range(0, 100))
+        ->needs(wav);
+    app.add_option("--sound-rhythm", soundRhythm,
+                   "With --wav: the sweeps of the walls a second, 1 to " +
+                       std::to_string(kSoundRhythmMax) + " (default " +
+                       std::to_string(kSoundRhythmDefault) + ")")
+        ->type_name("N")
+        ->check(CLI::Range(1, kSoundRhythmMax))
+        ->needs(wav);
     CLI::Option* script = app.add_option("SCRIPT", options->script,
                                          "The key script (standard input when absent or -)")
                               ->type_name("")
@@ -215,7 +241,7 @@ void AbandonOutputs() {
         std::fclose(gifFile); // its own descriptor: gifOut's stays for AbandonOutput
         gifFile = nullptr;
     }
-    for (Output* each : {&framesOut, &traceOut, &gifOut}) {
+    for (Output* each : {&framesOut, &traceOut, &gifOut, &wavOut}) {
         AbandonOutput(each);
     }
 }
@@ -272,6 +298,30 @@ void OnFrame(uint64_t frame) {
         OutputFailed(&gifOut, error);
     }
     FeedKeyScript(frame);
+}
+
+// After every frame and its hook: the frame's sound.
+void OnFrameSound(uint64_t frame) {
+    SoundFrame(frame);
+    wavSampleFrames += soundSampleCount;
+    if (!WriteOutput(wavOut, soundSamples, soundSampleCount * kSoundChannels * sizeof(int16_t))) {
+        OutputFailed(&wavOut);
+    }
+}
+
+// The WAV's header: its length unknown until the walk ends, and then written
+// in where the file can be written at its start.
+bool WriteWavHeader(bool atEnd) {
+    uint8_t header[44];
+    SoundWavHeader(atEnd ? wavSampleFrames : ~uint64_t{0}, header);
+    if (!atEnd) {
+        return WriteOutput(wavOut, header, sizeof header);
+    }
+    // A pipe cannot be written at its start: its header keeps the lengths unknown.
+    if (lseek(wavOut.fd, 0, SEEK_CUR) < 0) {
+        return true;
+    }
+    return pwrite(wavOut.fd, header, sizeof header, 0) == sizeof header;
 }
 
 // After each pass's command, before its frame is cast.
@@ -426,6 +476,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!options.wav.empty()) {
+        Open(options.wav, &wavOut);
+        if (!WriteWavHeader(false)) {
+            OutputFailed(&wavOut);
+        }
+    }
+
     if (options.verify) {
         StartVerifying();
     } else {
@@ -433,6 +490,10 @@ int main(int argc, char** argv) {
     }
     PlatformInit(capacity);
     frameShownHook = OnFrame;
+    if (wavOut.fd >= 0) {
+        SoundReset();
+        frameSoundHook = OnFrameSound;
+    }
     headlessPassHook = OnPass;
     headlessTextModeHook = ProgressEnd; // before the report, or a start-up failure's message
     // The frames up to the end pass (a walk the script ends itself shows as
@@ -444,7 +505,10 @@ int main(int argc, char** argv) {
     const int status = RunProgram();
     running = false;
 
-    for (Output* output : {&framesOut, &traceOut}) {
+    if (wavOut.fd >= 0 && !WriteWavHeader(true)) {
+        OutputFailed(&wavOut);
+    }
+    for (Output* output : {&framesOut, &traceOut, &wavOut}) {
         if (!CloseOutput(output)) {
             OutputFailed(output);
         }

@@ -23,6 +23,8 @@ export const kFarthestDistance = 2047;
 // A key script's most bytes (tools/common/keyscript.h): a walk's link is
 // inflated no further than one byte past it.
 export const kKeyScriptMaxBytes = 16 << 20;
+// The walk's sound (common/sound.h): 48 kHz, 16-bit stereo.
+export const kSoundRate = 48000;
 // Where every walk starts: cell (1, 1), facing east.
 export const kStartColumn = 1;
 export const kStartRow = 1;
@@ -67,7 +69,7 @@ export const kProblemUnreached = 3;
 
 // The program's functions the page calls (module._Name).
 export const kProgramExports = [
-  "RaywalkSha256Hex", "RaywalkWatch",
+  "RaywalkSha256Hex", "RaywalkWatch", "RaywalkSoundSettings", "RaywalkWhereAmI",
   "RaywalkTouch", "RaywalkPad", "RaywalkPadGone", "RaywalkKeysChanged",
   "RaywalkMapFollow", "RaywalkMapCells", "RaywalkMapColours", "RaywalkMapCast",
   "RaywalkMapColumn", "RaywalkMapWalk", "RaywalkMapStrip", "RaywalkMapPalette",

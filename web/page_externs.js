@@ -28,6 +28,8 @@ RaywalkPage.keySettings = function(defaults, codes) {};
 RaywalkPage.keysApplied = function(keys) {};
 RaywalkPage.watchState = function(frame, last, paused, speed, going, live) {};
 RaywalkPage.restartWalk = function(frame, paused, speed) {};
+RaywalkPage.sound = function(memory, samples, pairs) {};
+RaywalkPage.ownKey = function(command) {};
 
 /** The page's test settings (Module.raywalkTest). */
 var RaywalkTest = {};

@@ -11,6 +11,7 @@
 #include "raycast/movement.h"
 
 uint16_t frameCount = 0;
+uint8_t passScan = 0;
 
 namespace {
 
@@ -74,6 +75,7 @@ void RunLoop() {
     while (scanCode != kEscReleased) {
         const uint8_t scan = scanCode;
         DispatchCommand(scan);
+        passScan = scan;
         Sys_PassDone(scan);
         CastFrame();
         frameCount = static_cast<uint16_t>(frameCount + 1);
@@ -112,4 +114,5 @@ int RunProgram() {
 void ResetDriver() {
     frameCount = 0;
     reportFrames = 0;
+    passScan = 0;
 }

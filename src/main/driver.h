@@ -10,6 +10,9 @@
 #include "view/view.h" // the view the loop changes, for the driver's callers
 
 extern uint16_t frameCount; // frames drawn by RunLoop, wrapping
+// The scan code the last pass dispatched (0 before the first pass): what the
+// frame shown after it followed from, for the sound (tools/common/sound.h).
+extern uint8_t passScan;
 
 // The main routine: start-up, first frame, main loop, shut-down and report.
 // Returns the exit status of a normal quit (0, or 1 if the report could not be
@@ -23,5 +26,5 @@ void PlaceAtStart();
 void RunLoop();
 // Performs the command of one scan code (the dispatch of a pass).
 void DispatchCommand(uint8_t scan);
-// The frame counter back to 0. Called by tests.
+// The frame counter and passScan back to 0. Called by tests and ResetAll.
 void ResetDriver();

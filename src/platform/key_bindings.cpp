@@ -14,6 +14,7 @@ constexpr CommandInfo kCommandInfo[kCommands] = {
     {"up", "UP"},       {"down", "DOWN"},        {"left", "LEFT"},
     {"right", "RIGHT"}, {"lighter", "KP_PLUS"},  {"darker", "KP_MINUS"},
     {"quit", "ESCAPE"}, {"screenshot", nullptr}, {"fullscreen", nullptr},
+    {"sound", nullptr}, {"where", nullptr},
 };
 
 constexpr const char* kPadInputNames[kPadInputs] = {
@@ -123,6 +124,8 @@ void KeyBindingsReset() {
     BindDefaultKey(kCommandQuit, "ESCAPE");
     BindDefaultKey(kCommandScreenshot, "F12");
     BindDefaultKey(kCommandFullscreen, "RETURN", true);
+    BindDefaultKey(kCommandSound, "M");
+    BindDefaultKey(kCommandWhere, "L");
     const std::pair<Command, PadInput> pads[] = {
         {kCommandUp, kPadDpadUp},
         {kCommandUp, kPadLeftYMinus},
@@ -165,10 +168,14 @@ void PadBindingsClear(Command command) {
 
 const char* KeyBind(Command command, const KeyEntry* key, bool alt) {
     if (alt && SendsBytes(command)) {
-        return "only screenshot and fullscreen take Alt+";
+        return "only screenshot, fullscreen, sound and where take Alt+";
     }
-    // The key is taken from the command it stood for, if any.
+    // The key is taken from the command it stood for, if any; a key that now
+    // sends bytes no longer stands for sound or where, whose keys send none.
     const size_t row = RowOf(key);
+    if (SendsBytes(command) && KeyOwnCommand(key, false) >= 0) {
+        windowCommand[0][row] = kNone;
+    }
     (SendsBytes(command) ? byteCommand : windowCommand[alt ? 1 : 0])[row] =
         static_cast<int8_t>(command);
     return nullptr;
@@ -193,6 +200,11 @@ int KeyWindowCommand(const KeyEntry* key, bool alt) {
         return kNone;
     }
     return windowCommand[alt ? 1 : 0][RowOf(key)];
+}
+
+int KeyOwnCommand(const KeyEntry* key, bool alt) {
+    const int command = KeyWindowCommand(key, alt);
+    return command == kCommandSound || command == kCommandWhere ? command : kNone;
 }
 
 std::string KeyBindingText(Command command) {

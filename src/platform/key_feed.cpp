@@ -11,6 +11,7 @@
 volatile uint8_t keyboardPort;
 void (*frameShownHook)(uint64_t frame) = nullptr;
 void (*keyByteHook)(uint64_t pass, uint8_t byte) = nullptr;
+void (*frameSoundHook)(uint64_t frame) = nullptr;
 
 namespace {
 void SystemKeyboardHandler() {} // the system's own handler: the byte goes nowhere we read
@@ -27,6 +28,7 @@ void KeyFeedReset() {
     keyboardVector = SystemKeyboardHandler;
     frameShownHook = nullptr;
     keyByteHook = nullptr;
+    frameSoundHook = nullptr;
     framesShown = 0;
     quitThisFrame = false;
     hookTypingMuted = false;
@@ -62,12 +64,14 @@ void Kbd_Deliver(uint8_t byte) {
 // every frame is counted, written and hashed alike in every backend.
 void FrameShown() {
     const uint64_t frame = framesShown++;
-    if (frameShownHook == nullptr) {
-        return;
+    if (frameShownHook != nullptr) {
+        hookTypingMuted = KeyQuitThisFrame();
+        frameShownHook(frame);
+        hookTypingMuted = false;
     }
-    hookTypingMuted = KeyQuitThisFrame();
-    frameShownHook(frame);
-    hookTypingMuted = false;
+    if (frameSoundHook != nullptr) {
+        frameSoundHook(frame);
+    }
 }
 
 uint64_t FramesShown() {

@@ -12,7 +12,7 @@
 // sdl_pads.cpp) and the browser (platform_web.cpp: the raywalk page). CMake
 // picks one per executable. The rest is common to all, one file per part:
 // far_heap.cpp, clock.cpp, exits.cpp, files.cpp, messages.cpp,
-// frame_memory.cpp, key_feed.cpp (with the two hooks), frame_pace.cpp and the
+// frame_memory.cpp, key_feed.cpp (with the hooks), frame_pace.cpp and the
 // live keys' key_delivery.cpp, with the power-on state in platform_common.cpp;
 // the PNG writer is the native builds' (platform_png.cpp). Nothing outside
 // src/platform includes SDL or emscripten.
@@ -176,7 +176,7 @@ void Kbd_Deliver(uint8_t byte);
 
 // ---------------------------------------------------------------- hooks
 // What the programs and the tests watch the machine by, the same on every
-// backend. Each may be null; PlatformInit clears both.
+// backend. Each may be null; PlatformInit clears them.
 
 // Called after each frame ShowScreenBuffer shows, with its number (0: the
 // first frame): raywalk-replay writes its outputs there and types its key
@@ -190,6 +190,10 @@ extern void (*frameShownHook)(uint64_t frame);
 // arrives: the number of frames shown by then (0 up to the first frame). The
 // window's --record and the page's record of the keys write it down.
 extern void (*keyByteHook)(uint64_t pass, uint8_t byte);
+// Called after frameShownHook (when that returns) with the same number: the
+// window and the page make and play the frame's sound there
+// (tools/common/sound.h), whatever else watches the frames.
+extern void (*frameSoundHook)(uint64_t frame);
 
 // ---------------------------------------------------------------- life cycle
 // Puts the machine in its power-on state: far heap with the given capacity,

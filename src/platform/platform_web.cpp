@@ -99,6 +99,11 @@ EM_JS(void, PageWatchState,
                                   live !== 0);
 });
 EM_JS(void, PageSetTitle, (const char* text), { document.title = UTF8ToString(text); });
+// A frame's sound: PAIRS left and right 16-bit samples at SAMPLES (web.h: WebPlaySound).
+EM_JS(void, PageSound, (const int16_t* samples, int pairs),
+      { Module.raywalkPage.sound(HEAPU8, samples, pairs); });
+// The key of sound (0) or where (1) pressed: the page's own.
+EM_JS(void, PageOwnKey, (int command), { Module.raywalkPage.ownKey(command); });
 // The page runs the walk again, unseen up to FRAME (web.h: WebRestartWalk).
 EM_JS(void, PageRestartWalk, (double frame, int paused, int speed), {
     Module.raywalkPage.restartWalk(frame, paused !== 0, speed);
@@ -190,6 +195,22 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     const KeyEntry* entry = FindDomKey(event->code);
     if (entry == nullptr) {
         return EM_FALSE;
+    }
+    // Sound and where are the page's alone, as the map key is: the program
+    // never hears them, the key's release going where its press went.
+    static bool ownHeld[256];
+    const auto row = static_cast<size_t>(entry - kKeyTable);
+    const int own = KeyOwnCommand(entry, event->altKey != 0);
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN && own >= 0 && !event->ctrlKey && !event->metaKey) {
+        if (!event->repeat && !ownHeld[row]) {
+            PageOwnKey(own - kCommandSound);
+        }
+        ownHeld[row] = true;
+        return EM_TRUE;
+    }
+    if (type == EMSCRIPTEN_EVENT_KEYUP && ownHeld[row]) {
+        ownHeld[row] = false;
+        return EM_TRUE;
     }
     // The map key is the page's alone: the program never hears it.
     if (IsMapKey(entry)) {
@@ -340,6 +361,12 @@ void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string
     }
     PageWatchState(static_cast<double>(frame), static_cast<double>(last), paused ? 1 : 0,
                    speed.c_str(), going ? 1 : 0, live ? 1 : 0);
+}
+
+void WebPlaySound(const int16_t* samples, uint32_t pairs) {
+    if (!webSilent) {
+        PageSound(samples, static_cast<int>(pairs));
+    }
 }
 
 void WebSetTitle(const std::string& text) {

@@ -24,6 +24,7 @@
 #include "platform/window.h"
 
 bool windowPlayback = false;
+void (*windowOwnKeyHook)(int command) = nullptr;
 std::string (*windowEndTitle)() = nullptr;
 void (*windowPlaybackKeyHook)(const KeyEntry* key) = nullptr;
 
@@ -68,6 +69,21 @@ void OnKey(const SDL_KeyboardEvent& event) {
         return;
     }
     const KeyEntry* entry = SdlFindKey(key);
+    // Sound and where: the window's own, in playback too; the key's release
+    // goes where its press went.
+    static bool ownHeld[SDL_NUM_SCANCODES];
+    const int own = KeyOwnCommand(entry, (event.keysym.mod & KMOD_ALT) != 0);
+    if (pressed && (own >= 0 || ownHeld[key])) {
+        if (!ownHeld[key] && windowOwnKeyHook != nullptr) {
+            windowOwnKeyHook(own);
+        }
+        ownHeld[key] = true;
+        return;
+    }
+    if (!pressed && ownHeld[key]) {
+        ownHeld[key] = false;
+        return;
+    }
     if (pressed && event.repeat == 0) {
         const int command = KeyWindowCommand(entry, (event.keysym.mod & KMOD_ALT) != 0);
         const KeyEntry* sends = KeySendsAs(entry);

@@ -98,6 +98,13 @@ bool WebHeldFrame(uint64_t* frame);
 // another frame; LIVE: taken over.
 void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string& speed, bool going,
                    bool live);
+// ---------------------------------------------------------------- the walk by ear
+// PAIRS left and right 16-bit samples of the walk's sound (tools/common/sound.h)
+// at SAMPLES, this frame's, for the page to play after the last (web/page/
+// sound.js); nothing while webSilent. Called by the page's program from the
+// sound's frame hook.
+void WebPlaySound(const int16_t* samples, uint32_t pairs);
+
 // The document's title, as the window's (WindowSetTitle): "raywalk: TEXT", or
 // "raywalk" for "".
 void WebSetTitle(const std::string& text);

@@ -172,8 +172,7 @@ void BindKeys(Command command, const std::string& keys) {
         name = alt ? name.substr(4) : name;
         const KeyEntry* entry = FindDomKey(name.c_str());
         const bool usable =
-            entry != nullptr && !WebBrowserKey(name.c_str()) &&
-            (!alt || command == kCommandScreenshot || command == kCommandFullscreen);
+            entry != nullptr && !WebBrowserKey(name.c_str()) && (!alt || command >= kByteCommands);
         if (usable) {
             parsed.push_back({entry, alt});
         }

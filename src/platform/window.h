@@ -79,3 +79,18 @@ void WindowShowFrame();
 // The window's title, "raywalk: TEXT" ("raywalk" for ""); a notice still
 // shows over it for its few seconds.
 void WindowSetTitle(const std::string& text);
+
+// ---------------------------------------------------------------- sound and where (sdl_audio.cpp)
+// Called when the key of sound or where (key_bindings.h) is pressed, with the
+// command; the key's bytes never reach the program. Null by default;
+// PlatformInit leaves it alone.
+extern void (*windowOwnKeyHook)(int command);
+// Plays `pairs` left and right 16-bit samples at 48 kHz after those already
+// given, on an SDL audio device opened the first time (its failure said once
+// on standard error, and then no sound); nothing while the window is silent
+// (frames run unseen), nor while a fifth of a second is still to play.
+void WindowPlaySound(const int16_t* samples, uint32_t pairs);
+// What is still to play thrown away (the sound turned off).
+void WindowStopSound();
+// The device closed. Called at the end of the run.
+void WindowCloseSound();

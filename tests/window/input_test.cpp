@@ -204,6 +204,41 @@ TEST_F(WindowInput, PlaybackIgnoresTheLiveKeysButEscEndsIt) {
     EXPECT_EQ(Frame(), (Bytes{0x01, 0x81}));
 }
 
+// The sound and where keys are the window's own: they reach its hook, in
+// playback too, and no byte of theirs reaches the program, pressed, held or
+// released, bound as they are or to other keys.
+std::vector<int> ownKeys;
+void OnOwnKey(int command) {
+    ownKeys.push_back(command);
+}
+
+TEST_F(WindowInput, TheSoundAndWhereKeysNeverReachTheProgram) {
+    windowOwnKeyHook = OnOwnKey;
+    ownKeys.clear();
+    Key(SDL_SCANCODE_M, true);
+    Key(SDL_SCANCODE_M, true, true);
+    EXPECT_EQ(Frame(), Bytes{});
+    Key(SDL_SCANCODE_M, false);
+    Key(SDL_SCANCODE_L, true);
+    Key(SDL_SCANCODE_L, false);
+    EXPECT_EQ(Frame(), Bytes{});
+    windowPlayback = true;
+    Key(SDL_SCANCODE_L, true);
+    EXPECT_EQ(Frame(), Bytes{});
+    windowPlayback = false;
+    KeyBindingsClear(kCommandSound);
+    KeyBind(kCommandSound, FindSdlKey("F5"), false);
+    Key(SDL_SCANCODE_F5, true);
+    Key(SDL_SCANCODE_F5, false);
+    Key(SDL_SCANCODE_M, true); // M is a plain key again
+    EXPECT_EQ(Frame(), (Bytes{0x32}));
+    Key(SDL_SCANCODE_M, false);
+    EXPECT_EQ(Frame(), (Bytes{0xB2}));
+    EXPECT_EQ(ownKeys,
+              (std::vector<int>{kCommandSound, kCommandWhere, kCommandWhere, kCommandSound}));
+    windowOwnKeyHook = nullptr;
+}
+
 // ---------------------------------------------------------------- game controllers
 
 struct PadCase {

@@ -208,6 +208,58 @@ TEST_F(WindowProgram, PlayEndsByItselfWithTheReportOfTheReplay) {
     EXPECT_EQ(live.frames, ParseClosingReport(replayed.out).frames);
 }
 
+// --play with the walk by ear on plays the very samples of raywalk-replay
+// --wav (SDL's disk audio driver writes what it plays; where the queue ran
+// dry a moment it plays silence between two frames, so the streams are
+// compared without their zeros); off (the default) opens no sound at all;
+// the settings file's "sound = yes" turns it on as --sound does.
+TEST_F(WindowProgram, PlayWithSoundPlaysTheSamplesOfTheWav) {
+    const std::string script = "0 48\n20 c8\n21 4d\n40 cd\n41 4b\n50 cb\n";
+    WriteFile(data / "walk.keys", script);
+    const RunResult wav = RunReplay(data.path(), script, {"--wav", data / "walk.wav"});
+    ASSERT_EQ(wav.status, 0) << wav.err;
+    const auto sounding = [](const std::string& bytes) {
+        std::string kept;
+        for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+            if (bytes.compare(i, 4, std::string(4, '\0')) != 0) {
+                kept += bytes.substr(i, 4);
+            }
+        }
+        return kept;
+    };
+    const std::string expected = sounding(ReadFile(data / "walk.wav").substr(44));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string settings;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"--sound", {"--sound"}, "", true},
+        {"sound = yes", {}, "sound = yes\n", true},
+        {"off by default", {}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string played = data / (std::string("played-") + c.what);
+        std::filesystem::create_directories(data / "config/raywalk");
+        WriteFile(data / "config/raywalk/raywalk.conf", c.settings);
+        std::vector<std::string> args = {"--play", "walk.keys"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = Start({"XDG_CONFIG_HOME=" + (data / "config"), "SDL_AUDIODRIVER=disk",
+                                   "SDL_DISKAUDIOFILE=" + played},
+                                  args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (!c.sound) {
+            EXPECT_FALSE(std::filesystem::exists(played)) << "a sound device was opened";
+            continue;
+        }
+        const std::string heard = sounding(ReadFile(played));
+        EXPECT_GT(heard.size(), expected.size() / 2);
+        EXPECT_EQ(heard, expected.substr(0, heard.size()));
+    }
+}
+
 TEST_F(WindowProgram, PlayOfAMalformedScriptRunsNothing) {
     WriteFile(data / "bad.keys", "0 48\n1 c8\r2 4b\n");
     const RunResult r = Start({}, {"--play", "bad.keys"});

@@ -9,6 +9,7 @@
 #include "platform/key_bindings.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "sound.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ const char* const kSettingNames[] = {
     "key-darker",  "key-quit",          "key-screenshot",    "key-fullscreen", "button-up",
     "button-down", "button-left",       "button-right",      "button-lighter", "button-darker",
     "button-quit", "button-screenshot", "button-fullscreen", "window",         "window-position",
-    "fullscreen",  "integer-scale",     "screenshot",
+    "fullscreen",  "integer-scale",     "screenshot",        "key-sound",      "key-where",
+    "sound",       "sound-volume",      "sound-rhythm",
 };
 const int kSettingCount = sizeof kSettingNames / sizeof kSettingNames[0];
 
@@ -174,6 +176,17 @@ std::string ApplySetting(const std::string& name, const std::string& value,
         bool* flag = name == "fullscreen" ? &window->fullscreen : &window->integerScale;
         return ReadYesNo(value, flag) ? "" : "not yes or no";
     }
+    if (name == "sound") {
+        return ReadYesNo(value, &soundOn) ? "" : "not yes or no";
+    }
+    if (name == "sound-volume") {
+        return ReadNumber(value, 0, 100, &soundVolume) ? "" : "not a volume from 0 to 100";
+    }
+    if (name == "sound-rhythm") {
+        return ReadNumber(value, 1, kSoundRhythmMax, &soundRhythm)
+                   ? ""
+                   : "not a number of sweeps a second from 1 to " + std::to_string(kSoundRhythmMax);
+    }
     if (name == "screenshot") {
         if (value == "exact" || value == "scaled") {
             window->scaledScreenshots = value == "scaled";
@@ -205,7 +218,8 @@ bool ApplySettingsFile(const SettingsFile& file, WindowSettings* window, std::st
             return false;
         }
         for (int c = 0; c < kCommands; ++c) {
-            if (had[c] && !CommandHasKey(static_cast<Command>(c))) {
+            if (had[c] && !CommandHasKey(static_cast<Command>(c)) &&
+                CommandNeedsKey(static_cast<Command>(c))) {
                 emptiedBy[c] = &line;
             }
         }
@@ -224,7 +238,7 @@ bool ApplySettingsFile(const SettingsFile& file, WindowSettings* window, std::st
 
 std::string CheckBindings() {
     for (int c = 0; c < kCommands; ++c) {
-        if (!CommandHasKey(static_cast<Command>(c))) {
+        if (!CommandHasKey(static_cast<Command>(c)) && CommandNeedsKey(static_cast<Command>(c))) {
             return std::string(CommandName(static_cast<Command>(c))) + " has no key";
         }
     }
@@ -239,18 +253,28 @@ void StoreWindowPlace(SettingsFile* file, const WindowSettings& window) {
     SetSetting(file, "fullscreen", window.fullscreen ? "yes" : "no");
 }
 
-bool KeepWindowPlace(const std::string& path, const WindowSettings& window, std::string* error) {
+bool KeepSettings(const std::string& path, const std::function<void(SettingsFile*)>& store,
+                  std::string* error) {
     SettingsFile file;
     if (!ReadSettingsFile(path, &file, error)) {
         return false;
     }
     const SettingsFile before = file;
-    StoreWindowPlace(&file, window);
+    store(&file);
     bool changed = before.lines.size() != file.lines.size();
     for (size_t i = 0; !changed && i < file.lines.size(); ++i) {
         changed = before.lines[i].text != file.lines[i].text;
     }
     return !changed || WriteSettingsFile(file, error);
+}
+
+bool KeepWindowPlace(const std::string& path, const WindowSettings& window, std::string* error) {
+    return KeepSettings(
+        path, [&window](SettingsFile* file) { StoreWindowPlace(file, window); }, error);
+}
+
+void StoreSound(SettingsFile* file) {
+    SetSetting(file, "sound", soundOn ? "yes" : "no");
 }
 
 std::string KeyNamesHelp() {

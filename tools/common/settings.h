@@ -3,8 +3,9 @@
 //
 // Reads the settings file and the command line's settings into the window's
 // settings (platform/window.h: size, place, fullscreen, whole-number scaling,
-// the screenshots' shape) and the key bindings (platform/key_bindings.h: the
-// keys and pad inputs of each command). The file is $XDG_CONFIG_HOME/raywalk/raywalk.conf
+// the screenshots' shape), the key bindings (platform/key_bindings.h: the
+// keys and pad inputs of each command) and the sound's (common/sound.h). The file is
+// $XDG_CONFIG_HOME/raywalk/raywalk.conf
 // (~/.config/raywalk/raywalk.conf when XDG_CONFIG_HOME is unset or not
 // absolute), `name = value` lines (settings_file.h):
 //
@@ -16,9 +17,13 @@
 //   fullscreen = no
 //   integer-scale = no              # each frame pixel a block of 5k x 6k pixels
 //   screenshot = exact              # exact (320 x 200) or scaled (1600 x 1200)
+//   sound = no                      # the walk by ear (common/sound.h), and its
+//   sound-volume = 80               # volume, 0..100, and sweeps a second, 1..8
+//   sound-rhythm = 3
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/window.h"
@@ -45,11 +50,18 @@ std::string CheckBindings();
 // The window's lines (window, window-position, fullscreen) set to *window,
 // every other line of the file kept.
 void StoreWindowPlace(SettingsFile* file, const WindowSettings& window);
-// The window's place kept in the settings file at PATH as it stands now: the
-// file read again (it may have been edited while the window was open), only
-// the window's own lines changed, written (all or nothing) when they did.
+// The window's own lines kept in the settings file at PATH as it stands now:
+// the file read again (it may have been edited while the window was open),
+// only the lines STORE sets changed, written (all or nothing) when they did.
 // False with *error when it cannot be read or written.
+bool KeepSettings(const std::string& path, const std::function<void(SettingsFile*)>& store,
+                  std::string* error);
+// KeepSettings of the window's place (StoreWindowPlace).
 bool KeepWindowPlace(const std::string& path, const WindowSettings& window, std::string* error);
+
+// The sound's line (sound = yes or no) set to whether it is on, every other
+// line kept: the sound key's choice stays.
+void StoreSound(SettingsFile* file);
 
 // The names every key setting takes, for --help and the manual page.
 std::string KeyNamesHelp();

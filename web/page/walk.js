@@ -12,6 +12,7 @@ import { clearGifStatus, offerGif, saveGif } from "./gif.js";
 import { keepWalk, showLastWalk } from "./lastwalk.js";
 import { watchedWalk } from "./links.js";
 import { startProgram } from "./program.js";
+import { sound } from "./sound.js";
 import { rays } from "../parts/rays.js";
 import { parts, settingsPanel as panel } from "../parts/settings.js";
 import { watchBar } from "../parts/watch.js";
@@ -109,6 +110,10 @@ export const page = {
   },
   toggleFullscreen,
   screenshot,
+  // The walk by ear (sound.js): a frame's samples, and the keys of sound (0)
+  // and where (1).
+  sound: (memory, samples, pairs) => sound.frame(memory, samples, pairs),
+  ownKey: (command) => (command === 0 ? sound.toggle() : sound.where()),
 };
 
 // For the tests: the frame a walk watched shows, and its hash where the page

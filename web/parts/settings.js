@@ -17,8 +17,10 @@ export const settingsPanel = {};
     ["up", "Walk forward"], ["down", "Walk back"], ["left", "Turn left"],
     ["right", "Turn right"], ["lighter", "Lighten the view"], ["darker", "Darken the view"],
     ["quit", "Quit (on release)"], ["screenshot", "Screenshot"], ["fullscreen", "Fullscreen"],
+    ["sound", "Sound on and off"], ["where", "Where am I"],
   ];
-  const byteCommands = 7; // up..quit send bytes; screenshot and fullscreen are the page's
+  // up..quit send bytes; screenshot, fullscreen, sound and where are the page's
+  const byteCommands = 7;
   const panel = document.getElementById("settings");
   const table = document.getElementById("key-settings");
   const message = document.getElementById("settings-message");
@@ -98,7 +100,8 @@ export const settingsPanel = {};
   // ------------------------------------------------------------ the keys
   // The key help shows the keys set in the panel where they are not the defaults.
   const defaultHelp = [document.getElementById("default-keys-help"),
-                       document.getElementById("default-screenshot-help")];
+                       document.getElementById("default-screenshot-help"),
+                       document.getElementById("default-sound-help")];
   const ownHelp = document.getElementById("own-keys-help");
   // X shows the map panel unless the settings give it to a command (rays.js,
   // and the program's IsMapKey).
@@ -114,7 +117,8 @@ export const settingsPanel = {};
     if (!own) return;
     const shown = [["up", "walk"], ["down", "walk back"], ["left", "turn left"],
                    ["right", "turn right"], ["lighter", "lighten"], ["darker", "darken"],
-                   ["quit", "quit (on release)"], ["screenshot", "screenshot"]];
+                   ["quit", "quit (on release)"], ["screenshot", "screenshot"],
+                   ["sound", "sound"], ["where", "where am I"]];
     for (const [name, what] of shown) {
       (keys[name] || []).forEach((key, j) => ownHelp.append(j > 0 ? " " : "", keyElement(key)));
       ownHelp.append(" " + what + ", ");
@@ -170,7 +174,7 @@ export const settingsPanel = {};
     };
     const windowCommand = commands.findIndex(([other]) => other === name) >= byteCommands;
     const onKey = (event) => {
-      // Screenshot and fullscreen take Alt with a key: Alt alone waits for it.
+      // The page's commands take Alt with a key: Alt alone waits for it.
       if (event.repeat || (windowCommand && /^Alt/.test(event.code))) return;
       event.preventDefault();
       event.stopPropagation();

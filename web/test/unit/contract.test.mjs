@@ -97,6 +97,7 @@ test("the world's and the screen's sizes are the engine's", () => {
   assert.equal(Number(constant("src/pictures/bitmaps.h", "kTextureSide")), contract.kTextureSide);
   assert.equal(Number(constant("src/render/projection.h", "kFarthestDistance")),
                contract.kFarthestDistance);
+  assert.equal(Number(constant("tools/common/sound.h", "kSoundRate")), contract.kSoundRate);
 });
 
 // Every .js file of the page (not its tests, not node_modules).
