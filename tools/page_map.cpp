@@ -19,6 +19,7 @@
 
 #include "init/map.h"
 #include "init/tables.h"
+#include "page_map.h"
 #include "pictures/bitmaps.h"
 #include "platform/platform.h"
 #include "raycast/casters.h"
@@ -35,20 +36,24 @@ namespace {
 enum ShownField { kShownNoted, kShownFrame, kShownX, kShownY, kShownAngle, kShownDarkness, kShown };
 int32_t shownView[kShown];
 
-// The program's own frame hook, called after the view is noted.
-void (*programHook)(uint64_t) = nullptr;
+// Whether the panel follows the frames shown.
+bool following = false;
 
-void NoteShownView(uint64_t frame) {
+} // namespace
+
+void PageMapNoteFrame(uint64_t frame) {
+    if (!following) {
+        return;
+    }
     shownView[kShownNoted] = 1;
     shownView[kShownFrame] = static_cast<int32_t>(frame & 0x7FFFFFFF);
     shownView[kShownX] = playerX;
     shownView[kShownY] = playerY;
     shownView[kShownAngle] = playerAngle;
     shownView[kShownDarkness] = darkness;
-    if (programHook != nullptr) {
-        programHook(frame);
-    }
 }
+
+namespace {
 
 // The view RaywalkMapCast last cast, for the columns taken apart.
 bool castDone = false;
@@ -255,14 +260,10 @@ bool Ready() {
 // of the latest frame shown (kShown values; noted 0 until a frame has been
 // shown since the panel began to follow).
 extern "C" const int32_t* RaywalkMapFollow(int on) {
-    if (on != 0 && frameShownHook != NoteShownView) {
-        programHook = frameShownHook;
-        frameShownHook = NoteShownView;
+    if (on != 0 && !following) {
         shownView[kShownNoted] = 0;
-    } else if (on == 0 && frameShownHook == NoteShownView) {
-        frameShownHook = programHook;
-        programHook = nullptr;
     }
+    following = on != 0;
     return shownView;
 }
 

@@ -54,99 +54,62 @@ std::string RecordingHeaderText(const std::string& dataSet, const std::string& w
 // While --play shows a recording: Space pauses and resumes; '.' and ',' step
 // a frame forward and back; PgDn and PgUp jump 35 frames forward and back;
 // Home and End go to the first and the last frame (and pause); ']' and '['
-// double and halve the speed (x1/4 to x8); T takes over. Every frame shown is
-// the walk's own: going forward runs the frames between unseen and unpaced,
-// going back runs the walk again from its start the same way (the engine
-// reset in place, the window left open), up to the frame asked for.
+// double and halve the speed (x1/4 to x8); T takes over; the screenshot key
+// takes the frame shown. The watch (common/watch.h) says what each does;
+// going back, the walk runs again from its start (the engine reset in place,
+// the window left open).
 
 // Thrown from the frame hook to run the walk again up to `frame`.
 struct RestartWalk {
     uint64_t frame;
 };
 
-struct Watch {
-    bool on = false;            // --play: the controls work
-    uint64_t last = 0;          // the walk's last frame (the recording's end pass)
-    uint64_t shown = 0;         // the frame on screen
-    uint64_t target = kNoFrame; // unseen until this frame
-    uint64_t wanted = kNoFrame; // asked for by a key, done at the next frame
-    bool paused = false;
-    uint64_t steps = 0;    // frames let through while paused
-    int speed = 0;         // kSlowest..kFastest, a power of 2
-    uint32_t baseRate = 0; // RAYWALK_FPS
-    bool takeOver = false; // T pressed: done at the next frame
-    bool shot = false;     // asked for: taken once the frame asked for shows
-    bool tookOver = false;
-    std::string recordPath; // --record: where a taken-over walk goes
-    uint64_t titleFrame = kNoFrame;
-    std::string title;
-} watch;
+std::string recordPath; // --record: where a taken-over walk goes
+std::string shownTitle; // the title last set
 
 void ShowWatchTitle(uint64_t frame, bool force) {
     if (!force && !WatchTitleDue(frame, watch.paused)) {
         return;
     }
     const std::string title = WatchTitle(frame, watch.last, watch.paused, watch.speed);
-    if (title != watch.title) {
-        watch.title = title;
+    if (title != shownTitle) {
+        shownTitle = title;
         WindowSetTitle(title);
     }
 }
 
-void SetSpeed(int speed) {
-    watch.speed = std::clamp(speed, kSlowest, kFastest);
-    if (watch.baseRate != 0) { // unpaced stays unpaced
-        FramePaceSetRate(WatchRate(watch.baseRate, watch.speed));
-    }
-}
-
-void JumpTo(int64_t frame) {
-    watch.wanted = WatchFrame(frame, watch.last);
-}
-
-// The controls' keys (windowPlaybackKeyHook), by position: what they do is
-// done at the next frame, in the frame hook.
+// The controls' keys (windowPlaybackKeyHook), by position: what they ask
+// for is done at the next frame, in the frame hook.
 void OnWatchKey(const KeyEntry* key) {
-    const std::string name = key->sdlName;
-    const auto at = static_cast<int64_t>(watch.shown);
+    static constexpr struct {
+        const char* name;
+        int command;
+    } kKeys[] = {
+        {"SPACE", kWatchPause},     {"PERIOD", kWatchForward},      {"COMMA", kWatchBack},
+        {"PAGEDOWN", kWatchJumpOn}, {"PAGEUP", kWatchJumpBack},     {"HOME", kWatchFirst},
+        {"END", kWatchLast},        {"RIGHTBRACKET", kWatchFaster}, {"LEFTBRACKET", kWatchSlower},
+        {"T", kWatchTakeOver},
+    };
+    int command = -1;
     if (KeyWindowCommand(key, false) == kCommandScreenshot ||
         KeyWindowCommand(key, true) == kCommandScreenshot) {
-        if (watch.wanted == kNoFrame && watch.target == kNoFrame) {
-            WindowScreenshot(); // of the frame on screen
-        } else {
-            watch.shot = true; // of the frame asked for, once it is on screen
+        command = kWatchScreenshot;
+    }
+    for (const auto& entry : kKeys) {
+        if (command < 0 && std::string(key->sdlName) == entry.name) {
+            command = entry.command;
         }
-        return;
     }
-    if (name == "SPACE") {
-        watch.paused = !watch.paused;
-        watch.steps = 0;
-    } else if (name == "PERIOD") {
-        watch.paused = true;
-        JumpTo(at + 1);
-    } else if (name == "COMMA") {
-        watch.paused = true;
-        JumpTo(at - 1);
-    } else if (name == "PAGEDOWN") {
-        JumpTo(at + static_cast<int64_t>(kJump));
-    } else if (name == "PAGEUP") {
-        JumpTo(at - static_cast<int64_t>(kJump));
-    } else if (name == "HOME") {
-        watch.paused = true;
-        JumpTo(0);
-    } else if (name == "END") {
-        watch.paused = true;
-        JumpTo(static_cast<int64_t>(watch.last));
-    } else if (name == "RIGHTBRACKET") {
-        SetSpeed(watch.speed + 1);
-    } else if (name == "LEFTBRACKET") {
-        SetSpeed(watch.speed - 1);
-    } else if (name == "T") {
-        watch.takeOver = true;
-    } else {
-        return;
+    switch (WatchCommand(command, 0)) {
+    case kWatchShootNow:
+        WindowScreenshot(); // of the frame on screen
+        break;
+    case kWatchChanged:
+        ShowWatchTitle(watch.shown, true);
+        break;
+    default:
+        break;
     }
-    ShowWatchTitle(watch.shown, true);
 }
 
 // --play of a recording: its account, and the verdict on this showing of it,
@@ -161,54 +124,41 @@ void TakeOver(uint64_t frame);
 // recording's keys for the next pass.
 void OnPlayedFrame(uint64_t frame) {
     framesShown = frame + 1;
-    watch.shown = frame;
-    if (watch.target != kNoFrame) {
-        if (frame < watch.target) {
-            FeedKeyScript(frame); // still on the way, unseen
-            return;
-        }
-        watch.target = kNoFrame;
-        if (windowSilent) {
-            windowSilent = false;
-            WindowShowFrame();
-            FramePaceRestart();
-        }
+    switch (WatchAfterFrame(frame)) {
+    case kWatchOnTheWay:
+        FeedKeyScript(frame);
+        return;
+    case kWatchArrived:
+        windowSilent = false;
+        WindowShowFrame();
+        FramePaceRestart();
+        break;
+    default:
+        break;
     }
-    const auto takeShot = [] {
-        if (watch.shot && watch.wanted == kNoFrame && watch.target == kNoFrame) {
-            watch.shot = false;
-            WindowScreenshot();
-        }
-    };
-    takeShot();
     for (;;) {
-        if (watch.wanted != kNoFrame) {
-            const uint64_t wanted = watch.wanted;
-            watch.wanted = kNoFrame;
-            if (wanted < frame) {
-                throw RestartWalk{wanted};
-            }
-            if (wanted > frame) {
-                watch.target = wanted;
-                windowSilent = wanted > frame + 1;
-                break;
-            }
-        }
-        if (watch.takeOver) {
+        switch (WatchNext()) {
+        case kWatchRunAgain:
+            throw RestartWalk{watch.target};
+        case kWatchTakeOn:
             TakeOver(frame);
             return;
-        }
-        takeShot(); // a jump to the frame on screen
-        if (!watch.paused) {
+        case kWatchShot:
+            WindowScreenshot();
             break;
-        }
-        ShowWatchTitle(frame, true);
-        if (!WindowIdle(10)) {
-            return; // a close: its Esc release ends the loop, and nothing may follow it
+        case kWatchHold:
+            ShowWatchTitle(frame, true);
+            if (!WindowIdle(10)) {
+                return; // a close: its Esc release ends the loop, and nothing may follow it
+            }
+            break;
+        default: // kWatchGoOn
+            windowSilent = watch.silent;
+            ShowWatchTitle(frame, false);
+            FeedKeyScript(frame);
+            return;
         }
     }
-    ShowWatchTitle(frame, false);
-    FeedKeyScript(frame);
 }
 
 std::string PlayVerdict() {
@@ -307,13 +257,11 @@ void RememberWindow(SettingsFile* file, const CommandLineSettings& given) {
 // played recording's own passes up to here. What the recording held is let go
 // first, so that the walk does not go on by itself.
 void TakeOver(uint64_t frame) {
-    watch.takeOver = false;
-    watch.tookOver = true;
     windowPlayback = false;
     windowPlaybackKeyHook = nullptr;
     windowEndTitle = nullptr;
     FramePaceSetRate(watch.baseRate);
-    const bool recording = !watch.recordPath.empty();
+    const bool recording = !recordPath.empty();
     if (recording) {
         RecordKeyScriptTyped();
         frameShownHook = OnRecordedFrame;
@@ -329,14 +277,14 @@ void TakeOver(uint64_t frame) {
         }
     }
     WindowSetTitle(WatchLiveTitle(frame) +
-                   (recording ? ", recorded in " + watch.recordPath
+                   (recording ? ", recorded in " + recordPath
                               : " (not recorded: --record FILE keeps a walk taken over)"));
 }
 
-// --play: the recording typed by the frame hook, the watcher's controls on,
-// from its start or (after a restart) unseen up to `from`, paused there when
-// asked. Called before each run of the program.
-void StartPlayback(uint64_t from) {
+// --play: the recording typed by the frame hook, the watcher's controls on.
+// Called before each run of the program, once the watch has begun or is to
+// run the walk again.
+void StartPlayback() {
     StartKeyScript(KeyScriptEndPass());
     frameShownHook = OnPlayedFrame;
     windowPlayback = true;
@@ -344,11 +292,8 @@ void StartPlayback(uint64_t from) {
     if (playedWalk.told) {
         windowEndTitle = PlayVerdict;
     }
-    watch.target = from;
-    watch.wanted = kNoFrame;
-    watch.title.clear();
-    windowSilent = from != kNoFrame;
-    SetSpeed(watch.speed);
+    shownTitle.clear();
+    windowSilent = watch.silent;
 }
 
 // The whole run; its exit status.
@@ -378,7 +323,6 @@ int Run(int argc, char** argv) {
         ->type_name("FILE.raywalk")
         ->check(kNonEmpty)
         ->excludes("--data");
-    std::string recordPath;
     std::string playPath;
     app.add_option("--record", recordPath,
                    "Record the walk in FILE, a key script (never written over; -: standard "
@@ -482,12 +426,8 @@ int Run(int argc, char** argv) {
         if (playedWalk.told) {
             playedDataSet = DataSetSha256Hex(DataDirectoryInUse());
         }
-        watch.on = true;
-        watch.last = KeyScriptEndPass();
-        watch.baseRate = FramePaceRate();
-        watch.paused = startFrame != kNoFrame;
-        watch.recordPath = recordPath;
-        StartPlayback(startFrame);
+        WatchBegin(KeyScriptEndPass(), startFrame, true);
+        StartPlayback();
     }
     if (!recordPath.empty()) {
         if (std::string failure; !WriteRecordingHeader(
@@ -509,7 +449,8 @@ int Run(int argc, char** argv) {
             // The machine and the engine back to their start, the window open.
             PlatformInit(capacity);
             ResetAll();
-            StartPlayback(restart.frame);
+            WatchRunAgain(restart.frame);
+            StartPlayback();
         }
     }
     RememberWindow(&settingsFile, given);
