@@ -82,6 +82,8 @@ std::string givenWorld;
 
 constexpr const char* kRecordingPath = "/tmp/walk.keys";
 
+uint64_t endPass = 0; // test mode: the key script's, or ?passes=
+
 uint64_t framesShown = 0; // by the frame hook
 
 // The page's frame hook: the map panel notes the view (page_map.h), then the
@@ -104,7 +106,7 @@ bool StartTestMode(const std::string& script, const std::string* passesText) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return false;
     }
-    uint64_t endPass = KeyScriptEndPass();
+    endPass = KeyScriptEndPass();
     if (passesText != nullptr && !ParsePassNumber(*passesText, &endPass)) {
         std::fprintf(stderr, "raywalk: ?passes=: '%s' is not a number of passes (0 to %llu)\n",
                      PrintableText(*passesText).c_str(),
@@ -462,7 +464,7 @@ bool HoldWatchedFrame() {
 // page says. False with the message printed when the frame is not one of the
 // walk's.
 bool StartWatch() {
-    const uint64_t last = KeyScriptEndPass();
+    const uint64_t last = KeyScriptLastFrame(endPass);
     uint64_t from = kNoFrame;
     if (const std::optional<std::string> text = WebTestSetting("frame")) {
         if (!ParsePassNumber(*text, &from) || from > last) {

@@ -393,13 +393,13 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return 2;
     }
-    if (startFrame != kNoFrame && (playPath.empty() || startFrame > KeyScriptEndPass())) {
-        std::fprintf(stderr, "raywalk: --frame %llu: %s\n",
-                     static_cast<unsigned long long>(startFrame),
-                     playPath.empty()
-                         ? "needs --play FILE"
-                         : ("the recording shows frames 0 to " + std::to_string(KeyScriptEndPass()))
-                               .c_str());
+    const uint64_t lastFrame = KeyScriptLastFrame(KeyScriptEndPass());
+    if (startFrame != kNoFrame && (playPath.empty() || startFrame > lastFrame)) {
+        std::fprintf(
+            stderr, "raywalk: --frame %llu: %s\n", static_cast<unsigned long long>(startFrame),
+            playPath.empty()
+                ? "needs --play FILE"
+                : ("the recording shows frames 0 to " + std::to_string(lastFrame)).c_str());
         return 2;
     }
     uint32_t capacity = 0;
@@ -426,7 +426,7 @@ int Run(int argc, char** argv) {
         if (playedWalk.told) {
             playedDataSet = DataSetSha256Hex(DataDirectoryInUse());
         }
-        WatchBegin(KeyScriptEndPass(), startFrame, true);
+        WatchBegin(lastFrame, startFrame, true);
         StartPlayback();
     }
     if (!recordPath.empty()) {

@@ -14,7 +14,8 @@
 #   4. The window's close (WM_DELETE_WINDOW) quits, and its recording ends
 #      with the quit. (Ctrl+C and SIGTERM: WindowProgram in program_test.cpp.)
 #   5.-8. A settings file of the person's own; whole-number scaling; watching
-#      a recording and taking it over.
+#      a recording (End of a walk that ends with its quit pauses before it)
+#      and taking it over.
 #   9. With standard error no terminal, a start-up failure and the assertion
 #      stop show a message box (found by its title with the X11 helper,
 #      dismissed with Return) and keep their messages on standard error; a
@@ -291,10 +292,11 @@ pid=$!
 window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 50 ' 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "--frame 50 did not open paused at frame 50"
 xdotool windowfocus --sync "$window" || fail "cannot focus the watched window"
-watched_is() { # FRAME: the last screenshot is the replay's frame FRAME
-    cmp -s "$last_shot" "$(printf 'watched/frame-%05d.png' "$1")" ||
-        fail "after $2 the window shows another frame than $1"
+watched_is_in() { # DIR FRAME WHAT: the last screenshot is the replay's frame FRAME in DIR
+    cmp -s "$last_shot" "$(printf '%s/frame-%05d.png' "$1" "$2")" ||
+        fail "after $3 the window shows another frame than $2"
 }
+watched_is() { watched_is_in watched "$@"; }
 shot && watched_is 50 "--frame 50"
 xdotool key period && shot && watched_is 51 "'.'"
 xdotool key comma comma && shot && watched_is 49 "',' twice"
@@ -308,6 +310,39 @@ wait_for 10 "Esc did not end the watched walk" ended
 wait "$pid" || fail "the watched walk: exit status $?"
 pid=""
 echo "watching: --frame, '.', ',', PgDn, PgUp, Home and End show the replay's frames"
+
+# ---- run 7b: End of a walk that ends with its quit (the session's own
+# recording of run 1, and a script written by hand) pauses on the last frame
+# before the quit is taken, the replay's last; playing on ends the walk as
+# before, with its report (and the recording's verdict)
+printf '0 48\n40 c8\n60 4d\n70 cd\n90 01 81\n' >quits.keys
+for keys in walk.keys quits.keys; do
+    rm -rf ended
+    "$replay" --data . --png ended "$keys" >"$tmp/replay.out" 2>/dev/null ||
+        fail "cannot replay $keys"
+    last=$(sed -n 's/^Frames: \([0-9][0-9]*\)$/\1/p' "$tmp/replay.out")
+    RAYWALK_FPS=35 "$raywalk" --play "$keys" --frame 0 >"$tmp/out" 2>"$tmp/err" &
+    pid=$!
+    window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 0 ' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "$keys: --frame 0 did not open paused at frame 0"
+    xdotool windowfocus --sync "$window" || fail "cannot focus the watched window"
+    xdotool key End
+    at_end() { xdotool getwindowname "$window" | grep -q "^raywalk: frame $last of $last, paused"; }
+    wait_for 10 "$keys: End did not pause on frame $last" at_end
+    shot && watched_is_in ended "$last" "End"
+    running || fail "$keys: End ended the walk"
+    xdotool key space
+    wait_for 10 "$keys: playing on from the last frame did not end the walk" ended
+    wait "$pid" || fail "$keys: exit status $?"
+    pid=""
+    [ "$(sed -n 's/^Frames: \([0-9][0-9]*\)$/\1/p' "$tmp/out")" = "$last" ] ||
+        fail "$keys: played on from End, the walk counts other frames than its replay's $last"
+    if [ "$keys" = walk.keys ]; then
+        grep -q '^raywalk: verified: ' "$tmp/err" ||
+            fail "the recording played on from End: $(cat "$tmp/err")"
+    fi
+done
+echo "End pauses on the last frame before the quit, of a recording and of a script by hand"
 
 # ---- run 8: taken over: the walk goes on live from the frame shown, recorded
 # as the played passes up to there and then the person's keys

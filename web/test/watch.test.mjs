@@ -194,6 +194,43 @@ describe("a walk watched in the page", () => {
     downloads.remove();
   });
 
+  // Every real recording ends with the quit that stopped it: End pauses on
+  // the last frame before that quit is taken, and playing on from there ends
+  // the walk as before (with the recording's verdict). A walk recorded in the
+  // page and a script written by hand that ends with its own quit.
+  test("End of a walk that ends with its quit pauses before it; playing on ends the walk",
+       async () => {
+    const live = await session.open(`${session.url}?hashes=1`);
+    await live.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+    await live.keyboard.down("ArrowUp");
+    await live.waitForFunction(() => window.raywalkFrames > 20, { timeout: 10000 });
+    await live.keyboard.up("ArrowUp");
+    await press(live, "Escape");
+    const recorded = (await support.waitForResult(live)).keys;
+    await live.close();
+    assert.match(recorded.split("\n").filter((line) => /^\d+ /.test(line)).pop(), / 81$/);
+    const byHand = "# frame rate: 35 frames a second\n0 48\n40 c8\n60 4d\n70 cd\n90 01 81\n";
+    for (const [keys, verdict] of [[recorded, /^verified: /], [byHand, null]]) {
+      const frames = support.replay(keys).frames;
+      const last = frames.length - 1;
+      const page = await session.open(`${session.url}?hashes=1#walk=${linkTo(keys)}&frame=0`);
+      await shown(page, 0);
+      await press(page, "End");
+      assert.equal(await shown(page, last), frames[last], "End: the walk's last frame");
+      assert.match(await page.title(), new RegExp(`^raywalk: frame ${last} of ${last}, paused `));
+      await press(page, "Period"); // no further: the quit is not taken
+      assert.equal(await shown(page, last), frames[last]);
+      await press(page, "Space");
+      const run = await support.waitForResult(page);
+      assert.equal(run.result.status, 0, run.result.stderr);
+      assert.equal(run.result.frames.length, last + 1, "played on, the walk ends after its last frame");
+      const said = await page.$eval("#verdict", (element) => (element.hidden ? null : element.textContent));
+      if (verdict) assert.match(said, verdict);
+      else assert.equal(said, null);
+      await page.close();
+    }
+  });
+
   test("a link's frame beyond the walk is refused with the frames it has", async () => {
     for (const frame of [String(lastFrame + 1), "12x"]) {
       const run = await session.run(`${session.url}#walk=${linkTo(script)}&frame=${frame}`);
