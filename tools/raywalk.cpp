@@ -1,5 +1,6 @@
 // raywalk.cpp: the program in an SDL2 window.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,20 @@ void ShowWatchTitle(uint64_t frame, bool force) {
     }
 }
 
+// On the way to a frame, unseen: how far the walk has got, in the title
+// about ten times a second.
+void ShowGoingTitle(uint64_t frame) {
+    static std::chrono::steady_clock::time_point next{};
+    if (frame % 256 != 0) {
+        return;
+    }
+    if (const auto now = std::chrono::steady_clock::now(); now >= next) {
+        next = now + std::chrono::milliseconds(100);
+        shownTitle = WatchGoingTitle(frame, watch.target);
+        WindowSetTitle(shownTitle);
+    }
+}
+
 // The controls' keys (windowPlaybackKeyHook), by position: what they ask
 // for is done at the next frame, in the frame hook.
 void OnWatchKey(const KeyEntry* key) {
@@ -126,6 +141,7 @@ void OnPlayedFrame(uint64_t frame) {
     framesShown = frame + 1;
     switch (WatchAfterFrame(frame)) {
     case kWatchOnTheWay:
+        ShowGoingTitle(frame);
         FeedKeyScript(frame);
         return;
     case kWatchArrived:

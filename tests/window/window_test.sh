@@ -344,6 +344,31 @@ for keys in walk.keys quits.keys; do
 done
 echo "End pauses on the last frame before the quit, of a recording and of a script by hand"
 
+# ---- run 7c: a long way unseen (--frame deep in a long recording) says how
+# far it has got in the title, and Esc, SIGTERM and the window's close end it
+printf '0 48\n100000000 c8\n' >long.keys
+for stop in Escape TERM close; do
+    RAYWALK_FPS=35 "$raywalk" --play long.keys --frame 99999999 >"$tmp/out" 2>"$tmp/err" &
+    pid=$!
+    window=$(timeout 20 xdotool search --sync --name '^raywalk: going to frame 99999999: at ' \
+        2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "the way to frame 99999999 does not say how far it has got"
+    at() { xdotool getwindowname "$window" | sed -n 's/^raywalk: going to frame 99999999: at \([0-9]*\) .*/\1/p'; }
+    first=$(at)
+    further() { [ "$(at)" -gt "$first" ]; }
+    wait_for 10 "the title's frame on the way does not move" further
+    case $stop in
+    Escape) xdotool windowfocus --sync "$window" && xdotool key Escape ;;
+    TERM) kill -TERM "$pid" ;;
+    close) "$helper" close "$window" || fail "cannot send WM_DELETE_WINDOW" ;;
+    esac
+    wait_for 10 "$stop did not end the walk on its way to frame 99999999" ended
+    wait "$pid" || fail "ended by $stop on the way: exit status $?"
+    pid=""
+    grep -q '^Frames: [0-9]' "$tmp/out" || fail "ended by $stop on the way: no report"
+done
+echo "on a long way unseen: the title says how far; Esc, SIGTERM and the close end it"
+
 # ---- run 8: taken over: the walk goes on live from the frame shown, recorded
 # as the played passes up to there and then the person's keys
 RAYWALK_FPS=35 "$raywalk" --play watched.keys --frame 50 --record took.keys >"$tmp/out" \
