@@ -464,6 +464,10 @@ bool HoldWatchedFrame() {
 // page says. False with the message printed when the frame is not one of the
 // walk's.
 bool StartWatch() {
+    if (WebFps() == nullptr) { // the walk at its recording's rate, paced as in the window
+        FramePaceSetRate(RecordedFrameRate(kFramePaceDefault));
+        WebKeepPace();
+    }
     const uint64_t last = KeyScriptLastFrame(endPass);
     uint64_t from = kNoFrame;
     if (const std::optional<std::string> text = WebTestSetting("frame")) {

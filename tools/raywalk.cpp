@@ -438,6 +438,9 @@ int Run(int argc, char** argv) {
     }
     PlatformInit(capacity);
     if (!playPath.empty()) {
+        if (std::getenv("RAYWALK_FPS") == nullptr) {
+            FramePaceSetRate(RecordedFrameRate(kFramePaceDefault));
+        }
         playedWalk = ReadRecordedWalk();
         if (playedWalk.told) {
             playedDataSet = DataSetSha256Hex(DataDirectoryInUse());

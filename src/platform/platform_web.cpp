@@ -317,6 +317,10 @@ std::optional<std::string> Setting(const char* from, const char* name) {
 }
 } // namespace
 
+void WebKeepPace() {
+    paceGiven = true;
+}
+
 std::optional<std::string> WebTestSetting(const char* name) {
     return Setting("raywalkTest", name);
 }

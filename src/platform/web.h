@@ -67,6 +67,10 @@ void WebKeyByteSeen(uint8_t byte);
 // unseen, back by the page running the walk again from its start, unseen up
 // to the frame asked for.
 
+// Test mode keeps to the frame pace as a walk of the document's keys does (a
+// watched walk, at its recording's rate), where it runs unpaced unless ?fps=
+// is given. Called after PlatformInit.
+void WebKeepPace();
 // A value the page gave the run of a played walk (its module's raywalkTest):
 // "frame" (unseen up to it), "paused" ("1": paused there) and "speed" (-2 to 3,
 // a power of 2). Every byte of it; nullopt where the page gave none.

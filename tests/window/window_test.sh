@@ -371,8 +371,7 @@ echo "on a long way unseen: the title says how far; Esc, SIGTERM and the close e
 
 # ---- run 8: taken over: the walk goes on live from the frame shown, recorded
 # as the played passes up to there and then the person's keys
-RAYWALK_FPS=35 "$raywalk" --play watched.keys --frame 50 --record took.keys >"$tmp/out" \
-    2>"$tmp/err" &
+"$raywalk" --play watched.keys --frame 50 --record took.keys >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 50 ' 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "--frame 50 --record did not open paused at frame 50"
@@ -386,6 +385,10 @@ finish "taken over at frame 50" took.keys
 [ "$(grep '^[0-9]' took.keys | head -n 2)" = "$(printf '0 48\n40 c8 e0 4d')" ] ||
     fail "the taken-over walk does not begin with the played one: $(cat took.keys)"
 [ "$(passes_with 4b)" -gt 0 ] || fail "the person's Left after the take-over turned nothing"
+# A script without a frame rate line plays (and the walk taken over goes on) at
+# the default rate, as in the page.
+grep -q '^# frame rate: 35 frames a second (RAYWALK_FPS)$' took.keys ||
+    fail "the taken-over walk's frame rate: $(grep '^# frame rate' took.keys)"
 
 # ---- run 9: failures a person without a terminal sees. Standard error is a
 # file here, so a start-up failure and the assertion stop come in a message

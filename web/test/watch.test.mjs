@@ -231,6 +231,25 @@ describe("a walk watched in the page", () => {
     }
   });
 
+  // One reading of a recording's frame rate line, the window's: a script
+  // without one plays at the default rate, one naming more than the pace's
+  // limit at the limit. The rate shows in the recording of the walk taken over.
+  test("keeps to the recording's frame rate as raywalk --play does", async () => {
+    const keys = "0 48\n40 c8\n90 4d\n";
+    for (const [text, rate] of [[keys, 35], [`# frame rate: 5000 frames a second\n${keys}`, 1000]]) {
+      const page = await session.open(`${session.url}?hashes=1#walk=${linkTo(text)}&frame=20`);
+      await shown(page, 20);
+      await press(page, "KeyT");
+      await page.waitForFunction(() => document.getElementById("watch").dataset.state === "live",
+                                 { timeout: 10000 });
+      await press(page, "Escape");
+      const run = await support.waitForResult(page);
+      assert.equal(run.result.status, 0, run.result.stderr);
+      assert.match(run.keys, new RegExp(`^# frame rate: ${rate} frames a second \\(\\?fps=\\)$`, "m"));
+      await page.close();
+    }
+  });
+
   test("a link's frame beyond the walk is refused with the frames it has", async () => {
     for (const frame of [String(lastFrame + 1), "12x"]) {
       const run = await session.run(`${session.url}#walk=${linkTo(script)}&frame=${frame}`);
