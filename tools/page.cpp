@@ -447,7 +447,7 @@ bool HoldWatchedFrame() {
             return true;
         }
         break;
-    default: // kWatchGoOn
+    default: // kWatchGoOn, from the frame shown or a checkpoint
         webSilent = watch.silent;
         if (!watch.silent) {
             ShowWatchState(false);
@@ -455,7 +455,7 @@ bool HoldWatchedFrame() {
         break;
     }
     watchDue = false;
-    FeedWatchedKeys(frame);
+    FeedWatchedKeys(watch.shown);
     return false;
 }
 

@@ -168,10 +168,10 @@ void OnPlayedFrame(uint64_t frame) {
                 return; // a close: its Esc release ends the loop, and nothing may follow it
             }
             break;
-        default: // kWatchGoOn
+        default: // kWatchGoOn, from the frame shown or a checkpoint
             windowSilent = watch.silent;
-            ShowWatchTitle(frame, false);
-            FeedKeyScript(frame);
+            ShowWatchTitle(watch.shown, false);
+            FeedKeyScript(watch.shown);
             return;
         }
     }

@@ -9,7 +9,8 @@
 
 #include "view/view.h" // the view the loop changes, for the driver's callers
 
-extern uint16_t frameCount; // frames drawn by RunLoop, wrapping
+extern uint16_t frameCount;   // frames drawn by RunLoop, wrapping
+extern uint32_t reportFrames; // the same for the closing report, wrapping after 2^32
 
 // The main routine: start-up, first frame, main loop, shut-down and report.
 // Returns the exit status of a normal quit (0, or 1 if the report could not be

@@ -323,6 +323,14 @@ void FeedKeyScript(uint64_t frame) {
     }
 }
 
+size_t KeyScriptTyped() {
+    return nextLine;
+}
+
+void SetKeyScriptTyped(size_t lines) {
+    nextLine = std::min(lines, passes.size());
+}
+
 void RecordKeyScriptTyped() {
     for (size_t index = 0; index < nextLine; ++index) {
         const size_t last = index + 1 < firsts.size() ? firsts[index + 1] : bytes.size();

@@ -64,6 +64,10 @@ void StartKeyScript(uint64_t endPass);
 // bytes of every line of pass FRAME or earlier not typed yet, in order, then
 // the Esc release if FRAME is the end pass.
 void FeedKeyScript(uint64_t frame);
+// The lines of the script typed so far, and the same put back: a walk put
+// back at a checkpoint (main/checkpoint.h) types on from where it was then.
+size_t KeyScriptTyped();
+void SetKeyScriptTyped(size_t lines);
 
 // ---------------------------------------------------------------- recording
 

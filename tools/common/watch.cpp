@@ -1,7 +1,13 @@
 // watch.cpp: the machine of watching a played walk (watch.h).
 #include "common/watch.h"
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
+#include <vector>
+
+#include "common/keyscript.h"
+#include "main/checkpoint.h"
 
 WatchState watch;
 
@@ -13,6 +19,58 @@ struct Waiting {
     uint64_t frame;
 };
 std::deque<Waiting> waiting;
+
+// The walk's state after frame `frame`, before the keys of its pass.
+struct Checkpoint {
+    uint64_t frame;
+    size_t typed; // the key script's lines typed
+    EngineState engine;
+};
+std::vector<Checkpoint> checkpoints; // by frame
+
+// The first checkpoint after frame FRAME (or the end).
+std::vector<Checkpoint>::iterator After(uint64_t frame) {
+    return std::upper_bound(checkpoints.begin(), checkpoints.end(), frame,
+                            [](uint64_t f, const Checkpoint& c) { return f < c.frame; });
+}
+
+// Of the checkpoints between the first and the last, the one to let go: where
+// its neighbours stand closest together for their distance from FRAME.
+size_t LeastNeeded(uint64_t frame) {
+    size_t victim = 1;
+    double least = 0.0;
+    for (size_t i = 1; i + 1 < checkpoints.size(); ++i) {
+        const uint64_t at = checkpoints[i].frame;
+        const double gap = static_cast<double>(checkpoints[i + 1].frame - checkpoints[i - 1].frame);
+        const double away = static_cast<double>(at > frame ? at - frame : frame - at) +
+                            static_cast<double>(watch.checkpointEvery);
+        if (i == 1 || gap / away < least) {
+            least = gap / away;
+            victim = i;
+        }
+    }
+    return victim;
+}
+
+// After frame FRAME, shown or unseen: a checkpoint where one is due. Not at
+// frame 0: the program goes on from the first frame otherwise than from the
+// others.
+void KeepCheckpoint(uint64_t frame) {
+    if (watch.checkpointEvery == 0 || frame == 0 || frame % watch.checkpointEvery != 0) {
+        return;
+    }
+    auto at = After(frame);
+    if (at != checkpoints.begin() && std::prev(at)->frame == frame) {
+        return; // the walk was here before: the same state
+    }
+    if (checkpoints.size() >= kCheckpointsMax) {
+        checkpoints.erase(checkpoints.begin() + static_cast<std::ptrdiff_t>(LeastNeeded(frame)));
+        at = After(frame);
+    }
+    Checkpoint kept{frame, KeyScriptTyped(), {}};
+    SaveEngineState(&kept.engine);
+    checkpoints.insert(at, kept);
+}
 
 void JumpTo(int64_t frame) {
     watch.wanted = WatchFrameOf(frame, watch.last);
@@ -90,6 +148,7 @@ void WatchBegin(uint64_t last, uint64_t from, bool paused) {
     watch.takeOver = false;
     watch.tookOver = false;
     waiting.clear();
+    checkpoints.clear();
     WatchSetSpeed(watch.speed);
 }
 
@@ -130,6 +189,7 @@ int WatchCommand(int command, uint64_t frame) {
 
 int WatchAfterFrame(uint64_t frame) {
     watch.shown = frame;
+    KeepCheckpoint(frame);
     if (watch.target != kNoFrame) {
         if (frame < watch.target) {
             return kWatchOnTheWay;
@@ -152,6 +212,16 @@ int WatchNext() {
                 continue; // asked for as the walk came to it
             }
             watch.target = wanted;
+            const uint64_t from = WatchCheckpointBefore(wanted);
+            if (from != kNoFrame && (wanted < watch.shown || from > watch.shown)) {
+                // Put back at the checkpoint, unseen from there.
+                const Checkpoint& checkpoint = *std::prev(After(from));
+                RestoreEngineState(checkpoint.engine);
+                SetKeyScriptTyped(checkpoint.typed);
+                watch.shown = from;
+                watch.silent = true;
+                return kWatchGoOn;
+            }
             if (wanted < watch.shown) {
                 watch.silent = true;
                 return kWatchRunAgain;
@@ -180,4 +250,14 @@ int WatchNext() {
 void WatchReset() {
     watch = WatchState{};
     waiting.clear();
+    checkpoints.clear();
+}
+
+size_t WatchCheckpoints() {
+    return checkpoints.size();
+}
+
+uint64_t WatchCheckpointBefore(uint64_t frame) {
+    const auto at = After(frame == 0 ? 0 : frame - 1);
+    return at == checkpoints.begin() ? kNoFrame : std::prev(at)->frame;
 }

@@ -8,9 +8,16 @@
 // page its hold, its runs again and its watch bar.
 //
 // Every frame shown is the walk's own: going forward the walk runs the frames
-// between unseen and unpaced; going back it runs again from its start the
-// same way, up to the frame asked for. What is asked for on the way waits
-// for the frame the walk is going to, in the order it was asked for.
+// between unseen and unpaced; going back (or far forward, past frames it has
+// been at) it is put back at the nearest checkpoint before the frame asked
+// for (main/checkpoint.h: the engine's state, and the key script's place),
+// or, before the first checkpoint, runs again from its start, and runs from
+// there the same way. Checkpoints are kept every kCheckpointEvery frames as
+// the walk runs, seen or unseen, at most kCheckpointsMax of them: when there
+// are more, one is let go where they stand closest together for their
+// distance from the frame the walk is at, so that they stay a few hundred
+// frames apart near it and thin out away from it. What is asked for on the
+// way waits for the frame the walk is going to, in the order it was asked for.
 #pragma once
 
 #include <algorithm>
@@ -20,9 +27,11 @@
 #include "platform/frame_pace.h"
 
 inline constexpr uint64_t kNoFrame = UINT64_MAX;
-inline constexpr uint64_t kJump = 35; // frames a PgDn or PgUp goes: a second
-inline constexpr int kSlowest = -2;   // x1/4
-inline constexpr int kFastest = 3;    // x8
+inline constexpr uint64_t kJump = 35;             // frames a PgDn or PgUp goes: a second
+inline constexpr int kSlowest = -2;               // x1/4
+inline constexpr int kFastest = 3;                // x8
+inline constexpr uint64_t kCheckpointEvery = 256; // frames
+inline constexpr size_t kCheckpointsMax = 1024;   // of about 2 KB each: about 2 MiB
 
 // The controls (the page's numbers for them are these: web/watch.js).
 enum WatchCommand {
@@ -55,6 +64,7 @@ struct WatchState {
     uint32_t baseRate = 0; // the walk's own frame rate (0: unpaced)
     bool takeOver = false; // asked for, done after the frame shown
     bool tookOver = false;
+    uint64_t checkpointEvery = kCheckpointEvery; // 0: none (tests set others)
 };
 extern WatchState watch;
 
@@ -94,7 +104,9 @@ int WatchAfterFrame(uint64_t frame);
 // What follows the frame shown, asked after WatchAfterFrame's kWatchArrived
 // or kWatchShown and again after kWatchHold and kWatchShot.
 enum WatchNextStep {
-    kWatchGoOn,     // type the next pass's keys (unseen, to watch.target, when watch.silent)
+    kWatchGoOn,     // type the keys of pass watch.shown and go on (unseen, to watch.target,
+                    // when watch.silent): the frame shown, or the checkpoint the walk was put
+                    // back at
     kWatchHold,     // paused: stay on the frame, take the controls, ask again
     kWatchRunAgain, // back: run the walk again from its start unseen up to watch.target
     kWatchShot,     // a screenshot of the frame shown, then ask again
@@ -102,8 +114,13 @@ enum WatchNextStep {
 };
 int WatchNext();
 
-// Clears the state, nothing waiting. Called by tests.
+// Clears the state, nothing waiting, no checkpoint. Called by tests.
 void WatchReset();
+
+// The checkpoints kept, and the frame of the one a jump to FRAME would be put
+// back at (kNoFrame: none, the walk would run again from its start).
+size_t WatchCheckpoints();
+uint64_t WatchCheckpointBefore(uint64_t frame);
 
 // A speed (kSlowest..kFastest, a power of 2) as the title and the page show it.
 inline const char* WatchSpeedText(int speed) {

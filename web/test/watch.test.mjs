@@ -250,6 +250,34 @@ describe("a walk watched in the page", () => {
     }
   });
 
+  // Past the first checkpoints (every 256 frames) the walk goes back from the
+  // nearest one before the frame asked for, in the run it is in: the frames
+  // shown are still the walk's own, and so is the rest of the walk.
+  test("goes back and forth by its checkpoints, showing the walk's own frames", async () => {
+    const long = "# frame rate: 35 frames a second\n0 4b\n200 cb 4e\n201 ce 4d\n400 cd 48\n" +
+                 "410 c8 4b\n600 cb 4a\n601 ca 4d\n700 cd\n";
+    const frames = support.replay(long).frames;
+    const page = await session.open(`${session.url}?hashes=1#walk=${linkTo(long)}&frame=600`);
+    assert.equal(await shown(page, 600), frames[600]);
+    const steps = [["Comma", 599], ["Comma", 598], ["PageUp", 563], ["Period", 564], ["End", 701],
+                   ["PageUp", 666], ["Home", 0], ["End", 701], ["Comma", 700]];
+    for (const [code, frame] of steps) {
+      await press(page, code);
+      assert.equal(await shown(page, frame), frames[frame], `${code} to frame ${frame}`);
+    }
+    await page.$eval("#watch-timeline", (slider) => {
+      slider.value = "300";
+      slider.dispatchEvent(new Event("input"));
+    });
+    assert.equal(await shown(page, 300), frames[300], "the timeline, back to 300");
+    await press(page, "Space");
+    const run = await support.waitForResult(page);
+    assert.equal(run.result.status, 0, run.result.stderr);
+    for (let i = 300; i < frames.length; i++) assert.equal(run.result.frames[i], frames[i], `frame ${i}`);
+    assert.equal(run.result.frames.length, frames.length);
+    await page.close();
+  });
+
   test("a link's frame beyond the walk is refused with the frames it has", async () => {
     for (const frame of [String(lastFrame + 1), "12x"]) {
       const run = await session.run(`${session.url}#walk=${linkTo(script)}&frame=${frame}`);
