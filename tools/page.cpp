@@ -30,8 +30,9 @@
 // A played walk (a recording played, dropped or shared: not ?keys=) is
 // watched: the page's controls pause it, step and jump through it, change its
 // speed and hand it over to the person (RaywalkWatch), every frame shown the
-// walk's own. Forward, the frames between run unseen; back, the page runs the
-// walk again from its start, unseen up to the frame asked for (a new run of
+// walk's own. Forward, the frames between run unseen; back, the walk goes on
+// unseen from the nearest checkpoint before the frame asked for (watch.h), or,
+// before the first, the page runs the walk again from its start (a new run of
 // the program: the page's build catches no exceptions, and a run the browser
 // holds in a turn of its own cannot be unwound from within). A walk taken over
 // goes on live, recorded as the played passes up to there and then the

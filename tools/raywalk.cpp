@@ -57,8 +57,9 @@ std::string RecordingHeaderText(const std::string& dataSet, const std::string& w
 // Home and End go to the first and the last frame (and pause); ']' and '['
 // double and halve the speed (x1/4 to x8); T takes over; the screenshot key
 // takes the frame shown. The watch (common/watch.h) says what each does;
-// going back, the walk runs again from its start (the engine reset in place,
-// the window left open).
+// going back, the walk goes on from the nearest checkpoint before the frame
+// asked for, or, before the first, runs again from its start (the engine
+// reset in place, the window left open).
 
 // Thrown from the frame hook to run the walk again up to `frame`.
 struct RestartWalk {

@@ -20,13 +20,24 @@ struct Waiting {
 };
 std::deque<Waiting> waiting;
 
-// The walk's state after frame `frame`, before the keys of its pass.
+// The walk's state after frame `frame`, before the keys of its pass: the
+// engine's in a slot of its own, so that letting one go moves no state.
 struct Checkpoint {
     uint64_t frame;
     size_t typed; // the key script's lines typed
-    EngineState engine;
+    size_t slot;  // in states
 };
 std::vector<Checkpoint> checkpoints; // by frame
+std::vector<EngineState> states;     // grown up to kCheckpointsMax
+std::vector<size_t> freeSlots;
+
+void ClearCheckpoints() {
+    checkpoints.clear();
+    freeSlots.clear();
+    for (size_t i = states.size(); i > 0; --i) {
+        freeSlots.push_back(i - 1);
+    }
+}
 
 // The first checkpoint after frame FRAME (or the end).
 std::vector<Checkpoint>::iterator After(uint64_t frame) {
@@ -64,12 +75,20 @@ void KeepCheckpoint(uint64_t frame) {
         return; // the walk was here before: the same state
     }
     if (checkpoints.size() >= kCheckpointsMax) {
-        checkpoints.erase(checkpoints.begin() + static_cast<std::ptrdiff_t>(LeastNeeded(frame)));
+        const auto victim = checkpoints.begin() + static_cast<std::ptrdiff_t>(LeastNeeded(frame));
+        freeSlots.push_back(victim->slot);
+        checkpoints.erase(victim);
         at = After(frame);
     }
-    Checkpoint kept{frame, KeyScriptTyped(), {}};
-    SaveEngineState(&kept.engine);
-    checkpoints.insert(at, kept);
+    if (freeSlots.empty()) {
+        states.reserve(kCheckpointsMax); // once: the slots never move
+        freeSlots.push_back(states.size());
+        states.emplace_back();
+    }
+    const size_t slot = freeSlots.back();
+    freeSlots.pop_back();
+    SaveEngineState(&states[slot]);
+    checkpoints.insert(at, Checkpoint{frame, KeyScriptTyped(), slot});
 }
 
 void JumpTo(int64_t frame) {
@@ -148,7 +167,7 @@ void WatchBegin(uint64_t last, uint64_t from, bool paused) {
     watch.takeOver = false;
     watch.tookOver = false;
     waiting.clear();
-    checkpoints.clear();
+    ClearCheckpoints();
     WatchSetSpeed(watch.speed);
 }
 
@@ -216,7 +235,7 @@ int WatchNext() {
             if (from != kNoFrame && (wanted < watch.shown || from > watch.shown)) {
                 // Put back at the checkpoint, unseen from there.
                 const Checkpoint& checkpoint = *std::prev(After(from));
-                RestoreEngineState(checkpoint.engine);
+                RestoreEngineState(states[checkpoint.slot]);
                 SetKeyScriptTyped(checkpoint.typed);
                 watch.shown = from;
                 watch.silent = true;
@@ -250,7 +269,7 @@ int WatchNext() {
 void WatchReset() {
     watch = WatchState{};
     waiting.clear();
-    checkpoints.clear();
+    ClearCheckpoints();
 }
 
 size_t WatchCheckpoints() {
