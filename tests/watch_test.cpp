@@ -122,7 +122,7 @@ TEST_F(Watching, EachControlLandsOnItsFrameWithinTheWalk) {
     }
     // A seek out of the walk, or no command, is not heard.
     EXPECT_EQ(WatchCommand(kWatchSeek, kLast + 1), kWatchNotHeard);
-    EXPECT_EQ(WatchCommand(kWatchCommands, 0), kWatchNotHeard);
+    EXPECT_EQ(WatchCommand(kWatchCommandCount, 0), kWatchNotHeard);
     EXPECT_EQ(WatchCommand(-1, 0), kWatchNotHeard);
 }
 

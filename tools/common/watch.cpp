@@ -184,7 +184,7 @@ bool WatchGoing() {
 }
 
 int WatchCommand(int command, uint64_t frame) {
-    if (!watch.on || watch.tookOver || command < 0 || command >= kWatchCommands ||
+    if (!watch.on || watch.tookOver || command < 0 || command >= kWatchCommandCount ||
         (command == kWatchSeek && frame > watch.last)) {
         return kWatchNotHeard;
     }

@@ -47,8 +47,8 @@ enum WatchCommand {
     kWatchTakeOver,   // the walk goes on live
     kWatchSeek,       // the frame given (the timeline)
     kWatchScreenshot, // of the frame shown, once the walk is there (the window's)
-    kWatchCommands
 };
+inline constexpr int kWatchCommandCount = kWatchScreenshot + 1;
 
 // The walk watched. `last` is the last frame the walk shows before its quit
 // is taken: End goes there and pauses, and playing on from it ends the walk.
