@@ -207,6 +207,22 @@ TEST_F(Watching, AStepAskedWhilePlayingHoldsOnTheNextFrame) {
     EXPECT_TRUE(watch.paused);
 }
 
+// A long way stopped on the way: paused on the frame after the one reached,
+// what waited let go; heard only on the way.
+TEST_F(Watching, AStopOnTheWayPausesOnTheNextFrameAndLetsGoWhatWaited) {
+    EXPECT_EQ(WatchCommand(kWatchStop, 0), kWatchNotHeard) << "not on the way";
+    WatchCommand(kWatchPause, 0);
+    WatchCommand(kWatchSeek, 140);
+    EXPECT_EQ(WatchNext(), kWatchGoOn);
+    EXPECT_EQ(WatchAfterFrame(60), kWatchOnTheWay);
+    EXPECT_EQ(WatchCommand(kWatchJumpOn, 0), kWatchKept);
+    EXPECT_EQ(WatchCommand(kWatchStop, 0), kWatchChanged);
+    const Drive drive = DriveFrom(61);
+    EXPECT_EQ(drive.seen, std::vector<uint64_t>{61});
+    EXPECT_TRUE(watch.paused);
+    EXPECT_FALSE(WatchGoing());
+}
+
 TEST_F(Watching, ATakeOverHandsTheWalkOverAndNothingIsWatchedAfter) {
     ASSERT_EQ(WatchCommand(kWatchTakeOver, 0), kWatchChanged);
     EXPECT_EQ(WatchCommand(kWatchForward, 0), kWatchNotHeard) << "asked after T";

@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -396,6 +397,20 @@ void FeedWatchedKeys(uint64_t frame) {
     }
 }
 
+// On the way to a frame, unseen: how far the walk has got, in the watch bar
+// and the title, about ten times a second.
+void ShowWatchProgress(uint64_t frame) {
+    static PaceClock::time_point next{};
+    if (frame % 256 != 0) {
+        return;
+    }
+    if (const PaceClock::time_point now = PaceClock::now(); now >= next) {
+        next = now + std::chrono::milliseconds(100);
+        WebWatchProgress(frame, watch.target);
+        WebSetTitle(WatchGoingTitle(frame, watch.target));
+    }
+}
+
 // After each frame of a watched walk: on the way to a frame asked for, the
 // recording's keys for the next pass at once (unseen); else the frame hashed
 // where the page asks, and held (HoldWatchedFrame).
@@ -403,6 +418,7 @@ void OnWatchedFrame(uint64_t frame) {
     framesShown = frame + 1;
     switch (WatchAfterFrame(frame)) {
     case kWatchOnTheWay:
+        ShowWatchProgress(frame);
         FeedWatchedKeys(frame);
         return;
     case kWatchArrived:

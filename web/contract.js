@@ -37,9 +37,10 @@ export const kWatchSlower = 8;
 export const kWatchTakeOver = 9;
 export const kWatchSeek = 10;
 export const kWatchScreenshot = 11; // the window's: the page takes its own screenshots
+export const kWatchStop = 12;
 export const kWatchCommands = ["kWatchPause", "kWatchForward", "kWatchBack", "kWatchJumpOn",
   "kWatchJumpBack", "kWatchFirst", "kWatchLast", "kWatchFaster", "kWatchSlower",
-  "kWatchTakeOver", "kWatchSeek", "kWatchScreenshot"];
+  "kWatchTakeOver", "kWatchSeek", "kWatchScreenshot", "kWatchStop"];
 
 // The map panel's tables (page_map.cpp): the view of the frame shown
 // (ShownField), a column's cast (CastField), a caster's walk (CasterField)

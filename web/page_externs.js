@@ -28,6 +28,7 @@ RaywalkPage.keySettings = function(defaults, codes) {};
 RaywalkPage.keysApplied = function(keys) {};
 RaywalkPage.watchState = function(frame, last, paused, speed, going, live) {};
 RaywalkPage.restartWalk = function(frame, paused, speed) {};
+RaywalkPage.watchProgress = function(at, target) {};
 
 /** The page's test settings (Module.raywalkTest). */
 var RaywalkTest = {};

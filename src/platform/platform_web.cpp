@@ -98,6 +98,10 @@ EM_JS(void, PageWatchState,
     Module.raywalkPage.watchState(frame, last, paused !== 0, UTF8ToString(speed), going !== 0,
                                   live !== 0);
 });
+// How far the walk has got on its way to a frame (web.h: WebWatchProgress).
+EM_JS(void, PageWatchProgress, (double at, double target), {
+    Module.raywalkPage.watchProgress(at, target);
+});
 EM_JS(void, PageSetTitle, (const char* text), { document.title = UTF8ToString(text); });
 // The page runs the walk again, unseen up to FRAME (web.h: WebRestartWalk).
 EM_JS(void, PageRestartWalk, (double frame, int paused, int speed), {
@@ -332,6 +336,10 @@ void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string
     }
     PageWatchState(static_cast<double>(frame), static_cast<double>(last), paused ? 1 : 0,
                    speed.c_str(), going ? 1 : 0, live ? 1 : 0);
+}
+
+void WebWatchProgress(uint64_t at, uint64_t target) {
+    PageWatchProgress(static_cast<double>(at), static_cast<double>(target));
 }
 
 void WebSetTitle(const std::string& text) {

@@ -95,6 +95,9 @@ extern bool (*webHoldHook)();
 // another frame; LIVE: taken over.
 void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string& speed, bool going,
                    bool live);
+// On the way to frame TARGET, unseen: how far the walk has got (AT), about
+// ten times a second, while the watch bar offers to stop.
+void WebWatchProgress(uint64_t at, uint64_t target);
 // The document's title, as the window's (WindowSetTitle): "raywalk: TEXT", or
 // "raywalk" for "".
 void WebSetTitle(const std::string& text);

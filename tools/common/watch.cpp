@@ -188,6 +188,18 @@ int WatchCommand(int command, uint64_t frame) {
         (command == kWatchSeek && frame > watch.last)) {
         return kWatchNotHeard;
     }
+    if (command == kWatchStop) {
+        if (!WatchGoing() || watch.takeOver) {
+            return kWatchNotHeard;
+        }
+        waiting.clear();
+        watch.paused = true;
+        watch.wanted = kNoFrame;
+        if (watch.target != kNoFrame && watch.target > watch.shown + 1) {
+            watch.target = watch.shown + 1;
+        }
+        return kWatchChanged;
+    }
     if (WatchGoing() || watch.takeOver) {
         if (watch.takeOver) {
             return kWatchNotHeard; // the walk is to be handed over: nothing more is watched

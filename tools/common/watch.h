@@ -47,8 +47,9 @@ enum WatchCommand {
     kWatchTakeOver,   // the walk goes on live
     kWatchSeek,       // the frame given (the timeline)
     kWatchScreenshot, // of the frame shown, once the walk is there (the window's)
+    kWatchStop,       // on the way to a frame: stop, paused on the next frame (the page's)
 };
-inline constexpr int kWatchCommandCount = kWatchScreenshot + 1;
+inline constexpr int kWatchCommandCount = kWatchStop + 1;
 
 // The walk watched. `last` is the last frame the walk shows before its quit
 // is taken: End goes there and pauses, and playing on from it ends the walk.
@@ -83,7 +84,8 @@ bool WatchGoing();
 // A control, with FRAME for kWatchSeek: what came of it. On the way to a
 // frame it is kept (at most kWatchWaitingMax, the timeline's seeks one
 // after the other as the last of them) and done by WatchNext once the walk
-// is there.
+// is there; but kWatchStop, heard only then, stops the way at once: what
+// waited is let go, and the walk pauses on the frame after the one it got to.
 enum WatchHeard {
     kWatchNotHeard, // not watching, taken over, no command, a seek out of 0..last
     kWatchChanged,  // done: the title and the bar say so

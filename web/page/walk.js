@@ -86,6 +86,10 @@ export const page = {
     run.watched = frame;
     watchBar.state(frame, last, paused, speed, going, live);
   },
+  // On the way to frame TARGET, unseen, at AT (parts/watch.js).
+  watchProgress(at, target) {
+    watchBar.progress(at, target);
+  },
   // Going back: the walk runs again from its start in a new run of the
   // program, unseen up to FRAME; this run never goes on.
   restartWalk(frame, paused, speed) {

@@ -278,6 +278,42 @@ describe("a walk watched in the page", () => {
     await page.close();
   });
 
+  // A long way unseen says how far it has got, and the pause button (Stop
+  // meanwhile) ends it on the frame it got to, the walk's own, paused there.
+  test("a long jump shows how far it has got and can be stopped", async () => {
+    const long = "# frame rate: 35 frames a second\n0 4b\n3000000 cb\n";
+    const open = (frame) => session.open(`${session.url}?hashes=1#walk=${linkTo(long)}&frame=${frame}`);
+    const page = await open(0);
+    await shown(page, 0);
+    await page.$eval("#watch-timeline", (slider) => {
+      slider.value = "2500000";
+      slider.dispatchEvent(new Event("input"));
+    });
+    await page.waitForFunction(() => document.getElementById("watch").dataset.going !== undefined,
+                               { timeout: 20000 });
+    assert.match(await page.$eval("#watch-state", (element) => element.textContent),
+                 /^Going to frame 2500000: at \d+$/);
+    assert.match(await page.title(), /^raywalk: going to frame 2500000: at \d+ /);
+    assert.equal(await page.$eval("#watch-pause", (element) => element.textContent), "Stop");
+    await page.click("#watch-pause");
+    await page.waitForFunction(() => {
+      const bar = document.getElementById("watch");
+      return bar.dataset.going === undefined && bar.dataset.state === "paused";
+    }, { timeout: 20000 });
+    const { frame, hash } = await page.evaluate(() => window.raywalkShown());
+    assert.ok(frame > 0 && frame < 2500000, `stopped at ${frame}`);
+    assert.equal(await page.$eval("#watch-pause", (element) => element.textContent), "Play");
+    await press(page, "Period");
+    const next = await shown(page, frame + 1);
+    await page.close();
+    // The frames a run straight to them shows.
+    const again = await open(frame);
+    assert.equal(await shown(again, frame), hash, `frame ${frame}`);
+    await press(again, "Period");
+    assert.equal(await shown(again, frame + 1), next);
+    await again.close();
+  });
+
   test("a link's frame beyond the walk is refused with the frames it has", async () => {
     for (const frame of [String(lastFrame + 1), "12x"]) {
       const run = await session.run(`${session.url}#walk=${linkTo(script)}&frame=${frame}`);
