@@ -265,11 +265,14 @@ describe("a walk watched in the page", () => {
       await press(page, code);
       assert.equal(await shown(page, frame), frames[frame], `${code} to frame ${frame}`);
     }
-    await page.$eval("#watch-timeline", (slider) => {
-      slider.value = "300";
-      slider.dispatchEvent(new Event("input"));
-    });
-    assert.equal(await shown(page, 300), frames[300], "the timeline, back to 300");
+    // The timeline: back to a checkpoint's frame (from the one before it), then between.
+    for (const frame of [512, 300]) {
+      await page.$eval("#watch-timeline", (slider, frame) => {
+        slider.value = String(frame);
+        slider.dispatchEvent(new Event("input"));
+      }, frame);
+      assert.equal(await shown(page, frame), frames[frame], `the timeline, back to ${frame}`);
+    }
     await press(page, "Space");
     const run = await support.waitForResult(page);
     assert.equal(run.result.status, 0, run.result.stderr);
