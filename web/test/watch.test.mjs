@@ -281,6 +281,38 @@ describe("a walk watched in the page", () => {
     await page.close();
   });
 
+  // Taken over after going back by a checkpoint: the recording holds the
+  // played passes up to the frame shown, and replays to what the page showed.
+  test("taken over after going back by a checkpoint, records the walk it shows", async () => {
+    const long = "# frame rate: 35 frames a second\n0 4b\n200 cb 4e\n201 ce 4d\n400 cd 48\n" +
+                 "410 c8 4b\n600 cb 4a\n601 ca 4d\n700 cd\n";
+    const page = await session.open(`${session.url}?hashes=1#walk=${linkTo(long)}&frame=650`);
+    await shown(page, 650);
+    await press(page, "PageUp");
+    await shown(page, 615);
+    await press(page, "KeyT");
+    await page.waitForFunction(() => document.getElementById("watch").dataset.state === "live",
+                               { timeout: 10000 });
+    await page.keyboard.down("ArrowUp");
+    await page.waitForFunction(() => window.raywalkFrames > 640, { timeout: 10000 });
+    await page.keyboard.up("ArrowUp");
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    assert.equal(run.result.status, 0, run.result.stderr);
+    const keyLines = (text) => text.split("\n").filter((line) => /^\d+ /.test(line));
+    const before = (lines) => lines.filter((line) => Number(line.split(" ")[0]) < 615);
+    assert.deepEqual(before(keyLines(run.keys)), before(keyLines(long)));
+    // (The page's hashes go by frame number: those past the end, 650's among
+    // them, were shown before going back.)
+    const replayed = support.replay(run.keys).frames;
+    assert.match(run.keys, new RegExp(`^# end: ${replayed.length} frames shown, `, "m"));
+    assert.ok(replayed.length > 640, `${replayed.length} frames`);
+    for (let i = 615; i < replayed.length; i++) {
+      assert.equal(run.result.frames[i], replayed[i], `frame ${i}`);
+    }
+    await page.close();
+  });
+
   // A long way unseen says how far it has got, and the pause button (Stop
   // meanwhile) ends it on the frame it got to, the walk's own, paused there.
   test("a long jump shows how far it has got and can be stopped", async () => {
