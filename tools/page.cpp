@@ -41,7 +41,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -398,14 +397,9 @@ void FeedWatchedKeys(uint64_t frame) {
 }
 
 // On the way to a frame, unseen: how far the walk has got, in the watch bar
-// and the title, about ten times a second.
+// and the title.
 void ShowWatchProgress(uint64_t frame) {
-    static PaceClock::time_point next{};
-    if (frame % 256 != 0) {
-        return;
-    }
-    if (const PaceClock::time_point now = PaceClock::now(); now >= next) {
-        next = now + std::chrono::milliseconds(100);
+    if (WatchProgressDue(frame)) {
         WebWatchProgress(frame, watch.target);
         WebSetTitle(WatchGoingTitle(frame, watch.target));
     }

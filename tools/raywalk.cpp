@@ -1,6 +1,5 @@
 // raywalk.cpp: the program in an SDL2 window.
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -80,15 +79,9 @@ void ShowWatchTitle(uint64_t frame, bool force) {
     }
 }
 
-// On the way to a frame, unseen: how far the walk has got, in the title
-// about ten times a second.
+// On the way to a frame, unseen: how far the walk has got, in the title.
 void ShowGoingTitle(uint64_t frame) {
-    static std::chrono::steady_clock::time_point next{};
-    if (frame % 256 != 0) {
-        return;
-    }
-    if (const auto now = std::chrono::steady_clock::now(); now >= next) {
-        next = now + std::chrono::milliseconds(100);
+    if (WatchProgressDue(frame)) {
         shownTitle = WatchGoingTitle(frame, watch.target);
         WindowSetTitle(shownTitle);
     }

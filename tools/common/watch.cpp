@@ -2,6 +2,7 @@
 #include "common/watch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <iterator>
 #include <vector>
@@ -276,6 +277,27 @@ int WatchNext() {
         }
         Apply(next.command, next.frame);
     }
+}
+
+bool WatchProgressDue(uint64_t frame) {
+    static uint64_t target = kNoFrame;
+    static uint64_t at = 0;
+    static std::chrono::steady_clock::time_point next;
+    if (frame % 256 != 0) { // the clock read now and then
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    constexpr auto kTenth = std::chrono::milliseconds(100);
+    if (watch.target != target || frame < at) { // a way begun
+        target = watch.target;
+        next = now + kTenth;
+    }
+    at = frame;
+    if (now < next) {
+        return false;
+    }
+    next = now + kTenth;
+    return true;
 }
 
 void WatchReset() {

@@ -159,6 +159,11 @@ inline std::string WatchTitle(uint64_t frame, uint64_t last, bool paused, int sp
            " (Space, . , PgUp PgDn Home End [ ] T)";
 }
 
+// Whether to say how far the walk has got at FRAME, on the way (unseen) to
+// watch.target: about ten times a second, once the way has lasted a tenth
+// of a second (a short jump says nothing).
+bool WatchProgressDue(uint64_t frame);
+
 // The title while the walk runs unseen to frame TARGET, at FRAME so far.
 inline std::string WatchGoingTitle(uint64_t frame, uint64_t target) {
     return "going to frame " + std::to_string(target) + ": at " + std::to_string(frame) +
