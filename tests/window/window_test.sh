@@ -311,6 +311,26 @@ wait "$pid" || fail "the watched walk: exit status $?"
 pid=""
 echo "watching: --frame, '.', ',', PgDn, PgUp, Home and End show the replay's frames"
 
+# ---- run 7a: past the first checkpoints (every 256 frames) going back goes
+# from the nearest one: the frames shown are still the replay's
+printf '0 4b\n200 cb 4e\n201 ce 4d\n400 cd 48\n410 c8 4b\n700 cd\n' >far.keys
+rm -rf far
+"$replay" --data . --png far far.keys >/dev/null 2>&1 || fail "cannot replay far.keys"
+RAYWALK_FPS=35 "$raywalk" --play far.keys --frame 600 >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 600 ' 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "--frame 600 did not open paused at frame 600"
+xdotool windowfocus --sync "$window" || fail "cannot focus the watched window"
+shot && watched_is_in far 600 "--frame 600"
+xdotool key comma && shot && watched_is_in far 599 "',' at 600"
+xdotool key Prior && shot && watched_is_in far 564 "PgUp at 599"
+xdotool key End comma && shot && watched_is_in far 700 "End, ','"
+xdotool key Escape
+wait_for 10 "Esc did not end the walk watched past its checkpoints" ended
+wait "$pid" || fail "the walk watched past its checkpoints: exit status $?"
+pid=""
+echo "past the checkpoints: ',', PgUp and End show the replay's frames"
+
 # ---- run 7b: End of a walk that ends with its quit (the session's own
 # recording of run 1, and a script written by hand) pauses on the last frame
 # before the quit is taken, the replay's last; playing on ends the walk as
