@@ -7,7 +7,8 @@
 //   --native DIR      the native build whose raywalk-replay and data set are
 //                     measured (default build-release: a Release build)
 //   --heap-minutes M  how long the heap soak walks at ?fps=0 (default 10)
-//   --only NAMES      some of: walk,live,paced,heap,load,size,workshop (comma-separated)
+//   --only NAMES      some of: walk,live,paced,heap,load,size,workshop,watch
+//                     (comma-separated)
 //
 // The page is RAYWALK_PAGE or build-web/raywalk.html, served by web/serve.mjs.
 // Figures:
@@ -33,6 +34,11 @@
 //          viewpoint, the grid's marks): median and slowest of 300, against
 //          the 28.6 ms of a frame at 35 f/s; then the same with a texture of
 //          one's own (the view drawn from the world's own set)
+//   watch  one frame back (',') in a walk watched from its link, paused at
+//          frame N (10 000, 10 241: the farthest from a checkpoint, 50 000),
+//          from the key to the frame before shown (in the page's own clock);
+//          beside it the page's way before checkpoints, the walk run unseen
+//          to N - 1 (a seek there from frame 0 in a fresh run); best of three
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -46,7 +52,7 @@ const { values: options } = parseArgs({
   options: {
     native: { type: "string", default: path.join(root, "build-release") },
     "heap-minutes": { type: "string", default: "10" },
-    only: { type: "string", default: "walk,live,paced,heap,load,size,workshop" },
+    only: { type: "string", default: "walk,live,paced,heap,load,size,workshop,watch" },
   },
 });
 const wanted = new Set(options.only.split(","));
@@ -324,6 +330,52 @@ try {
     });
   }
 
+  if (wanted.has("watch")) {
+    const script = "# frame rate: 35 frames a second\n0 4b\n200000 cb\n";
+    const link = zlib.deflateRawSync(Buffer.from(script)).toString("base64url");
+    // From a control given in the page to frame FRAME shown, paused: ms.
+    const timed = (page, act, frame) => page.evaluate((act, frame) => new Promise((resolve) => {
+      const bar = document.getElementById("watch");
+      const start = performance.now();
+      const observer = new MutationObserver(() => {
+        if (bar.dataset.frame === String(frame) && bar.dataset.state === "paused") {
+          observer.disconnect();
+          resolve(performance.now() - start);
+        }
+      });
+      observer.observe(bar, { attributes: true });
+      if (act === "back") {
+        document.dispatchEvent(new KeyboardEvent("keydown", { code: "Comma", bubbles: true }));
+        document.dispatchEvent(new KeyboardEvent("keyup", { code: "Comma", bubbles: true }));
+      } else {
+        const slider = document.getElementById("watch-timeline");
+        slider.value = String(frame);
+        slider.dispatchEvent(new Event("input"));
+      }
+    }), act, frame);
+    const paused = (page, frame) => page.waitForFunction((frame) => {
+      const bar = document.getElementById("watch");
+      return !bar.hidden && bar.dataset.frame === String(frame) && bar.dataset.state === "paused";
+    }, { timeout: 600000 }, frame);
+    figures.watch = [];
+    await withBrowser(async (browser) => {
+      for (const n of [10000, 10241, 50000]) {
+        const best = { back: Infinity, before: Infinity };
+        for (let run = 0; run < 3; run++) {
+          let page = await openWatched(browser, `${server.url}?hashes=0#walk=${link}&frame=${n}`);
+          await paused(page, n);
+          best.back = Math.min(best.back, await timed(page, "back", n - 1));
+          await page.close();
+          page = await openWatched(browser, `${server.url}?hashes=0#walk=${link}&frame=0`);
+          await paused(page, 0);
+          best.before = Math.min(best.before, await timed(page, "seek", n - 1));
+          await page.close();
+        }
+        figures.watch.push({ n, ...best });
+      }
+    });
+  }
+
   if (wanted.has("size")) {
     const bytes = fs.readFileSync(support.pagePath);
     figures.size = { bytes: bytes.length, gzip: zlib.gzipSync(bytes).length };
@@ -376,5 +428,12 @@ if (figures.workshop) {
              `300; slowest ${f(figures.workshop.slowest, 2)} ms) of the 28.57 ms of a frame`);
   lines.push(`workshop with a texture of one's own: ${f(figures.workshopOwn.median, 2)} ms ` +
              `(slowest ${f(figures.workshopOwn.slowest, 2)} ms)`);
+}
+if (figures.watch) {
+  lines.push("one frame back in a walk watched, paused at frame N (best of three):");
+  for (const { n, back, before } of figures.watch) {
+    lines.push(`  at ${f(n).padStart(6)}: ${f(back, 1).padStart(6)} ms from a checkpoint; the walk ` +
+               `run unseen to ${f(n - 1)} (before checkpoints) ${f(before, 1)} ms, ${f(back / before, 3)} ×`);
+  }
 }
 console.log(lines.join("\n"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -250,6 +251,14 @@ TEST_P(RunEnd, WritesOneFrameMoreThanItCounts) {
     EXPECT_EQ(ReportedFrames(r.out), GetParam().frames) << r.out;
     EXPECT_EQ(ReadFile(out / "frames").size(), (GetParam().frames + 1) * kScreenBytes);
     EXPECT_EQ(Lines(ReadFile(out / "trace")).size(), static_cast<size_t>(GetParam().frames));
+    // The last frame a walk watched shows is the run's last (End goes there).
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript(GetParam().script, "script", &error)) << error;
+    const auto passes = std::find(args.begin(), args.end(), "--passes");
+    const uint64_t end =
+        passes == args.end() ? KeyScriptEndPass() : std::stoull(*std::next(passes));
+    EXPECT_EQ(KeyScriptLastFrame(end), static_cast<uint64_t>(GetParam().frames));
+    ResetKeyScript();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,7 @@
 #include "common/dataset_hash.h"
 #include "common/keyscript.h"
 #include "common/verdict.h"
+#include "platform/frame_pace.h"
 #include "platform/platform.h"
 #include "report.h"
 #include "support.h"
@@ -278,6 +279,29 @@ TEST(RecordedWalkLines, AMalformedOneIsNamedByItsLine) {
         EXPECT_TRUE(walk.told);
         EXPECT_EQ(walk.problem, c.problem) << c.script;
         EXPECT_EQ(JudgeReplay(walk, kSet, 7, kFrame).status, 2);
+    }
+}
+
+// The frame rate a played walk keeps to (the window's and the page's): the
+// first "frame rate" line's number, at most the pace's limit; else the default.
+TEST(RecordedWalkLines, TheFrameRateIsTheFirstFrameRateLinesNumber) {
+    const struct {
+        const char* lines;
+        uint32_t rate;
+    } kCases[] = {
+        {"", kFramePaceDefault},
+        {"# frame rate: 70 frames a second (RAYWALK_FPS)\n", 70},
+        {"# frame rate: 5000 frames a second\n", kFramePaceMax},
+        {"# frame rate: 99999999999999999999999 frames a second\n", kFramePaceMax},
+        {"# frame rate: 0 frames a second\n", 0},
+        {"# frame rate: as fast as the window could show (RAYWALK_FPS)\n", kFramePaceDefault},
+        {"# frame rate: 70 a second\n", kFramePaceDefault},
+        {"# frame rate: 20 frames a second\n# frame rate: 70 frames a second\n", 20},
+        {"#frame rate: 70 frames a second\n", kFramePaceDefault},
+    };
+    for (const auto& c : kCases) {
+        Read(kHeader + c.lines + "0 48\n");
+        EXPECT_EQ(RecordedFrameRate(kFramePaceDefault), c.rate) << c.lines;
     }
 }
 

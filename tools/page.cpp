@@ -30,8 +30,9 @@
 // A played walk (a recording played, dropped or shared: not ?keys=) is
 // watched: the page's controls pause it, step and jump through it, change its
 // speed and hand it over to the person (RaywalkWatch), every frame shown the
-// walk's own. Forward, the frames between run unseen; back, the page runs the
-// walk again from its start, unseen up to the frame asked for (a new run of
+// walk's own. Forward, the frames between run unseen; back, the walk goes on
+// unseen from the nearest checkpoint before the frame asked for (watch.h), or,
+// before the first, the page runs the walk again from its start (a new run of
 // the program: the page's build catches no exceptions, and a run the browser
 // holds in a turn of its own cannot be unwound from within). A walk taken over
 // goes on live, recorded as the played passes up to there and then the
@@ -59,6 +60,7 @@
 #include "init/maprules.h"
 #include "keyboard/keyboard.h"
 #include "main/driver.h"
+#include "page_map.h"
 #include "pictures/bitmaps.h"
 #include "platform/frame_pace.h"
 #include "platform/pad_delivery.h"
@@ -82,6 +84,8 @@ std::string givenWorld;
 
 constexpr const char* kRecordingPath = "/tmp/walk.keys";
 
+uint64_t endPass = 0; // test mode: the key script's, or ?passes=
+
 uint64_t framesShown = 0; // by the frame hook
 // Every frame goes into the running hash (verdict.h): for the page's own
 // recording, and for a played recording that holds the hash to judge it by
@@ -94,6 +98,19 @@ void HashFrame() {
     }
 }
 
+// The page's frame hook: the map panel notes the view (page_map.h), then the
+// walk's own handler does its part (the GIF's, test mode's, a watched walk's
+// or a live one's).
+void (*pageFrame)(uint64_t frame) = nullptr;
+void OnPageFrame(uint64_t frame) {
+    PageMapNoteFrame(frame);
+    pageFrame(frame);
+}
+void UsePageFrame(void (*handler)(uint64_t frame)) {
+    pageFrame = handler;
+    frameShownHook = OnPageFrame;
+}
+
 // Reads the page's key script and its end pass; false (with the message
 // printed) when either is malformed.
 bool StartTestMode(const std::string& script, const std::string* passesText) {
@@ -101,7 +118,7 @@ bool StartTestMode(const std::string& script, const std::string* passesText) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return false;
     }
-    uint64_t endPass = KeyScriptEndPass();
+    endPass = KeyScriptEndPass();
     if (passesText != nullptr && !ParsePassNumber(*passesText, &endPass)) {
         std::fprintf(stderr, "raywalk: ?passes=: '%s' is not a number of passes (0 to %llu)\n",
                      PrintableText(*passesText).c_str(),
@@ -127,7 +144,7 @@ int RunForGif(int scale) {
         std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
         return 2;
     }
-    frameShownHook = AddGifFrameAndType;
+    UsePageFrame(AddGifFrameAndType);
     const int status = RunProgram();
     if (std::string error; !GifEnd(&error)) {
         std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
@@ -351,71 +368,31 @@ void ToCanvas(const RgbImage& image, uint32_t* out) {
 // frame shown, in the hold that follows it (webHoldHook), before the
 // recording's keys for the next pass are typed.
 
-enum WatchCommand {
-    kWatchPause,    // pause / play on
-    kWatchForward,  // one frame forward (and pause)
-    kWatchBack,     // one frame back (and pause)
-    kWatchJumpOn,   // kJump frames forward
-    kWatchJumpBack, // kJump frames back
-    kWatchFirst,    // the first frame (and pause)
-    kWatchLast,     // the last frame (and pause)
-    kWatchFaster,
-    kWatchSlower,
-    kWatchTakeOver,
-    kWatchSeek, // the frame given (the timeline)
-};
-
-struct Watch {
-    bool on = false;
-    uint64_t last = 0;          // the walk's last frame (the recording's end pass)
-    uint64_t shown = 0;         // the frame on the canvas
-    uint64_t target = kNoFrame; // unseen until this frame
-    uint64_t wanted = kNoFrame; // asked for, done after the frame shown
-    bool due = false;           // a frame shown whose hold has not let it go
-    bool paused = false;
-    int speed = 0;         // kSlowest..kFastest, a power of 2
-    uint32_t baseRate = 0; // the walk's frame rate
-    bool takeOver = false; // asked for: done after the frame shown
-    bool tookOver = false;
-    bool restarting = false; // the page runs the walk again: this run holds for ever
-} watch;
-
-std::string SpeedText() {
-    return WatchSpeedText(watch.speed);
-}
+// The page's own of a watched walk.
+bool watchDue = false;        // a frame shown whose hold has not let it go
+bool watchRestarting = false; // the page runs the walk again: this run holds for ever
 
 // The watch bar, and the document's title as the window's for --play (every
 // change with FORCE, else as the title follows frames).
 void ShowWatchState(bool force) {
-    const bool going = watch.wanted != kNoFrame || watch.target != kNoFrame || watch.restarting;
-    WebWatchState(watch.shown, watch.last, watch.paused, SpeedText(), going, watch.tookOver);
+    const bool going = WatchGoing() || watchRestarting;
+    WebWatchState(watch.shown, watch.last, watch.paused, WatchSpeedText(watch.speed), going,
+                  watch.tookOver);
     if (!watch.tookOver && (force || WatchTitleDue(watch.shown, watch.paused))) {
         WebSetTitle(WatchTitle(watch.shown, watch.last, watch.paused, watch.speed));
     }
-}
-
-void SetSpeed(int speed) {
-    watch.speed = std::clamp(speed, kSlowest, kFastest);
-    if (watch.baseRate != 0) { // unpaced stays unpaced
-        FramePaceSetRate(WatchRate(watch.baseRate, watch.speed));
-    }
-}
-
-void JumpTo(int64_t frame) {
-    watch.wanted = WatchFrame(frame, watch.last);
 }
 
 // The walk goes on live from the frame shown: the person's keys from the next
 // pass on, recorded after the played recording's own passes up to here. What
 // the recording held is let go first, so that the walk does not go on by itself.
 void TakeOver(uint64_t frame) {
-    watch.takeOver = false;
-    watch.tookOver = true;
     webHoldHook = nullptr;
     FramePaceSetRate(watch.baseRate);
     StartRecording();
     RecordKeyScriptTyped();
-    keyByteHook = OnKeyByte; // and OnWatchedFrame goes on as OnFrame (the hook may be wrapped)
+    pageFrame = OnFrame;
+    keyByteHook = OnKeyByte;
     if (scanCode != 0 && scanCode < 0x80) {
         const auto release = static_cast<uint8_t>(scanCode | 0x80);
         Kbd_Deliver(release);
@@ -435,72 +412,78 @@ void FeedWatchedKeys(uint64_t frame) {
     }
 }
 
-// After each frame of a watched walk (a walk taken over: OnFrame's): on the way to a frame asked
-// for, the recording's keys for the next pass at once (unseen); else the frame hashed where the
-// page asks, and held (HoldWatchedFrame).
-void OnWatchedFrame(uint64_t frame) {
-    if (watch.tookOver) {
-        OnFrame(frame);
-        return;
+// On the way to a frame, unseen: how far the walk has got, in the watch bar
+// and the title.
+void ShowWatchProgress(uint64_t frame) {
+    if (WatchProgressDue(frame)) {
+        WebWatchProgress(frame, watch.target);
+        WebSetTitle(WatchGoingTitle(frame, watch.target));
     }
+}
+
+// After each frame of a watched walk: on the way to a frame asked for, the
+// recording's keys for the next pass at once (unseen); else the frame hashed
+// where the page asks, and held (HoldWatchedFrame).
+void OnWatchedFrame(uint64_t frame) {
     framesShown = frame + 1;
     HashFrame(); // the walk's every frame, unseen or shown: for the verdict
-    watch.shown = frame;
-    if (watch.target != kNoFrame) {
-        if (frame < watch.target) {
-            FeedWatchedKeys(frame);
-            return;
-        }
-        watch.target = kNoFrame;
-        if (webSilent) {
-            webSilent = false;
-            FramePaceRestart();
-        }
+    switch (WatchAfterFrame(frame)) {
+    case kWatchOnTheWay:
+        ShowWatchProgress(frame);
+        FeedWatchedKeys(frame);
+        return;
+    case kWatchArrived:
+        webSilent = false;
+        FramePaceRestart();
+        break;
+    default:
+        break;
     }
     if (WebHashesFrames()) {
         WebHashFrame();
     }
-    watch.due = true;
+    watchDue = true;
 }
 
 // The hold after a frame shown (webHoldHook): true while it stays (paused, or
 // the walk being run again); the controls' requests done, then the
 // recording's keys for the next pass.
 bool HoldWatchedFrame() {
-    if (!watch.due) {
+    if (!watchDue) {
         return false;
     }
-    if (watch.restarting) {
+    if (watchRestarting) {
         return true;
     }
     const uint64_t frame = watch.shown;
-    if (watch.wanted != kNoFrame) {
-        const uint64_t wanted = watch.wanted;
-        watch.wanted = kNoFrame;
-        if (wanted < frame) {
-            watch.restarting = true;
-            WebRestartWalk(wanted, watch.paused, watch.speed);
-            return true;
-        }
-        if (wanted > frame) {
-            watch.target = wanted;
-            webSilent = wanted > frame + 1;
-            watch.due = false;
-            FeedWatchedKeys(frame);
-            return false;
-        }
+    int next = WatchNext();
+    while (next == kWatchShot) { // the page's screenshots are its own: none is asked for here
+        next = WatchNext();
     }
-    if (watch.takeOver) {
-        watch.due = false;
+    switch (next) {
+    case kWatchRunAgain:
+        watchRestarting = true;
+        WebRestartWalk(watch.target, watch.paused, watch.speed);
+        return true;
+    case kWatchTakeOn:
+        watchDue = false;
         TakeOver(frame);
         return false;
+    case kWatchHold:
+        ShowWatchState(false);
+        if (!WebStopWanted()) {
+            return true;
+        }
+        break;
+    default: // kWatchGoOn, from the frame shown or a checkpoint
+        webSilent = watch.silent;
+        if (!watch.silent) {
+            ShowWatchState(false);
+        }
+        break;
     }
-    ShowWatchState(false);
-    if (watch.paused && !WebStopWanted()) {
-        return true;
-    }
-    watch.due = false;
-    FeedWatchedKeys(frame);
+    watchDue = false;
+    FeedWatchedKeys(watch.shown);
     return false;
 }
 
@@ -509,25 +492,25 @@ bool HoldWatchedFrame() {
 // page says. False with the message printed when the frame is not one of the
 // walk's.
 bool StartWatch() {
-    watch.on = true;
-    watch.last = KeyScriptEndPass();
-    watch.baseRate = FramePaceRate();
+    if (WebFps() == nullptr) { // the walk at its recording's rate, paced as in the window
+        FramePaceSetRate(RecordedFrameRate(kFramePaceDefault));
+        WebKeepPace();
+    }
+    const uint64_t last = KeyScriptLastFrame(endPass);
+    uint64_t from = kNoFrame;
     if (const std::optional<std::string> text = WebTestSetting("frame")) {
-        uint64_t frame = 0;
-        if (!ParsePassNumber(*text, &frame) || frame > watch.last) {
+        if (!ParsePassNumber(*text, &from) || from > last) {
             std::fprintf(stderr, "raywalk: the link's frame=%s: the walk shows frames 0 to %llu\n",
-                         PrintableText(*text).c_str(), static_cast<unsigned long long>(watch.last));
+                         PrintableText(*text).c_str(), static_cast<unsigned long long>(last));
             return false;
         }
-        watch.target = frame;
-        webSilent = true;
-        watch.paused = WebTestSetting("paused").value_or("1") == "1";
     }
+    WatchBegin(last, from, WebTestSetting("paused").value_or("1") == "1");
+    webSilent = watch.silent;
     if (const std::optional<std::string> text = WebTestSetting("speed")) {
-        watch.speed = std::atoi(text->c_str());
+        WatchSetSpeed(std::atoi(text->c_str()));
     }
-    SetSpeed(watch.speed);
-    frameShownHook = OnWatchedFrame;
+    UsePageFrame(OnWatchedFrame);
     webHoldHook = HoldWatchedFrame;
     return true;
 }
@@ -919,54 +902,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopPadHeld(int held, int value) 
 // One of the page's controls for the walk watched (a WatchCommand; FRAME for
 // kWatchSeek), while the program waits for the browser's turn.
 extern "C" EMSCRIPTEN_KEEPALIVE void RaywalkWatch(int command, double frame) {
-    if (!watch.on || watch.tookOver || watch.restarting) {
+    if (watchRestarting || command == kWatchScreenshot || !(frame >= 0.0) ||
+        frame > static_cast<double>(kMaxPassNumber)) {
         return;
     }
-    const auto at = static_cast<int64_t>(watch.shown);
-    switch (command) {
-    case kWatchPause:
-        watch.paused = !watch.paused;
-        break;
-    case kWatchForward:
-        watch.paused = true;
-        JumpTo(at + 1);
-        break;
-    case kWatchBack:
-        watch.paused = true;
-        JumpTo(at - 1);
-        break;
-    case kWatchJumpOn:
-        JumpTo(at + static_cast<int64_t>(kJump));
-        break;
-    case kWatchJumpBack:
-        JumpTo(at - static_cast<int64_t>(kJump));
-        break;
-    case kWatchFirst:
-        watch.paused = true;
-        JumpTo(0);
-        break;
-    case kWatchLast:
-        watch.paused = true;
-        JumpTo(static_cast<int64_t>(watch.last));
-        break;
-    case kWatchFaster:
-        SetSpeed(watch.speed + 1);
-        break;
-    case kWatchSlower:
-        SetSpeed(watch.speed - 1);
-        break;
-    case kWatchTakeOver:
-        watch.takeOver = true;
-        break;
-    case kWatchSeek:
-        if (frame >= 0.0 && frame <= static_cast<double>(watch.last)) {
-            JumpTo(static_cast<int64_t>(frame));
-        }
-        break;
-    default:
-        return;
+    if (WatchCommand(command, static_cast<uint64_t>(frame)) == kWatchChanged) {
+        ShowWatchState(true);
     }
-    ShowWatchState(true);
 }
 
 // The walk by ear: every frame's sound made and handed to the page, which
@@ -1025,7 +967,7 @@ int main() {
     RecordedWalk played;
     std::string dataSet;
     if (script != nullptr) {
-        frameShownHook = OnTestFrame;
+        UsePageFrame(OnTestFrame);
         played = ReadRecordedWalk();
         if (played.told) {
             dataSet = DataSetHex();
@@ -1035,7 +977,7 @@ int main() {
         }
     } else {
         StartRecording();
-        frameShownHook = OnFrame;
+        UsePageFrame(OnFrame);
         keyByteHook = OnKeyByte;
     }
     hashingFrames = script == nullptr || !played.frameHashes.empty();

@@ -20,6 +20,7 @@
 
 #include "init/map.h"
 #include "init/tables.h"
+#include "page_map.h"
 #include "pictures/bitmaps.h"
 #include "platform/platform.h"
 #include "platform/web.h"
@@ -38,8 +39,8 @@ namespace {
 enum ShownField { kShownNoted, kShownFrame, kShownX, kShownY, kShownAngle, kShownDarkness, kShown };
 int32_t shownView[kShown];
 
-// The program's own frame hook, called after the view is noted.
-void (*programHook)(uint64_t) = nullptr;
+// Whether the panel follows the frames shown.
+bool following = false;
 
 void NoteView(uint64_t frame) {
     shownView[kShownNoted] = 1;
@@ -50,12 +51,15 @@ void NoteView(uint64_t frame) {
     shownView[kShownDarkness] = darkness;
 }
 
-void NoteShownView(uint64_t frame) {
-    NoteView(frame);
-    if (programHook != nullptr) {
-        programHook(frame);
+} // namespace
+
+void PageMapNoteFrame(uint64_t frame) {
+    if (following) {
+        NoteView(frame);
     }
 }
+
+namespace {
 
 // The view RaywalkMapCast last cast, for the columns taken apart.
 bool castDone = false;
@@ -200,19 +204,15 @@ bool Ready() {
 // of the latest frame shown (kShown values; noted 0 until a frame has been
 // shown since the panel began to follow).
 extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapFollow(int on) {
-    if (on != 0 && frameShownHook != NoteShownView) {
-        programHook = frameShownHook;
-        frameShownHook = NoteShownView;
+    if (on != 0 && !following) {
         shownView[kShownNoted] = 0;
         // A frame held (a walk watched, paused) is the frame on the canvas, and the
         // program's state is still its view: noted now, as no other frame may come.
         if (uint64_t frame = 0; WebHeldFrame(&frame)) {
             NoteView(frame);
         }
-    } else if (on == 0 && frameShownHook == NoteShownView) {
-        frameShownHook = programHook;
-        programHook = nullptr;
     }
+    following = on != 0;
     return shownView;
 }
 

@@ -91,99 +91,71 @@ std::string RecordingHeaderText(const std::string& dataSet, const std::string& w
 // While --play shows a recording: Space pauses and resumes; '.' and ',' step
 // a frame forward and back; PgDn and PgUp jump 35 frames forward and back;
 // Home and End go to the first and the last frame (and pause); ']' and '['
-// double and halve the speed (x1/4 to x8); T takes over. Every frame shown is
-// the walk's own: going forward runs the frames between unseen and unpaced,
-// going back runs the walk again from its start the same way (the engine
-// reset in place, the window left open), up to the frame asked for.
+// double and halve the speed (x1/4 to x8); T takes over; the screenshot key
+// takes the frame shown. The watch (common/watch.h) says what each does;
+// going back, the walk goes on from the nearest checkpoint before the frame
+// asked for, or, before the first, runs again from its start (the engine
+// reset in place, the window left open).
 
 // Thrown from the frame hook to run the walk again up to `frame`.
 struct RestartWalk {
     uint64_t frame;
 };
 
-struct Watch {
-    bool on = false;            // --play: the controls work
-    uint64_t last = 0;          // the walk's last frame (the recording's end pass)
-    uint64_t shown = 0;         // the frame on screen
-    uint64_t target = kNoFrame; // unseen until this frame
-    uint64_t wanted = kNoFrame; // asked for by a key, done at the next frame
-    bool paused = false;
-    uint64_t steps = 0;    // frames let through while paused
-    int speed = 0;         // kSlowest..kFastest, a power of 2
-    uint32_t baseRate = 0; // RAYWALK_FPS
-    bool takeOver = false; // T pressed: done at the next frame
-    bool shot = false;     // asked for: taken once the frame asked for shows
-    bool tookOver = false;
-    std::string recordPath; // --record: where a taken-over walk goes
-    uint64_t titleFrame = kNoFrame;
-    std::string title;
-} watch;
+std::string recordPath; // --record: where a taken-over walk goes
+std::string shownTitle; // the title last set
 
 void ShowWatchTitle(uint64_t frame, bool force) {
     if (!force && !WatchTitleDue(frame, watch.paused)) {
         return;
     }
     const std::string title = WatchTitle(frame, watch.last, watch.paused, watch.speed);
-    if (title != watch.title) {
-        watch.title = title;
+    if (title != shownTitle) {
+        shownTitle = title;
         WindowSetTitle(title);
     }
 }
 
-void SetSpeed(int speed) {
-    watch.speed = std::clamp(speed, kSlowest, kFastest);
-    if (watch.baseRate != 0) { // unpaced stays unpaced
-        FramePaceSetRate(WatchRate(watch.baseRate, watch.speed));
+// On the way to a frame, unseen: how far the walk has got, in the title.
+void ShowGoingTitle(uint64_t frame) {
+    if (WatchProgressDue(frame)) {
+        shownTitle = WatchGoingTitle(frame, watch.target);
+        WindowSetTitle(shownTitle);
     }
 }
 
-void JumpTo(int64_t frame) {
-    watch.wanted = WatchFrame(frame, watch.last);
-}
-
-// The controls' keys (windowPlaybackKeyHook), by position: what they do is
-// done at the next frame, in the frame hook.
+// The controls' keys (windowPlaybackKeyHook), by position: what they ask
+// for is done at the next frame, in the frame hook.
 void OnWatchKey(const KeyEntry* key) {
-    const std::string name = key->sdlName;
-    const auto at = static_cast<int64_t>(watch.shown);
+    static constexpr struct {
+        const char* name;
+        int command;
+    } kKeys[] = {
+        {"SPACE", kWatchPause},     {"PERIOD", kWatchForward},      {"COMMA", kWatchBack},
+        {"PAGEDOWN", kWatchJumpOn}, {"PAGEUP", kWatchJumpBack},     {"HOME", kWatchFirst},
+        {"END", kWatchLast},        {"RIGHTBRACKET", kWatchFaster}, {"LEFTBRACKET", kWatchSlower},
+        {"T", kWatchTakeOver},
+    };
+    int command = -1;
     if (KeyWindowCommand(key, false) == kCommandScreenshot ||
         KeyWindowCommand(key, true) == kCommandScreenshot) {
-        if (watch.wanted == kNoFrame && watch.target == kNoFrame) {
-            WindowScreenshot(); // of the frame on screen
-        } else {
-            watch.shot = true; // of the frame asked for, once it is on screen
+        command = kWatchScreenshot;
+    }
+    for (const auto& entry : kKeys) {
+        if (command < 0 && std::string(key->sdlName) == entry.name) {
+            command = entry.command;
         }
-        return;
     }
-    if (name == "SPACE") {
-        watch.paused = !watch.paused;
-        watch.steps = 0;
-    } else if (name == "PERIOD") {
-        watch.paused = true;
-        JumpTo(at + 1);
-    } else if (name == "COMMA") {
-        watch.paused = true;
-        JumpTo(at - 1);
-    } else if (name == "PAGEDOWN") {
-        JumpTo(at + static_cast<int64_t>(kJump));
-    } else if (name == "PAGEUP") {
-        JumpTo(at - static_cast<int64_t>(kJump));
-    } else if (name == "HOME") {
-        watch.paused = true;
-        JumpTo(0);
-    } else if (name == "END") {
-        watch.paused = true;
-        JumpTo(static_cast<int64_t>(watch.last));
-    } else if (name == "RIGHTBRACKET") {
-        SetSpeed(watch.speed + 1);
-    } else if (name == "LEFTBRACKET") {
-        SetSpeed(watch.speed - 1);
-    } else if (name == "T") {
-        watch.takeOver = true;
-    } else {
-        return;
+    switch (WatchCommand(command, 0)) {
+    case kWatchShootNow:
+        WindowScreenshot(); // of the frame on screen
+        break;
+    case kWatchChanged:
+        ShowWatchTitle(watch.shown, true);
+        break;
+    default:
+        break;
     }
-    ShowWatchTitle(watch.shown, true);
 }
 
 // --play of a recording: its account, and the verdict on this showing of it,
@@ -199,54 +171,42 @@ void TakeOver(uint64_t frame);
 void OnPlayedFrame(uint64_t frame) {
     framesShown = frame + 1;
     AddFrameToHash(); // every frame, unseen or shown: for the verdict and a walk taken over
-    watch.shown = frame;
-    if (watch.target != kNoFrame) {
-        if (frame < watch.target) {
-            FeedKeyScript(frame); // still on the way, unseen
-            return;
-        }
-        watch.target = kNoFrame;
-        if (windowSilent) {
-            windowSilent = false;
-            WindowShowFrame();
-            FramePaceRestart();
-        }
+    switch (WatchAfterFrame(frame)) {
+    case kWatchOnTheWay:
+        ShowGoingTitle(frame);
+        FeedKeyScript(frame);
+        return;
+    case kWatchArrived:
+        windowSilent = false;
+        WindowShowFrame();
+        FramePaceRestart();
+        break;
+    default:
+        break;
     }
-    const auto takeShot = [] {
-        if (watch.shot && watch.wanted == kNoFrame && watch.target == kNoFrame) {
-            watch.shot = false;
-            WindowScreenshot();
-        }
-    };
-    takeShot();
     for (;;) {
-        if (watch.wanted != kNoFrame) {
-            const uint64_t wanted = watch.wanted;
-            watch.wanted = kNoFrame;
-            if (wanted < frame) {
-                throw RestartWalk{wanted};
-            }
-            if (wanted > frame) {
-                watch.target = wanted;
-                windowSilent = wanted > frame + 1;
-                break;
-            }
-        }
-        if (watch.takeOver) {
+        switch (WatchNext()) {
+        case kWatchRunAgain:
+            throw RestartWalk{watch.target};
+        case kWatchTakeOn:
             TakeOver(frame);
             return;
-        }
-        takeShot(); // a jump to the frame on screen
-        if (!watch.paused) {
+        case kWatchShot:
+            WindowScreenshot();
             break;
-        }
-        ShowWatchTitle(frame, true);
-        if (!WindowIdle(10)) {
-            return; // a close: its Esc release ends the loop, and nothing may follow it
+        case kWatchHold:
+            ShowWatchTitle(frame, true);
+            if (!WindowIdle(10)) {
+                return; // a close: its Esc release ends the loop, and nothing may follow it
+            }
+            break;
+        default: // kWatchGoOn, from the frame shown or a checkpoint
+            windowSilent = watch.silent;
+            ShowWatchTitle(watch.shown, false);
+            FeedKeyScript(watch.shown);
+            return;
         }
     }
-    ShowWatchTitle(frame, false);
-    FeedKeyScript(frame);
 }
 
 std::string PlayVerdict() {
@@ -351,13 +311,11 @@ void RememberSound(const std::string& path) {
 // played recording's own passes up to here. What the recording held is let go
 // first, so that the walk does not go on by itself.
 void TakeOver(uint64_t frame) {
-    watch.takeOver = false;
-    watch.tookOver = true;
     windowPlayback = false;
     windowPlaybackKeyHook = nullptr;
     windowEndTitle = nullptr;
     FramePaceSetRate(watch.baseRate);
-    const bool recording = !watch.recordPath.empty();
+    const bool recording = !recordPath.empty();
     if (recording) {
         RecordKeyScriptTyped();
         frameShownHook = OnRecordedFrame;
@@ -373,14 +331,14 @@ void TakeOver(uint64_t frame) {
         }
     }
     WindowSetTitle(WatchLiveTitle(frame) +
-                   (recording ? ", recorded in " + watch.recordPath
+                   (recording ? ", recorded in " + recordPath
                               : " (not recorded: --record FILE keeps a walk taken over)"));
 }
 
-// --play: the recording typed by the frame hook, the watcher's controls on,
-// from its start or (after a restart) unseen up to `from`, paused there when
-// asked. Called before each run of the program.
-void StartPlayback(uint64_t from) {
+// --play: the recording typed by the frame hook, the watcher's controls on.
+// Called before each run of the program, once the watch has begun or is to
+// run the walk again.
+void StartPlayback() {
     StartKeyScript(KeyScriptEndPass());
     StartFramesHash(); // the walk runs from its start
     frameShownHook = OnPlayedFrame;
@@ -389,11 +347,8 @@ void StartPlayback(uint64_t from) {
     if (playedWalk.told) {
         windowEndTitle = PlayVerdict;
     }
-    watch.target = from;
-    watch.wanted = kNoFrame;
-    watch.title.clear();
-    windowSilent = from != kNoFrame;
-    SetSpeed(watch.speed);
+    shownTitle.clear();
+    windowSilent = watch.silent;
 }
 
 // The whole run; its exit status.
@@ -425,7 +380,6 @@ int Run(int argc, char** argv) {
         ->type_name("FILE.raywalk")
         ->check(kNonEmpty)
         ->excludes("--data");
-    std::string recordPath;
     std::string playPath;
     app.add_option("--record", recordPath,
                    "Record the walk in FILE, a key script (never written over; -: standard "
@@ -509,13 +463,13 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return 2;
     }
-    if (startFrame != kNoFrame && (playPath.empty() || startFrame > KeyScriptEndPass())) {
-        std::fprintf(stderr, "raywalk: --frame %llu: %s\n",
-                     static_cast<unsigned long long>(startFrame),
-                     playPath.empty()
-                         ? "needs --play FILE"
-                         : ("the recording shows frames 0 to " + std::to_string(KeyScriptEndPass()))
-                               .c_str());
+    const uint64_t lastFrame = KeyScriptLastFrame(KeyScriptEndPass());
+    if (startFrame != kNoFrame && (playPath.empty() || startFrame > lastFrame)) {
+        std::fprintf(
+            stderr, "raywalk: --frame %llu: %s\n", static_cast<unsigned long long>(startFrame),
+            playPath.empty()
+                ? "needs --play FILE"
+                : ("the recording shows frames 0 to " + std::to_string(lastFrame)).c_str());
         return 2;
     }
     uint32_t capacity = 0;
@@ -549,16 +503,15 @@ int Run(int argc, char** argv) {
     PlatformInit(capacity);
     StartSound();
     if (!playPath.empty()) {
+        if (std::getenv("RAYWALK_FPS") == nullptr) {
+            FramePaceSetRate(RecordedFrameRate(kFramePaceDefault));
+        }
         playedWalk = ReadRecordedWalk();
         if (playedWalk.told) {
             playedDataSet = DataSetSha256Hex(DataDirectoryInUse());
         }
-        watch.on = true;
-        watch.last = KeyScriptEndPass();
-        watch.baseRate = FramePaceRate();
-        watch.paused = startFrame != kNoFrame;
-        watch.recordPath = recordPath;
-        StartPlayback(startFrame);
+        WatchBegin(lastFrame, startFrame, true);
+        StartPlayback();
     }
     if (!recordPath.empty()) {
         if (std::string failure;
@@ -584,7 +537,8 @@ int Run(int argc, char** argv) {
             PlatformInit(capacity);
             ResetAll();
             StartSound();
-            StartPlayback(restart.frame);
+            WatchRunAgain(restart.frame);
+            StartPlayback();
         }
     }
     WindowCloseSound();

@@ -1,5 +1,5 @@
 // contract.js: what the page knows of the program's side, in one place: the
-// world's and the screen's sizes, the watch's commands (tools/page.cpp's
+// world's and the screen's sizes, the watch's commands (tools/common/watch.h's
 // WatchCommand), the layouts of the tables the program hands the page
 // (tools/page_map.cpp's, tools/page.cpp's problem table) and the program's
 // functions the page calls (each marked EMSCRIPTEN_KEEPALIVE where it is
@@ -41,9 +41,11 @@ export const kWatchFaster = 7;
 export const kWatchSlower = 8;
 export const kWatchTakeOver = 9;
 export const kWatchSeek = 10;
+export const kWatchScreenshot = 11; // the window's: the page takes its own screenshots
+export const kWatchStop = 12;
 export const kWatchCommands = ["kWatchPause", "kWatchForward", "kWatchBack", "kWatchJumpOn",
   "kWatchJumpBack", "kWatchFirst", "kWatchLast", "kWatchFaster", "kWatchSlower",
-  "kWatchTakeOver", "kWatchSeek"];
+  "kWatchTakeOver", "kWatchSeek", "kWatchScreenshot", "kWatchStop"];
 
 // The map panel's tables (page_map.cpp): the view of the frame shown
 // (ShownField), a column's cast (CastField), a caster's walk (CasterField)

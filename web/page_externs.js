@@ -30,6 +30,7 @@ RaywalkPage.watchState = function(frame, last, paused, speed, going, live) {};
 RaywalkPage.restartWalk = function(frame, paused, speed) {};
 RaywalkPage.sound = function(memory, samples, pairs) {};
 RaywalkPage.ownKey = function(command) {};
+RaywalkPage.watchProgress = function(at, target) {};
 
 /** The page's test settings (Module.raywalkTest). */
 var RaywalkTest = {};

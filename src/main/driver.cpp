@@ -13,11 +13,11 @@
 uint16_t frameCount = 0;
 uint8_t passScan = 0;
 
-namespace {
-
 // The closing report's count: frameCount wraps after 65536 frames (31 minutes
 // at 35 frames a second), this one after 2^32.
 uint32_t reportFrames = 0;
+
+namespace {
 
 constexpr int16_t kTurnStep = 32;
 

@@ -9,7 +9,8 @@
 
 #include "view/view.h" // the view the loop changes, for the driver's callers
 
-extern uint16_t frameCount; // frames drawn by RunLoop, wrapping
+extern uint16_t frameCount;   // frames drawn by RunLoop, wrapping
+extern uint32_t reportFrames; // the same for the closing report, wrapping after 2^32
 // The scan code the last pass dispatched (0 before the first pass): what the
 // frame shown after it followed from, for the sound (tools/common/sound.h).
 extern uint8_t passScan;

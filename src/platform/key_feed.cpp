@@ -77,3 +77,7 @@ void FrameShown() {
 uint64_t FramesShown() {
     return framesShown;
 }
+
+void SetFramesShown(uint64_t frames) {
+    framesShown = frames;
+}

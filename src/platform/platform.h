@@ -195,6 +195,12 @@ extern void (*keyByteHook)(uint64_t pass, uint8_t byte);
 // (tools/common/sound.h), whatever else watches the frames.
 extern void (*frameSoundHook)(uint64_t frame);
 
+// The frames shown since PlatformInit (the next frame hook's number), and
+// the count put back to FRAMES: a walk put back at a checkpoint
+// (main/checkpoint.h) counts on from there.
+uint64_t FramesShown();
+void SetFramesShown(uint64_t frames);
+
 // ---------------------------------------------------------------- life cycle
 // Puts the machine in its power-on state: far heap with the given capacity,
 // frame and DAC cleared, keyboard vector at the system handler, no key

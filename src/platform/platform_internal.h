@@ -12,10 +12,8 @@ void ClockReset();
 void FrameMemoryReset();
 void KeyFeedReset();
 // Frame counting and the frame hook (key_feed.cpp): a backend's Vid_Present
-// calls FrameShown once the frame is shown; FramesShown is the number shown
-// since PlatformInit.
+// calls FrameShown once the frame is shown (FramesShown, platform.h, counts them).
 void FrameShown();
-uint64_t FramesShown();
 // Whether the Esc release that ends the loop reached the handler this frame
 // (key_feed.cpp keeps it for the frame hook's rule; key_delivery.cpp's queue
 // sets it as it delivers the release and clears it as each frame begins).

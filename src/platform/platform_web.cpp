@@ -98,6 +98,10 @@ EM_JS(void, PageWatchState,
     Module.raywalkPage.watchState(frame, last, paused !== 0, UTF8ToString(speed), going !== 0,
                                   live !== 0);
 });
+// How far the walk has got on its way to a frame (web.h: WebWatchProgress).
+EM_JS(void, PageWatchProgress, (double at, double target), {
+    Module.raywalkPage.watchProgress(at, target);
+});
 EM_JS(void, PageSetTitle, (const char* text), { document.title = UTF8ToString(text); });
 // A frame's sound: PAIRS left and right 16-bit samples at SAMPLES (web.h: WebPlaySound).
 EM_JS(void, PageSound, (const int16_t* samples, int pairs),
@@ -350,6 +354,10 @@ std::optional<std::string> Setting(const char* from, const char* name) {
 }
 } // namespace
 
+void WebKeepPace() {
+    paceGiven = true;
+}
+
 std::optional<std::string> WebTestSetting(const char* name) {
     return Setting("raywalkTest", name);
 }
@@ -367,6 +375,10 @@ void WebPlaySound(const int16_t* samples, uint32_t pairs) {
     if (!webSilent) {
         PageSound(samples, static_cast<int>(pairs));
     }
+}
+
+void WebWatchProgress(uint64_t at, uint64_t target) {
+    PageWatchProgress(static_cast<double>(at), static_cast<double>(target));
 }
 
 void WebSetTitle(const std::string& text) {

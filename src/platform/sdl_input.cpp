@@ -31,6 +31,7 @@ void (*windowPlaybackKeyHook)(const KeyEntry* key) = nullptr;
 namespace {
 
 constexpr auto kSlice = std::chrono::milliseconds(10);
+constexpr auto kSilentPump = std::chrono::milliseconds(50);
 
 // A close request waits for the program's keyboard handler.
 bool closePending = false;
@@ -305,10 +306,18 @@ void Sys_Delay(uint32_t ms) {
     SleepUntil(until);
 }
 
-// The frame pace's wait (frame_pace.h), taking the window's events.
+// The frame pace's wait (frame_pace.h), taking the window's events. A silent
+// run takes them too, every kSilentPump: its close, a quit signal and the
+// quit key end it, and what else is pressed waits for the frame asked for
+// (the program's key hook keeps it).
 void Vid_WaitRetrace() {
     KeyStartFrame();
     if (windowSilent) {
+        static SdlClock::time_point nextPump{};
+        if (const SdlClock::time_point now = SdlClock::now(); now >= nextPump) {
+            nextPump = now + kSilentPump;
+            PumpEvents();
+        }
         return;
     }
     if (sdlWindow != nullptr) {

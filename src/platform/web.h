@@ -76,6 +76,10 @@ void WebKeyByteSeen(uint8_t byte);
 // unseen, back by the page running the walk again from its start, unseen up
 // to the frame asked for.
 
+// Test mode keeps to the frame pace as a walk of the document's keys does (a
+// watched walk, at its recording's rate), where it runs unpaced unless ?fps=
+// is given. Called after PlatformInit.
+void WebKeepPace();
 // A value the page gave the run of a played walk (its module's raywalkTest):
 // "frame" (unseen up to it), "paused" ("1": paused there) and "speed" (-2 to 3,
 // a power of 2). Every byte of it; nullopt where the page gave none.
@@ -98,6 +102,9 @@ bool WebHeldFrame(uint64_t* frame);
 // another frame; LIVE: taken over.
 void WebWatchState(uint64_t frame, uint64_t last, bool paused, const std::string& speed, bool going,
                    bool live);
+// On the way to frame TARGET, unseen: how far the walk has got (AT), about
+// ten times a second, while the watch bar offers to stop.
+void WebWatchProgress(uint64_t at, uint64_t target);
 // ---------------------------------------------------------------- the walk by ear
 // PAIRS left and right 16-bit samples of the walk's sound (tools/common/sound.h)
 // at SAMPLES, this frame's, for the page to play after the last (web/page/

@@ -57,7 +57,9 @@ extern bool windowPlayback;
 // ---------------------------------------------------------------- watching a recording
 // While true the window shows nothing new and nothing takes time: frames are
 // not shown, the frame pace and the delays (the title picture's) do not wait,
-// the text mode does not close the window and its events wait in SDL's queue.
+// the text mode does not close the window; its events are taken every 50 ms
+// (a close, a quit signal and the quit key end the run; the other keys reach
+// windowPlaybackKeyHook).
 // raywalk --play runs a walk again so, unseen, up to the frame asked for.
 // PlatformInit leaves it alone.
 extern bool windowSilent;

@@ -14,7 +14,8 @@
 #   4. The window's close (WM_DELETE_WINDOW) quits, and its recording ends
 #      with the quit. (Ctrl+C and SIGTERM: WindowProgram in program_test.cpp.)
 #   5.-8. A settings file of the person's own; whole-number scaling; watching
-#      a recording and taking it over.
+#      a recording (End of a walk that ends with its quit pauses before it)
+#      and taking it over.
 #   9. With standard error no terminal, a start-up failure and the assertion
 #      stop show a message box (found by its title with the X11 helper,
 #      dismissed with Return) and keep their messages on standard error; a
@@ -291,10 +292,11 @@ pid=$!
 window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 50 ' 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "--frame 50 did not open paused at frame 50"
 xdotool windowfocus --sync "$window" || fail "cannot focus the watched window"
-watched_is() { # FRAME: the last screenshot is the replay's frame FRAME
-    cmp -s "$last_shot" "$(printf 'watched/frame-%05d.png' "$1")" ||
-        fail "after $2 the window shows another frame than $1"
+watched_is_in() { # DIR FRAME WHAT: the last screenshot is the replay's frame FRAME in DIR
+    cmp -s "$last_shot" "$(printf '%s/frame-%05d.png' "$1" "$2")" ||
+        fail "after $3 the window shows another frame than $2"
 }
+watched_is() { watched_is_in watched "$@"; }
 shot && watched_is 50 "--frame 50"
 xdotool key period && shot && watched_is 51 "'.'"
 xdotool key comma comma && shot && watched_is 49 "',' twice"
@@ -309,10 +311,87 @@ wait "$pid" || fail "the watched walk: exit status $?"
 pid=""
 echo "watching: --frame, '.', ',', PgDn, PgUp, Home and End show the replay's frames"
 
+# ---- run 7a: past the first checkpoints (every 256 frames) going back goes
+# from the nearest one: the frames shown are still the replay's
+printf '0 4b\n200 cb 4e\n201 ce 4d\n400 cd 48\n410 c8 4b\n700 cd\n' >far.keys
+rm -rf far
+"$replay" --data . --png far far.keys >/dev/null 2>&1 || fail "cannot replay far.keys"
+RAYWALK_FPS=35 "$raywalk" --play far.keys --frame 600 >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 600 ' 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "--frame 600 did not open paused at frame 600"
+xdotool windowfocus --sync "$window" || fail "cannot focus the watched window"
+shot && watched_is_in far 600 "--frame 600"
+xdotool key comma && shot && watched_is_in far 599 "',' at 600"
+xdotool key Prior && shot && watched_is_in far 564 "PgUp at 599"
+xdotool key End comma && shot && watched_is_in far 700 "End, ','"
+xdotool key Escape
+wait_for 10 "Esc did not end the walk watched past its checkpoints" ended
+wait "$pid" || fail "the walk watched past its checkpoints: exit status $?"
+pid=""
+echo "past the checkpoints: ',', PgUp and End show the replay's frames"
+
+# ---- run 7b: End of a walk that ends with its quit (the session's own
+# recording of run 1, and a script written by hand) pauses on the last frame
+# before the quit is taken, the replay's last; playing on ends the walk as
+# before, with its report (and the recording's verdict)
+printf '0 48\n40 c8\n60 4d\n70 cd\n90 01 81\n' >quits.keys
+for keys in walk.keys quits.keys; do
+    rm -rf ended
+    "$replay" --data . --png ended "$keys" >"$tmp/replay.out" 2>/dev/null ||
+        fail "cannot replay $keys"
+    last=$(sed -n 's/^Frames: \([0-9][0-9]*\)$/\1/p' "$tmp/replay.out")
+    RAYWALK_FPS=35 "$raywalk" --play "$keys" --frame 0 >"$tmp/out" 2>"$tmp/err" &
+    pid=$!
+    window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 0 ' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "$keys: --frame 0 did not open paused at frame 0"
+    xdotool windowfocus --sync "$window" || fail "cannot focus the watched window"
+    xdotool key End
+    at_end() { xdotool getwindowname "$window" | grep -q "^raywalk: frame $last of $last, paused"; }
+    wait_for 10 "$keys: End did not pause on frame $last" at_end
+    shot && watched_is_in ended "$last" "End"
+    running || fail "$keys: End ended the walk"
+    xdotool key space
+    wait_for 10 "$keys: playing on from the last frame did not end the walk" ended
+    wait "$pid" || fail "$keys: exit status $?"
+    pid=""
+    [ "$(sed -n 's/^Frames: \([0-9][0-9]*\)$/\1/p' "$tmp/out")" = "$last" ] ||
+        fail "$keys: played on from End, the walk counts other frames than its replay's $last"
+    if [ "$keys" = walk.keys ]; then
+        grep -q '^raywalk: verified: ' "$tmp/err" ||
+            fail "the recording played on from End: $(cat "$tmp/err")"
+    fi
+done
+echo "End pauses on the last frame before the quit, of a recording and of a script by hand"
+
+# ---- run 7c: a long way unseen (--frame deep in a long recording) says how
+# far it has got in the title, and Esc, SIGTERM and the window's close end it
+printf '0 48\n100000000 c8\n' >long.keys
+for stop in Escape TERM close; do
+    RAYWALK_FPS=35 "$raywalk" --play long.keys --frame 99999999 >"$tmp/out" 2>"$tmp/err" &
+    pid=$!
+    window=$(timeout 20 xdotool search --sync --name '^raywalk: going to frame 99999999: at ' \
+        2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "the way to frame 99999999 does not say how far it has got"
+    at() { xdotool getwindowname "$window" | sed -n 's/^raywalk: going to frame 99999999: at \([0-9]*\) .*/\1/p'; }
+    first=$(at)
+    further() { [ "$(at)" -gt "$first" ]; }
+    wait_for 10 "the title's frame on the way does not move" further
+    case $stop in
+    Escape) xdotool windowfocus --sync "$window" && xdotool key Escape ;;
+    TERM) kill -TERM "$pid" ;;
+    close) "$helper" close "$window" || fail "cannot send WM_DELETE_WINDOW" ;;
+    esac
+    wait_for 10 "$stop did not end the walk on its way to frame 99999999" ended
+    wait "$pid" || fail "ended by $stop on the way: exit status $?"
+    pid=""
+    grep -q '^Frames: [0-9]' "$tmp/out" || fail "ended by $stop on the way: no report"
+done
+echo "on a long way unseen: the title says how far; Esc, SIGTERM and the close end it"
+
 # ---- run 8: taken over: the walk goes on live from the frame shown, recorded
 # as the played passes up to there and then the person's keys
-RAYWALK_FPS=35 "$raywalk" --play watched.keys --frame 50 --record took.keys >"$tmp/out" \
-    2>"$tmp/err" &
+"$raywalk" --play watched.keys --frame 50 --record took.keys >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 window=$(timeout 20 xdotool search --sync --name '^raywalk: frame 50 ' 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "--frame 50 --record did not open paused at frame 50"
@@ -326,6 +405,10 @@ finish "taken over at frame 50" took.keys
 [ "$(grep '^[0-9]' took.keys | head -n 2)" = "$(printf '0 48\n40 c8 e0 4d')" ] ||
     fail "the taken-over walk does not begin with the played one: $(cat took.keys)"
 [ "$(passes_with 4b)" -gt 0 ] || fail "the person's Left after the take-over turned nothing"
+# A script without a frame rate line plays (and the walk taken over goes on) at
+# the default rate, as in the page.
+grep -q '^# frame rate: 35 frames a second (RAYWALK_FPS)$' took.keys ||
+    fail "the taken-over walk's frame rate: $(grep '^# frame rate' took.keys)"
 
 # ---- run 9: failures a person without a terminal sees. Standard error is a
 # file here, so a start-up failure and the assertion stop come in a message

@@ -294,6 +294,18 @@ uint64_t KeyScriptEndPass() {
     return passes.empty() ? 0 : passes.back() + 1;
 }
 
+uint64_t KeyScriptLastFrame(uint64_t end) {
+    for (size_t at = 0; at < passes.size() && passes[at] < end; ++at) {
+        // The pass's last byte: that of its last line.
+        const bool lastOfPass = at + 1 == passes.size() || passes[at + 1] != passes[at];
+        const size_t lineEnd = at + 1 < firsts.size() ? firsts[at + 1] : bytes.size();
+        if (lastOfPass && lineEnd > firsts[at] && bytes[lineEnd - 1] == kEscReleased) {
+            return passes[at];
+        }
+    }
+    return end;
+}
+
 void StartKeyScript(uint64_t end) {
     nextLine = 0;
     endPass = end;
@@ -309,6 +321,14 @@ void FeedKeyScript(uint64_t frame) {
     if (frame == endPass) {
         Kbd_Deliver(kEscReleased);
     }
+}
+
+size_t KeyScriptTyped() {
+    return nextLine;
+}
+
+void SetKeyScriptTyped(size_t lines) {
+    nextLine = std::min(lines, passes.size());
 }
 
 void RecordKeyScriptTyped() {

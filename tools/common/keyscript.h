@@ -51,6 +51,12 @@ const std::vector<KeyScriptComment>& KeyScriptComments();
 // The pass after the script's last line (0 for an empty script): the run of a
 // script ends before it unless the script ends it first.
 uint64_t KeyScriptEndPass();
+// The last frame a run of the script ending at END shows: the first pass
+// whose bytes end the walk (its last byte typed the Esc release, which the
+// loop's test after that frame acts on), or END, after which the Esc release
+// is typed. A recording ends with the quit that stopped it: the walk watched
+// pauses there (End) before the quit is taken.
+uint64_t KeyScriptLastFrame(uint64_t end);
 // Starts typing the script from its first line; the Esc release follows frame
 // END. Called once before the program runs.
 void StartKeyScript(uint64_t endPass);
@@ -58,6 +64,10 @@ void StartKeyScript(uint64_t endPass);
 // bytes of every line of pass FRAME or earlier not typed yet, in order, then
 // the Esc release if FRAME is the end pass.
 void FeedKeyScript(uint64_t frame);
+// The lines of the script typed so far, and the same put back: a walk put
+// back at a checkpoint (main/checkpoint.h) types on from where it was then.
+size_t KeyScriptTyped();
+void SetKeyScriptTyped(size_t lines);
 
 // ---------------------------------------------------------------- recording
 

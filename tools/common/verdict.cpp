@@ -12,6 +12,7 @@
 #include "common/keyscript.h"
 #include "common/sha256.h"
 #include "common/version.h"
+#include "platform/frame_pace.h"
 #include "platform/platform.h"
 
 // xxHash, header only: the same code natively and in the page.
@@ -182,6 +183,28 @@ std::string FrameSha256Hex() {
         }
     }
     return Sha256Hex(Sha256(rgb, sizeof rgb));
+}
+
+uint32_t RecordedFrameRate(uint32_t otherwise) {
+    constexpr std::string_view kStart = "# frame rate: ";
+    constexpr std::string_view kUnit = " frames a second";
+    for (const KeyScriptComment& comment : KeyScriptComments()) {
+        const std::string_view text = comment.text;
+        if (text.substr(0, kStart.size()) != kStart) {
+            continue;
+        }
+        size_t end = kStart.size();
+        uint64_t rate = 0;
+        for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end) {
+            rate = std::min<uint64_t>(rate * 10 + static_cast<uint64_t>(text[end] - '0'),
+                                      kFramePaceMax);
+        }
+        if (end == kStart.size() || text.substr(end, kUnit.size()) != kUnit) {
+            return otherwise;
+        }
+        return static_cast<uint32_t>(rate);
+    }
+    return otherwise;
 }
 
 RecordedWalk ReadRecordedWalk() {

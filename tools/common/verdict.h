@@ -75,6 +75,14 @@ struct RecordedWalk {
 };
 RecordedWalk ReadRecordedWalk();
 
+// The frame rate a played walk keeps to, the window's and the page's alike:
+// the one the script read last names in its first comment line "# frame
+// rate: N frames a second..." (N at most kFramePaceMax; more is
+// kFramePaceMax), else (no such line, or one that names no number, as a walk
+// recorded unpaced says "as fast as ... could show") OTHERWISE. RAYWALK_FPS
+// (the page's ?fps=), when given, goes before it.
+uint32_t RecordedFrameRate(uint32_t otherwise);
+
 struct Verdict {
     int status; // 0 verified, 1 differs, 2 cannot be checked
     std::string text;

@@ -1,7 +1,7 @@
 // links.js: walks and worlds as links. A walk to play is a recording (a key
-// script) with the frame rate its opening comment gives (null: the page's
-// own); the address's #walk=W holds one (W the script raw-deflated, in
-// base64url without padding), with &frame=N to start paused there, and
+// script, whose frame rate line the program reads); the address's #walk=W
+// holds one (W the script raw-deflated, in base64url without padding), with
+// &frame=N to start paused there, and
 // #world=B the world it walks (B the .raywalk's bytes in base64url, which
 // the program decodes).
 import { kKeyScriptMaxBytes } from "../contract.js";
@@ -22,8 +22,7 @@ export function fromBase64Url(text) {
 
 // A walk to play: SCRIPT, told as NAME in messages.
 export function walkOf(script, name) {
-  const rate = /^# frame rate: (\d+) frames a second/m.exec(script);
-  return { script, name, fps: rate ? rate[1] : null, frame: null };
+  return { script, name, frame: null };
 }
 
 // The address's walk (null: none; { unreadable: true, message }: one that

@@ -89,6 +89,10 @@ export const page = {
     run.watched = frame;
     watchBar.state(frame, last, paused, speed, going, live);
   },
+  // On the way to frame TARGET, unseen, at AT (parts/watch.js).
+  watchProgress(at, target) {
+    watchBar.progress(at, target);
+  },
   // Going back: the walk runs again from its start in a new run of the
   // program, unseen up to FRAME; this run never goes on.
   restartWalk(frame, paused, speed) {
@@ -221,9 +225,9 @@ export function walk(edited, resume) {
     raywalkTest: testMode ? { keys: query.get("keys"), passes: query.get("passes") }
                           : played ? watchedWalk(played, resume) : null,
     // The program's own settings, each value's every byte, checked by the
-    // program with its own messages (a played recording's frame rate unless
-    // ?fps= is given).
-    raywalkSettings: { fps: query.has("fps") ? query.get("fps") : played ? played.fps : null,
+    // program with its own messages (a played walk keeps to its recording's
+    // frame rate unless ?fps= is given: the program reads it).
+    raywalkSettings: { fps: query.has("fps") ? query.get("fps") : null,
                        heap: query.get("heap") },
     arguments: [],
     print(line) {

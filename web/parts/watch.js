@@ -10,11 +10,11 @@
 // walk is watched these keys never reach the program; a live walk's keys, a
 // walk taken over's among them, are its own.
 
-// The program's commands (tools/page.cpp's WatchCommand).
+// The program's commands (tools/common/watch.h's WatchCommand).
 import {
   kWatchBack as kBack, kWatchFaster as kFaster, kWatchFirst as kFirst, kWatchForward as kForward,
   kWatchJumpBack as kJumpBack, kWatchJumpOn as kJumpOn, kWatchLast as kLast, kWatchPause as kPause,
-  kWatchSeek as kSeek, kWatchSlower as kSlower, kWatchTakeOver as kTakeOver,
+  kWatchSeek as kSeek, kWatchSlower as kSlower, kWatchStop as kStop, kWatchTakeOver as kTakeOver,
 } from "../contract.js";
 import { screenshot as takeScreenshot, toggleFullscreen } from "../page/frames.js";
 import { parts, settingsPanel as panel } from "./settings.js";
@@ -45,6 +45,12 @@ export const watchBar = {};
   }
   function send(command, frame) {
     if (!watching()) return;
+    // Stop, on a long way: at once, and what waited is let go.
+    if (command === kStop) {
+      waiting.length = 0;
+      if (going && module !== null) module._RaywalkWatch(kStop, 0);
+      return;
+    }
     if (going || waiting.length > 0 || module === null) {
       const last = waiting[waiting.length - 1];
       // The timeline dragged on the way: the frame it was let go at.
@@ -106,7 +112,9 @@ export const watchBar = {};
   for (const button of bar.querySelectorAll("button[data-watch]")) {
     button.addEventListener("click", () => {
       button.blur();
-      send(Number(button.dataset.watch));
+      // The pause button stops a long way (it says so while one goes).
+      const command = Number(button.dataset.watch);
+      send(command === kPause && bar.dataset.going !== undefined ? kStop : command);
     });
   }
   timeline.addEventListener("input", () => {
@@ -128,6 +136,7 @@ export const watchBar = {};
         flushQueued = true;
         setTimeout(flush, 0);
       }
+      if (!going) delete bar.dataset.going;
       bar.dataset.frame = String(frame);
       bar.dataset.state = isLive ? "live" : paused ? "paused" : "playing";
       if (isLive) {
@@ -141,6 +150,12 @@ export const watchBar = {};
       stateLine.textContent = "Frame " + frame + " of " + last + ", " +
                               (paused ? "paused" : "playing " + speed);
       pauseButton.textContent = paused ? "Play" : "Pause";
+    },
+    // On the way to frame TARGET, unseen, at AT: how far, and Stop offered.
+    progress(at, target) {
+      bar.dataset.going = String(at);
+      stateLine.textContent = "Going to frame " + target + ": at " + at;
+      pauseButton.textContent = "Stop";
     },
     // Running the walk again, unseen up to FRAME.
     seeking(frame) {

@@ -194,6 +194,161 @@ describe("a walk watched in the page", () => {
     downloads.remove();
   });
 
+  // Every real recording ends with the quit that stopped it: End pauses on
+  // the last frame before that quit is taken, and playing on from there ends
+  // the walk as before (with the recording's verdict). A walk recorded in the
+  // page and a script written by hand that ends with its own quit.
+  test("End of a walk that ends with its quit pauses before it; playing on ends the walk",
+       async () => {
+    const live = await session.open(`${session.url}?hashes=1`);
+    await live.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
+    await live.keyboard.down("ArrowUp");
+    await live.waitForFunction(() => window.raywalkFrames > 20, { timeout: 10000 });
+    await live.keyboard.up("ArrowUp");
+    await press(live, "Escape");
+    const recorded = (await support.waitForResult(live)).keys;
+    await live.close();
+    assert.match(recorded.split("\n").filter((line) => /^\d+ /.test(line)).pop(), / 81$/);
+    const byHand = "# frame rate: 35 frames a second\n0 48\n40 c8\n60 4d\n70 cd\n90 01 81\n";
+    for (const [keys, verdict] of [[recorded, /^verified: /], [byHand, null]]) {
+      const frames = support.replay(keys).frames;
+      const last = frames.length - 1;
+      const page = await session.open(`${session.url}?hashes=1#walk=${linkTo(keys)}&frame=0`);
+      await shown(page, 0);
+      await press(page, "End");
+      assert.equal(await shown(page, last), frames[last], "End: the walk's last frame");
+      assert.match(await page.title(), new RegExp(`^raywalk: frame ${last} of ${last}, paused `));
+      await press(page, "Period"); // no further: the quit is not taken
+      assert.equal(await shown(page, last), frames[last]);
+      await press(page, "Space");
+      const run = await support.waitForResult(page);
+      assert.equal(run.result.status, 0, run.result.stderr);
+      assert.equal(run.result.frames.length, last + 1, "played on, the walk ends after its last frame");
+      const said = await page.$eval("#verdict", (element) => (element.hidden ? null : element.textContent));
+      if (verdict) assert.match(said, verdict);
+      else assert.equal(said, null);
+      await page.close();
+    }
+  });
+
+  // One reading of a recording's frame rate line, the window's: a script
+  // without one plays at the default rate, one naming more than the pace's
+  // limit at the limit. The rate shows in the recording of the walk taken over.
+  test("keeps to the recording's frame rate as raywalk --play does", async () => {
+    const keys = "0 48\n40 c8\n90 4d\n";
+    for (const [text, rate] of [[keys, 35], [`# frame rate: 5000 frames a second\n${keys}`, 1000]]) {
+      const page = await session.open(`${session.url}?hashes=1#walk=${linkTo(text)}&frame=20`);
+      await shown(page, 20);
+      await press(page, "KeyT");
+      await page.waitForFunction(() => document.getElementById("watch").dataset.state === "live",
+                                 { timeout: 10000 });
+      await press(page, "Escape");
+      const run = await support.waitForResult(page);
+      assert.equal(run.result.status, 0, run.result.stderr);
+      assert.match(run.keys, new RegExp(`^# frame rate: ${rate} frames a second \\(\\?fps=\\)$`, "m"));
+      await page.close();
+    }
+  });
+
+  // Past the first checkpoints (every 256 frames) the walk goes back from the
+  // nearest one before the frame asked for, in the run it is in: the frames
+  // shown are still the walk's own, and so is the rest of the walk.
+  test("goes back and forth by its checkpoints, showing the walk's own frames", async () => {
+    const long = "# frame rate: 35 frames a second\n0 4b\n200 cb 4e\n201 ce 4d\n400 cd 48\n" +
+                 "410 c8 4b\n600 cb 4a\n601 ca 4d\n700 cd\n";
+    const frames = support.replay(long).frames;
+    const page = await session.open(`${session.url}?hashes=1#walk=${linkTo(long)}&frame=600`);
+    assert.equal(await shown(page, 600), frames[600]);
+    const steps = [["Comma", 599], ["Comma", 598], ["PageUp", 563], ["Period", 564], ["End", 701],
+                   ["PageUp", 666], ["Home", 0], ["End", 701], ["Comma", 700]];
+    for (const [code, frame] of steps) {
+      await press(page, code);
+      assert.equal(await shown(page, frame), frames[frame], `${code} to frame ${frame}`);
+    }
+    // The timeline: back to a checkpoint's frame (from the one before it), then between.
+    for (const frame of [512, 300]) {
+      await page.$eval("#watch-timeline", (slider, frame) => {
+        slider.value = String(frame);
+        slider.dispatchEvent(new Event("input"));
+      }, frame);
+      assert.equal(await shown(page, frame), frames[frame], `the timeline, back to ${frame}`);
+    }
+    await press(page, "Space");
+    const run = await support.waitForResult(page);
+    assert.equal(run.result.status, 0, run.result.stderr);
+    for (let i = 300; i < frames.length; i++) assert.equal(run.result.frames[i], frames[i], `frame ${i}`);
+    assert.equal(run.result.frames.length, frames.length);
+    await page.close();
+  });
+
+  // Taken over after going back by a checkpoint: the recording holds the
+  // played passes up to the frame shown, and replays to what the page showed.
+  test("taken over after going back by a checkpoint, records the walk it shows", async () => {
+    const long = "# frame rate: 35 frames a second\n0 4b\n200 cb 4e\n201 ce 4d\n400 cd 48\n" +
+                 "410 c8 4b\n600 cb 4a\n601 ca 4d\n700 cd\n";
+    const page = await session.open(`${session.url}?hashes=1#walk=${linkTo(long)}&frame=650`);
+    await shown(page, 650);
+    await press(page, "PageUp");
+    await shown(page, 615);
+    await press(page, "KeyT");
+    await page.waitForFunction(() => document.getElementById("watch").dataset.state === "live",
+                               { timeout: 10000 });
+    await page.keyboard.down("ArrowUp");
+    await page.waitForFunction(() => window.raywalkFrames > 640, { timeout: 10000 });
+    await page.keyboard.up("ArrowUp");
+    await press(page, "Escape");
+    const run = await support.waitForResult(page);
+    assert.equal(run.result.status, 0, run.result.stderr);
+    const keyLines = (text) => text.split("\n").filter((line) => /^\d+ /.test(line));
+    const before = (lines) => lines.filter((line) => Number(line.split(" ")[0]) < 615);
+    assert.deepEqual(before(keyLines(run.keys)), before(keyLines(long)));
+    // (The page's hashes go by frame number: those past the end, 650's among
+    // them, were shown before going back.)
+    const replayed = support.replay(run.keys).frames;
+    assert.match(run.keys, new RegExp(`^# end: ${replayed.length} frames shown, `, "m"));
+    assert.ok(replayed.length > 640, `${replayed.length} frames`);
+    for (let i = 615; i < replayed.length; i++) {
+      assert.equal(run.result.frames[i], replayed[i], `frame ${i}`);
+    }
+    await page.close();
+  });
+
+  // A long way unseen says how far it has got, and the pause button (Stop
+  // meanwhile) ends it on the frame it got to, the walk's own, paused there.
+  test("a long jump shows how far it has got and can be stopped", async () => {
+    const long = "# frame rate: 35 frames a second\n0 4b\n3000000 cb\n";
+    const open = (frame) => session.open(`${session.url}?hashes=1#walk=${linkTo(long)}&frame=${frame}`);
+    const page = await open(0);
+    await shown(page, 0);
+    await page.$eval("#watch-timeline", (slider) => {
+      slider.value = "2500000";
+      slider.dispatchEvent(new Event("input"));
+    });
+    await page.waitForFunction(() => document.getElementById("watch").dataset.going !== undefined,
+                               { timeout: 20000 });
+    assert.match(await page.$eval("#watch-state", (element) => element.textContent),
+                 /^Going to frame 2500000: at \d+$/);
+    assert.match(await page.title(), /^raywalk: going to frame 2500000: at \d+ /);
+    assert.equal(await page.$eval("#watch-pause", (element) => element.textContent), "Stop");
+    await page.click("#watch-pause");
+    await page.waitForFunction(() => {
+      const bar = document.getElementById("watch");
+      return bar.dataset.going === undefined && bar.dataset.state === "paused";
+    }, { timeout: 20000 });
+    const { frame, hash } = await page.evaluate(() => window.raywalkShown());
+    assert.ok(frame > 0 && frame < 2500000, `stopped at ${frame}`);
+    assert.equal(await page.$eval("#watch-pause", (element) => element.textContent), "Play");
+    await press(page, "Period");
+    const next = await shown(page, frame + 1);
+    await page.close();
+    // The frames a run straight to them shows.
+    const again = await open(frame);
+    assert.equal(await shown(again, frame), hash, `frame ${frame}`);
+    await press(again, "Period");
+    assert.equal(await shown(again, frame + 1), next);
+    await again.close();
+  });
+
   test("a link's frame beyond the walk is refused with the frames it has", async () => {
     for (const frame of [String(lastFrame + 1), "12x"]) {
       const run = await session.run(`${session.url}#walk=${linkTo(script)}&frame=${frame}`);
