@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "common/keyscript.h"
+#include "common/sound.h"
+#include "common/verdict.h"
 #include "common/watch.h"
 #include "main/driver.h"
 #include "main/reset_all.h"
@@ -270,6 +272,9 @@ class Checkpoints : public ::testing::Test {
     }
     void TearDown() override {
         frameShownHook = nullptr;
+        frameSoundHook = nullptr;
+        SoundReset();
+        StartFramesHash();
         self = nullptr;
         WatchReset();
         ResetKeyScript();
@@ -307,6 +312,9 @@ class Checkpoints : public ::testing::Test {
         PlatformInit(kFarHeapDefault);
         ResetAll();
         StartKeyScript(KeyScriptEndPass());
+        StartFramesHash();
+        SoundReset();
+        frameSoundHook = Sound;
         frameShownHook = hook;
         const bool captured = hook == Straight;
         if (captured) {
@@ -318,19 +326,38 @@ class Checkpoints : public ::testing::Test {
         }
     }
 
+    // Each frame's sound, made before the frame hook from the state the frame
+    // was drawn from (as the window and the page make it).
+    static void Sound(uint64_t frame) {
+        SoundFrame(frame);
+        self->sound_ = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(soundSamples),
+                             soundSampleCount * kSoundChannels * sizeof(int16_t)));
+        if (self->straightSound_.size() == frame) {
+            self->straightSound_.push_back(self->sound_);
+        }
+    }
+
     static void Straight(uint64_t frame) {
         self->straight_.push_back(FrameHash());
+        AddFrameToHash();
+        self->straightHashes_.push_back(std::hash<std::string>{}(FramesHashNow()));
         FeedKeyScript(frame);
     }
 
     static void Watched(uint64_t frame) {
         Checkpoints& t = *self;
+        AddFrameToHash(); // every frame, unseen or shown, as the window and the page hash them
         if (WatchAfterFrame(frame) == kWatchOnTheWay) {
             FeedKeyScript(frame);
             return;
         }
         t.seen_.push_back(frame);
         EXPECT_EQ(FrameHash(), t.straight_.at(frame)) << "frame " << frame;
+        // The sound and the running hash of the frames go on as the walk's own.
+        EXPECT_EQ(t.sound_, t.straightSound_.at(frame)) << "the sound of frame " << frame;
+        EXPECT_EQ(std::hash<std::string>{}(FramesHashNow()), t.straightHashes_.at(frame))
+            << "the running hash at frame " << frame;
         if (t.next_ < t.steps_.size() && t.steps_[t.next_].at == frame) {
             WatchCommand(t.steps_[t.next_].command, t.steps_[t.next_].frame);
             ++t.next_;
@@ -362,6 +389,9 @@ class Checkpoints : public ::testing::Test {
     std::filesystem::path home_;
     uint64_t last_ = 0;
     std::vector<size_t> straight_;
+    std::vector<size_t> straightSound_;  // each frame's samples (hashed), the straight run's
+    std::vector<size_t> straightHashes_; // the running hash's state after each frame (hashed)
+    size_t sound_ = 0;                   // the samples of the frame made last (hashed)
     std::string straightReport_;
     std::vector<Step> steps_;
     size_t next_ = 0;

@@ -21,6 +21,7 @@ void SaveEngineState(EngineState* state) {
     state->floorColour = floorColour;
     state->darkness = darkness;
     state->scanCode = scanCode;
+    state->passScan = passScan;
     std::memcpy(state->columns, columns, sizeof columns);
     state->xLineHitX = xLineHitX;
     state->xLineHitY = xLineHitY;
@@ -42,6 +43,7 @@ void RestoreEngineState(const EngineState& state) {
     floorColour = state.floorColour;
     darkness = state.darkness;
     scanCode = state.scanCode;
+    passScan = state.passScan;
     std::memcpy(columns, state.columns, sizeof columns);
     xLineHitX = state.xLineHitX;
     xLineHitY = state.xLineHitY;

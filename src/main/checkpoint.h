@@ -24,6 +24,7 @@ struct EngineState {
     uint8_t ceilingColour, floorColour;
     int16_t darkness;
     uint8_t scanCode;
+    uint8_t passScan;
     ColumnEntry columns[kColumns];
     int16_t xLineHitX, yLineHitY;
     int32_t xLineHitY, yLineHitX;

@@ -62,15 +62,19 @@ void Kbd_Deliver(uint8_t byte) {
 // from the hook (raywalk --play) would otherwise put its bytes after the
 // release, and the loop would walk on. The hook is still called, so that
 // every frame is counted, written and hashed alike in every backend.
+//
+// The frame's sound is made first, from the state the frame was drawn from:
+// the frame hook of a walk watched may hold there and put the walk back at a
+// checkpoint, after which the next frame is the checkpoint's next.
 void FrameShown() {
     const uint64_t frame = framesShown++;
+    if (frameSoundHook != nullptr) {
+        frameSoundHook(frame);
+    }
     if (frameShownHook != nullptr) {
         hookTypingMuted = KeyQuitThisFrame();
         frameShownHook(frame);
         hookTypingMuted = false;
-    }
-    if (frameSoundHook != nullptr) {
-        frameSoundHook(frame);
     }
 }
 

@@ -190,9 +190,9 @@ extern void (*frameShownHook)(uint64_t frame);
 // arrives: the number of frames shown by then (0 up to the first frame). The
 // window's --record and the page's record of the keys write it down.
 extern void (*keyByteHook)(uint64_t pass, uint8_t byte);
-// Called after frameShownHook (when that returns) with the same number: the
-// window and the page make and play the frame's sound there
-// (tools/common/sound.h), whatever else watches the frames.
+// Called before frameShownHook with the same number: the window and the page
+// make and play the frame's sound there (tools/common/sound.h), whatever else
+// watches the frames, from the state the frame was drawn from.
 extern void (*frameSoundHook)(uint64_t frame);
 
 // The frames shown since PlatformInit (the next frame hook's number), and

@@ -2,6 +2,7 @@
 #include "common/sound.h"
 
 #include <array>
+#include <cstring>
 
 #include "init/map.h"
 #include "init/tables.h"
@@ -227,6 +228,30 @@ void SoundReset() {
     }
     soundSampleCount = 0;
     lastX = lastY = 0;
+}
+
+static_assert(sizeof(SoundState::cueAge) == sizeof cueAge);
+static_assert(sizeof(SoundState::opening) == sizeof opening);
+static_assert(sizeof(SoundState::distance) == sizeof soundDistance);
+
+void SaveSoundState(SoundState* state) {
+    state->tonePhase = tonePhase;
+    std::memcpy(state->cueAge, cueAge, sizeof cueAge);
+    state->lastX = lastX;
+    state->lastY = lastY;
+    std::memcpy(state->opening, opening, sizeof opening);
+    state->sweepPeriod = sweepPeriod;
+    std::memcpy(state->distance, soundDistance, sizeof soundDistance);
+}
+
+void RestoreSoundState(const SoundState& state) {
+    tonePhase = state.tonePhase;
+    std::memcpy(cueAge, state.cueAge, sizeof cueAge);
+    lastX = state.lastX;
+    lastY = state.lastY;
+    std::memcpy(opening, state.opening, sizeof opening);
+    sweepPeriod = state.sweepPeriod;
+    std::memcpy(soundDistance, state.distance, sizeof soundDistance);
 }
 
 void SoundFrame(uint64_t frame) {

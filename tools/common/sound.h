@@ -56,6 +56,20 @@ void SoundReset();
 // the casts leave the casters' hit record as it was.
 void SoundFrame(uint64_t frame);
 
+// What the stream carries from one frame to the next: kept and put back with
+// a watched walk's checkpoints (watch.h), so that the sound after going back
+// is the stream's own from there.
+struct SoundState {
+    uint32_t tonePhase;
+    uint32_t cueAge[3];
+    int16_t lastX, lastY;
+    bool opening[5];
+    uint32_t sweepPeriod;
+    uint16_t distance[5];
+};
+void SaveSoundState(SoundState* state);
+void RestoreSoundState(const SoundState& state);
+
 // The five directions' distances of the last frame made, in distance-index
 // units (farthest 2047), far left first; for the tests.
 inline constexpr int kSoundDirections = 5;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -166,6 +167,28 @@ void AddFrameToHash() {
     if (IsPowerOfTwo(framesHashed)) {
         framesAtPowers.push_back(XXH3_64bits_digest(&framesState));
     }
+}
+
+std::string FramesHashNow() {
+    std::string kept(sizeof framesState + sizeof framesHashed, '\0');
+    std::memcpy(kept.data(), &framesState, sizeof framesState);
+    std::memcpy(kept.data() + sizeof framesState, &framesHashed, sizeof framesHashed);
+    kept.append(reinterpret_cast<const char*>(framesAtPowers.data()),
+                framesAtPowers.size() * sizeof(uint64_t));
+    return kept;
+}
+
+void PutBackFramesHash(const std::string& kept) {
+    constexpr size_t kFixed = sizeof framesState + sizeof framesHashed;
+    if (kept.size() < kFixed || (kept.size() - kFixed) % sizeof(uint64_t) != 0) {
+        StartFramesHash();
+        return;
+    }
+    std::memcpy(&framesState, kept.data(), sizeof framesState);
+    std::memcpy(&framesHashed, kept.data() + sizeof framesState, sizeof framesHashed);
+    framesAtPowers.resize((kept.size() - kFixed) / sizeof(uint64_t));
+    std::memcpy(framesAtPowers.data(), kept.data() + kFixed,
+                framesAtPowers.size() * sizeof(uint64_t));
 }
 
 std::string DataSetSha256Hex(const std::string& dir) {

@@ -53,6 +53,11 @@ std::string RecordingClosingLine(uint64_t frames, const std::string& lastFrame);
 // that is recorded or judged.
 void StartFramesHash();
 void AddFrameToHash();
+// The running hash as it stands, as bytes (FramesHashNow), and put back
+// (PutBackFramesHash): kept with a watched walk's checkpoints (watch.h), so
+// that a walk that goes back is hashed as the frames it shows.
+std::string FramesHashNow();
+void PutBackFramesHash(const std::string& kept);
 
 // The SHA-256 (hex) of the data set in DIR (dataset_hash.h), or "" when it
 // cannot be read (the program then stops at start-up with its own message).

@@ -5,9 +5,12 @@
 #include <chrono>
 #include <deque>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "common/keyscript.h"
+#include "common/sound.h"
+#include "common/verdict.h"
 #include "main/checkpoint.h"
 
 WatchState watch;
@@ -28,8 +31,15 @@ struct Checkpoint {
     size_t typed; // the key script's lines typed
     size_t slot;  // in states
 };
+// What a checkpoint keeps: the engine's state, and the programs' own that go
+// on from frame to frame (the sound's stream, the running hash of the frames).
+struct KeptState {
+    EngineState engine;
+    SoundState sound;
+    std::string framesHash;
+};
 std::vector<Checkpoint> checkpoints; // by frame
-std::vector<EngineState> states;     // grown up to kCheckpointsMax
+std::vector<KeptState> states;       // grown up to kCheckpointsMax
 std::vector<size_t> freeSlots;
 
 void ClearCheckpoints() {
@@ -88,7 +98,9 @@ void KeepCheckpoint(uint64_t frame) {
     }
     const size_t slot = freeSlots.back();
     freeSlots.pop_back();
-    SaveEngineState(&states[slot]);
+    SaveEngineState(&states[slot].engine);
+    SaveSoundState(&states[slot].sound);
+    states[slot].framesHash = FramesHashNow();
     checkpoints.insert(at, Checkpoint{frame, KeyScriptTyped(), slot});
 }
 
@@ -248,7 +260,9 @@ int WatchNext() {
             if (from != kNoFrame && (wanted < watch.shown || from > watch.shown)) {
                 // Put back at the checkpoint, unseen from there.
                 const Checkpoint& checkpoint = *std::prev(After(from));
-                RestoreEngineState(states[checkpoint.slot]);
+                RestoreEngineState(states[checkpoint.slot].engine);
+                RestoreSoundState(states[checkpoint.slot].sound);
+                PutBackFramesHash(states[checkpoint.slot].framesHash);
                 SetKeyScriptTyped(checkpoint.typed);
                 watch.shown = from;
                 watch.silent = true;

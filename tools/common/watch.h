@@ -31,7 +31,7 @@ inline constexpr uint64_t kJump = 35;             // frames a PgDn or PgUp goes:
 inline constexpr int kSlowest = -2;               // x1/4
 inline constexpr int kFastest = 3;                // x8
 inline constexpr uint64_t kCheckpointEvery = 256; // frames
-inline constexpr size_t kCheckpointsMax = 1024;   // of about 2 KB each: about 2 MiB
+inline constexpr size_t kCheckpointsMax = 1024;   // of about 3 KB each: about 3 MiB
 
 // The controls (the page's numbers for them are these: web/watch.js).
 enum WatchCommand {
