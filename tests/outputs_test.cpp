@@ -348,12 +348,7 @@ void MakeInputs(const ScratchDir& here) {
     }
     WriteFile(here / "mine.keys", "2 01 81\n");
     fs::create_symlink("mine.keys", here / "link.keys");
-    const std::string zeros(64, '0');
-    WriteFile(here / "rec.keys",
-              "# raywalk 1 key script, recorded today\n# data set SHA-256: " + zeros +
-                  "\n2 01 81\n# end: 3 frames shown, the last one's "
-                  "SHA-256 " +
-                  zeros + "\n");
+    WriteFile(here / "rec.keys", ZeroHashRecording());
     fs::copy_file(RAYWALK_SOURCE_DIR "/data/world.txt", here / "world.txt");
     WriteFile(here / "trace.txt", "0 00 96 96 0 0 192 0\n");
     const RunResult bundled =
