@@ -136,22 +136,12 @@ Reading Native(const std::string& zip) {
 }
 
 std::vector<Reading> Page(const std::vector<std::string>& zips) {
-    ScratchDir dir;
-    std::vector<std::string> argv = {RAYWALK_TEST_NODE,
-                                     RAYWALK_SOURCE_DIR "/tests/bundle_codecs.mjs",
-                                     RAYWALK_SOURCE_DIR "/web/src/codecs.mjs", dir / "zips.json"};
-    for (size_t i = 0; i < zips.size(); ++i) {
-        const std::string path = dir / (std::to_string(i) + ".zip");
-        WriteFile(path, zips[i]);
-        argv.push_back(path);
-    }
-    const RunResult run = RunProgram(argv, dir.path());
-    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string json = RunPageCodecs("bundle_codecs.mjs", {}, zips, "zip");
     std::vector<Reading> readings;
-    if (run.status != 0) {
+    if (json.empty()) {
         return readings;
     }
-    for (const nlohmann::json& zip : nlohmann::json::parse(ReadFile(dir / "zips.json"))) {
+    for (const nlohmann::json& zip : nlohmann::json::parse(json)) {
         Reading r;
         r.zip = !zip.is_null();
         for (const nlohmann::json& member : r.zip ? zip : nlohmann::json::array()) {

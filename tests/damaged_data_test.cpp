@@ -695,12 +695,7 @@ TEST(DamagedDataSetHash, AFifoInTheSetIsNeverWaitedOn) {
     fs::remove(data / "title.pcx");
     ASSERT_EQ(mkfifo((data / "title.pcx").c_str(), 0644), 0);
     ScratchDir here;
-    const std::string zeros(64, '0');
-    WriteFile(here / "rec.keys",
-              "# raywalk 1 key script, recorded today\n# data set SHA-256: " + zeros +
-                  "\n2 01 81\n# end: 3 frames shown, the last one's "
-                  "SHA-256 " +
-                  zeros + "\n");
+    WriteFile(here / "rec.keys", ZeroHashRecording());
     struct HashCase {
         const char* what;
         std::vector<std::string> argv;

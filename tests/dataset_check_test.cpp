@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,16 +19,6 @@ RunResult Assets(const std::vector<std::string>& args, const std::string& dir) {
     std::vector<std::string> argv = {RAYWALK_ASSETS};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, dir);
-}
-
-// The built data set's bitmaps.def: the palette, the title, textures 1..16.
-std::vector<std::string> SetNames() {
-    std::istringstream text(ReadFile(std::string(RAYWALK_DATA_DIR) + "/bitmaps.def"));
-    std::vector<std::string> names;
-    for (std::string name; text >> name;) {
-        names.push_back(name);
-    }
-    return names;
 }
 
 // bitmaps.def naming the first COUNT of NAMES, then REPEATS times the last.
@@ -85,7 +74,7 @@ std::string Lines(const std::vector<std::string>& lines, const std::string& dir)
 }
 
 TEST(DataSetCheck, EveryFindingAtOnce) {
-    const std::vector<std::string> n = SetNames();
+    const std::vector<std::string> n = DataSetNames();
     ASSERT_EQ(n.size(), 18u);
     const auto pcx = [&](const ScratchDir& s, size_t k) { return s / (n[k] + ".pcx"); };
     const std::string legend = "(a palette, a title and 16 textures)";
@@ -274,7 +263,7 @@ std::string Frames(const std::vector<std::string>& where, const ScratchDir& work
 // as the set written out whole by hand (ten names, then the tenth six times
 // again; the cut texture padded with 255), natively and as a bundle.
 TEST(DataSetCheck, AShortListAndACutTexturePlayAsTheSetWrittenOutWhole) {
-    const std::vector<std::string> n = SetNames();
+    const std::vector<std::string> n = DataSetNames();
     ASSERT_EQ(n.size(), 18u);
     ScratchDir work;
     ScratchDir cut;

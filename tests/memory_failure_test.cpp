@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,15 +34,6 @@ struct Allocation {
     int line = 0;       // the assertion's line
 };
 
-std::vector<std::string> DefinitionNames() {
-    std::istringstream text(ReadFile(std::string(RAYWALK_DATA_DIR) + "/bitmaps.def"));
-    std::vector<std::string> names;
-    for (std::string name; text >> name;) {
-        names.push_back(name);
-    }
-    return names;
-}
-
 // width * height from a PCX file's header.
 uint32_t PcxPixels(const std::string& path) {
     const std::string bytes = ReadFile(path);
@@ -61,7 +51,7 @@ uint32_t PcxPixels(const std::string& path) {
 
 // Start-up's allocations in their order.
 std::vector<Allocation> StartUpAllocations() {
-    const std::vector<std::string> names = DefinitionNames();
+    const std::vector<std::string> names = DataSetNames();
     std::vector<Allocation> all;
     all.push_back({"sinTable", 481 * 4, false, Failure::Tables, "", "", 0});
     for (const char* table :

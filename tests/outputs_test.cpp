@@ -348,12 +348,7 @@ void MakeInputs(const ScratchDir& here) {
     }
     WriteFile(here / "mine.keys", "2 01 81\n");
     fs::create_symlink("mine.keys", here / "link.keys");
-    const std::string zeros(64, '0');
-    WriteFile(here / "rec.keys",
-              "# raywalk 1 key script, recorded today\n# data set SHA-256: " + zeros +
-                  "\n2 01 81\n# end: 3 frames shown, the last one's "
-                  "SHA-256 " +
-                  zeros + "\n");
+    WriteFile(here / "rec.keys", ZeroHashRecording());
     fs::copy_file(RAYWALK_SOURCE_DIR "/data/world.txt", here / "world.txt");
     WriteFile(here / "trace.txt", "0 00 96 96 0 0 192 0\n");
     const RunResult bundled =
@@ -375,10 +370,27 @@ struct RunCase {
     std::string message; // what standard error holds
 };
 
+// Runs every case in one directory of MakeInputs, its command line as
+// `command` makes it of the case's: each gives its status and message, and
+// leaves every file as it was.
+void ExpectEachChangesNothing(const std::vector<RunCase>& cases,
+                              std::vector<std::string> (*command)(const RunCase&)) {
+    ScratchDir here;
+    MakeInputs(here);
+    const std::string before = Snapshot(here.path());
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = RunProgram(command(c), here.path());
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(Snapshot(here.path()), before);
+    }
+}
+
 // An output that is the same file as an input of its run (by device and
 // inode, through links) is refused, and every file stays as it was.
 TEST(OutputRule, AnOutputThatIsAnInputOfTheRunIsRefused) {
-    const RunCase cases[] = {
+    const std::vector<RunCase> cases = {
         {"the key script",
          {RAYWALK_REPLAY, "--data", "set", "--gif", "mine.keys", "mine.keys"},
          2,
@@ -419,23 +431,14 @@ TEST(OutputRule, AnOutputThatIsAnInputOfTheRunIsRefused) {
          "raywalk-assets: cannot write 'set/palette.pal': it is a file of the data set "
          "'set/palette.pal'"},
     };
-    ScratchDir here;
-    MakeInputs(here);
-    const std::string before = Snapshot(here.path());
-    for (const RunCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const RunResult r = RunProgram(c.argv, here.path());
-        EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(Snapshot(here.path()), before);
-    }
+    ExpectEachChangesNothing(cases, [](const RunCase& c) { return c.argv; });
 }
 
 // A write that fails (a full disk, here a limit on the size of a file)
 // changes nothing: an old file stays whole with its mode, a data set keeps
 // every file, and no temporary file is left.
 TEST(OutputRule, AFailedWriteChangesNothing) {
-    const RunCase cases[] = {
+    const std::vector<RunCase> cases = {
         {"raywalk-map render",
          {RAYWALK_MAP, "render", "world.txt", "out", "--data", "set"},
          1,
@@ -467,11 +470,7 @@ TEST(OutputRule, AFailedWriteChangesNothing) {
          1,
          "raywalk-assets: cannot write 'set/"},
     };
-    ScratchDir here;
-    MakeInputs(here);
-    const std::string before = Snapshot(here.path());
-    for (const RunCase& c : cases) {
-        SCOPED_TRACE(c.what);
+    ExpectEachChangesNothing(cases, [](const RunCase& c) {
         // The limit's signal ignored, a write past it fails with EFBIG.
         std::vector<std::string> argv = {
             "/bin/sh", "-c", "trap '' XFSZ; exec /usr/bin/prlimit --fsize=1000 \"$@\"", "sh"};
@@ -479,11 +478,8 @@ TEST(OutputRule, AFailedWriteChangesNothing) {
         if (std::string(c.what) == "--trace") {
             argv[2] = "trap '' XFSZ; exec /usr/bin/prlimit --fsize=30 \"$@\"";
         }
-        const RunResult r = RunProgram(argv, here.path());
-        EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(Snapshot(here.path()), before);
-    }
+        return argv;
+    });
 }
 
 // A signal that ends a run removes what it had made for itself: a world's

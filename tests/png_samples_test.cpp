@@ -219,22 +219,17 @@ Reading Native(const Bytes& file) {
 
 // The page's readings of the files, in their order.
 std::vector<Reading> Page(const std::vector<Bytes>& files) {
-    ScratchDir dir;
-    std::vector<std::string> argv = {RAYWALK_TEST_NODE, RAYWALK_SOURCE_DIR "/tests/png_samples.mjs",
-                                     RAYWALK_SOURCE_DIR "/web/src/codecs.mjs", dir / "samples.json",
-                                     std::to_string(kMaxPixels)};
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::string path = dir / (std::to_string(i) + ".png");
-        WriteFile(path, std::string(files[i].begin(), files[i].end()));
-        argv.push_back(path);
+    std::vector<std::string> pngs;
+    for (const Bytes& file : files) {
+        pngs.emplace_back(file.begin(), file.end());
     }
-    const RunResult run = RunProgram(argv, dir.path());
-    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string json =
+        RunPageCodecs("png_samples.mjs", {std::to_string(kMaxPixels)}, pngs, "png");
     std::vector<Reading> readings;
-    if (run.status != 0) {
+    if (json.empty()) {
         return readings;
     }
-    for (const nlohmann::json& picture : nlohmann::json::parse(ReadFile(dir / "samples.json"))) {
+    for (const nlohmann::json& picture : nlohmann::json::parse(json)) {
         Reading r{Reading::kRefused, "", {}};
         const std::string result = picture.at("result");
         if (result == "unreadable") {

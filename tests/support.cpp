@@ -128,6 +128,22 @@ RunResult RunReplay(const std::string& dataDir, const std::string& script,
     return RunProgram(argv, dataDir, env, script);
 }
 
+std::string RunPageCodecs(const std::string& script, const std::vector<std::string>& args,
+                          const std::vector<std::string>& files, const std::string& ext) {
+    ScratchDir dir;
+    std::vector<std::string> argv = {RAYWALK_TEST_NODE, RAYWALK_SOURCE_DIR "/tests/" + script,
+                                     RAYWALK_SOURCE_DIR "/web/src/codecs.mjs", dir / "out.json"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string path = dir / (std::to_string(i) + "." + ext);
+        WriteFile(path, files[i]);
+        argv.push_back(path);
+    }
+    const RunResult run = RunProgram(argv, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.status == 0 ? ReadFile(dir / "out.json") : std::string();
+}
+
 ScratchDir::ScratchDir() {
     std::string pattern = (fs::temp_directory_path() / "raywalk-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -155,6 +171,21 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> DataSetNames() {
+    std::istringstream text(ReadFile(std::string(RAYWALK_DATA_DIR) + "/bitmaps.def"));
+    std::vector<std::string> names;
+    for (std::string name; text >> name;) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string ZeroHashRecording() {
+    const std::string zeros(64, '0');
+    return "# raywalk 1 key script, recorded today\n# data set SHA-256: " + zeros +
+           "\n2 01 81\n# end: 3 frames shown, the last one's SHA-256 " + zeros + "\n";
 }
 
 Picture ReadFramePng(const std::string& path) {

@@ -1,5 +1,6 @@
-// support.h: what the tests share: running the binaries as subprocesses,
-// scratch copies of the data set, and the names of parameterised cases.
+// support.h: what the tests share: running the binaries as subprocesses and
+// the page's codecs under Node, scratch copies of the data set, fixtures of
+// its files, and the names of parameterised cases.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,13 @@ RunResult RunReplay(const std::string& dataDir, const std::string& script,
                     const std::vector<std::string>& args = {},
                     const std::vector<std::string>& env = {});
 
+// Runs tests/SCRIPT under Node on the page's codecs (web/src/codecs.mjs) as
+// SCRIPT CODECS OUT ARGS... FILE..., each of `files` written to a scratch
+// directory as 0.EXT, 1.EXT ...; returns the JSON text the script wrote to
+// OUT, or "" (a failed expectation with its message) when it failed.
+std::string RunPageCodecs(const std::string& script, const std::vector<std::string>& args,
+                          const std::vector<std::string>& files, const std::string& ext);
+
 // A fresh directory under the system's temporary directory, removed with the object.
 class ScratchDir {
   public:
@@ -45,6 +53,12 @@ class ScratchDir {
 };
 
 std::string ReadFile(const std::string& path);
+// The names in the built data set's bitmaps.def, in its order: the palette,
+// the title, textures 1..16.
+std::vector<std::string> DataSetNames();
+// A recording of one key press as raywalk --record writes one, its data set's
+// hash and its last frame's all zeros: a hash that matches no data set.
+std::string ZeroHashRecording();
 
 // A frame as raywalk-replay --png writes it: 320 x 200, R, G, B each pixel, row 0
 // first; `ok` only for a PNG of that size in 8-bit RGB.

@@ -14,30 +14,47 @@ import { decode, encode } from "fast-png";
 // never the whole of what it would inflate to.
 const slice = 1024;
 
-// The raw deflate BYTES inflated: the first WANTED + 1 bytes they make at
-// most (more than WANTED: the data holds more). Data that is no deflate, or
-// a stream that does not come to its end within BYTES, throws.
-function inflateUpTo(bytes, wanted) {
-  const inflater = new Inflate();
+// INFLATER (fflate's Inflate for raw deflate, Unzlib for zlib) fed a slice at
+// a time until it has made ENOUGH bytes: push(BYTES) feeds it BYTES while it
+// has made fewer, made() is how many it has made, end() ends the stream, and
+// taken() is the first ENOUGH of them at most. Bad data throws.
+function slicedInflater(inflater, enough) {
   const parts = [];
   let made = 0;
   inflater.ondata = (part) => {
     parts.push(part);
     made += part.length;
   };
-  for (let at = 0; at < bytes.length && made <= wanted; at += slice) {
-    inflater.push(bytes.subarray(at, Math.min(at + slice, bytes.length)), false);
-  }
-  if (made <= wanted) inflater.push(new Uint8Array(0), true);
-  const out = new Uint8Array(Math.min(made, wanted + 1));
-  let at = 0;
-  for (const part of parts) {
-    if (at === out.length) break;
-    const taken = part.subarray(0, out.length - at);
-    out.set(taken, at);
-    at += taken.length;
-  }
-  return out;
+  return {
+    made: () => made,
+    push(bytes) {
+      for (let at = 0; at < bytes.length && made < enough; at += slice) {
+        inflater.push(bytes.subarray(at, Math.min(at + slice, bytes.length)), false);
+      }
+    },
+    end: () => inflater.push(new Uint8Array(0), true),
+    taken() {
+      const out = new Uint8Array(Math.min(made, enough));
+      let at = 0;
+      for (const part of parts) {
+        if (at === out.length) break;
+        const piece = part.subarray(0, out.length - at);
+        out.set(piece, at);
+        at += piece.length;
+      }
+      return out;
+    },
+  };
+}
+
+// The raw deflate BYTES inflated: the first WANTED + 1 bytes they make at
+// most (more than WANTED: the data holds more). Data that is no deflate, or
+// a stream that does not come to its end within BYTES, throws.
+function inflateUpTo(bytes, wanted) {
+  const inflater = slicedInflater(new Inflate(), wanted + 1);
+  inflater.push(bytes);
+  if (inflater.made() <= wanted) inflater.end();
+  return inflater.taken();
 }
 
 // A zip's central directory as libzip reads it, natively the reader of
@@ -229,29 +246,19 @@ function samplesChunks(bytes, header) {
   let entries = 0; // the palette's, once it has come
   let data = -1; // where in KEPT the pixel data goes, once it has come
   const wanted = pixelDataBytes(width, height, colourType, bitDepth, bytes[28] === 1);
-  const inflater = new Unzlib();
-  const parts = [];
-  let made = 0;
-  inflater.ondata = (part) => {
-    parts.push(part);
-    made += part.length;
-  };
+  const inflater = slicedInflater(new Unzlib(), wanted);
   // A tRNS libpng takes: before the pixel data, whole, of one grey or RGB
   // colour, or of no more alphas than the palette has entries.
   const transparency = (length, whole) => data < 0 && whole() &&
     (colourType === 0 ? length === 2 : colourType === 2 ? length === 6
                       : colourType === 3 && length > 0 && length <= entries);
-  for (let at = 8; at + 12 <= bytes.length && made < wanted;) {
+  for (let at = 8; at + 12 <= bytes.length && inflater.made() < wanted;) {
     const length = view.getUint32(at);
     if (length > 0x7fffffff) throw new Error("PNG unsigned integer out of range");
     const type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
     if (at + 12 + length > bytes.length) {
       // A file cut inside its pixel data: what there is of the chunk.
-      if (type === "IDAT") {
-        for (let from = at + 8; from < bytes.length && made < wanted; from += slice) {
-          inflater.push(bytes.subarray(from, Math.min(from + slice, bytes.length)), false);
-        }
-      }
+      if (type === "IDAT") inflater.push(bytes.subarray(at + 8));
       break;
     }
     const chunk = bytes.subarray(at, at + 12 + length);
@@ -261,9 +268,7 @@ function samplesChunks(bytes, header) {
     if (type === "IDAT") {
       if (!whole()) throw new Error("IDAT: CRC error");
       if (data < 0) data = kept.push(null) - 1;
-      for (let from = 8; from < 8 + length && made < wanted; from += slice) {
-        inflater.push(chunk.subarray(from, Math.min(from + slice, 8 + length)), false);
-      }
+      inflater.push(chunk.subarray(8, 8 + length));
     } else if (type === "IHDR" || (type === "PLTE" && colourType === 3) ||
                (type === "tRNS" && transparency(length, whole))) {
       kept.push(chunk);
@@ -273,14 +278,7 @@ function samplesChunks(bytes, header) {
     }
   }
   if (data >= 0) {
-    const pixels = new Uint8Array(Math.min(made, wanted));
-    let to = 0;
-    for (const part of parts) {
-      if (to === pixels.length) break;
-      const taken = part.subarray(0, pixels.length - to);
-      pixels.set(taken, to);
-      to += taken.length;
-    }
+    const pixels = inflater.taken();
     const stored = zlibSync(pixels, { level: 0 });
     const chunk = new Uint8Array(12 + stored.length);
     const chunkView = new DataView(chunk.buffer);
