@@ -279,6 +279,7 @@ bool WorkshopBuiltIn(std::vector<DataSetFile>* builtIn) {
 // The data set of the world's palette and pictures, made and read back
 // (workshopSet); false with the message printed when it cannot be.
 bool UseWorkshopSet() {
+    ForgetEngineViewSet(); // its files may change under the same name
     bool own = !workshopWorld.palette.empty();
     for (const std::vector<uint8_t>& picture : workshopWorld.pictures) {
         own = own || !picture.empty();
@@ -532,8 +533,12 @@ extern "C" uint32_t* RaywalkWorkshopView(int x, int y, int angle, int presses) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return nullptr;
     }
+    uint32_t colours[256];
+    for (int c = 0; c < 256; ++c) {
+        colours[c] = CanvasColour(static_cast<uint8_t>(c));
+    }
     for (uint32_t i = 0; i < kScreenBytes; ++i) {
-        workshopView[i] = CanvasColour(vgaFrame[i]);
+        workshopView[i] = colours[vgaFrame[i]];
     }
     return workshopView;
 }

@@ -43,6 +43,9 @@ uint32_t FarCoreLeft();
 uint32_t FarLiveBlocks();
 // Frees every live block and sets the capacity. Called by PlatformInit and by tests.
 void FarHeapReset(uint32_t capacity);
+// How many times the far heap has been reset: a holder of blocks over several
+// calls (the workshop's view, world/mapwork.h) knows by it whether they are still live.
+uint32_t FarHeapResets();
 // Reads RAYWALK_HEAP into *capacity (kFarHeapDefault when unset). Prints a message
 // on standard error and returns false when it is malformed.
 bool FarHeapCapacityFromEnv(uint32_t* capacity);
