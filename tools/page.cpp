@@ -43,8 +43,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,8 +52,10 @@
 #include "common/verdict.h"
 #include "common/version.h"
 #include "common/watch.h"
+#include "common/words.h"
 #include "init/map.h"
 #include "init/maprules.h"
+#include "init/tables.h"
 #include "keyboard/keyboard.h"
 #include "main/driver.h"
 #include "pictures/bitmaps.h"
@@ -67,6 +67,7 @@
 #include "vga/vga.h"
 #include "world/bundle.h"
 #include "world/dataset.h"
+#include "world/files.h"
 #include "world/import.h"
 #include "world/mapwork.h"
 #include "world/maze.h"
@@ -187,11 +188,10 @@ std::string FinishedRecording() {
     if (std::string error; !FinishRecording(&error)) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
     }
-    std::ifstream file(kRecordingPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::string text;
+    ReadFileLimited(kRecordingPath, SIZE_MAX, &text);
     std::remove(kRecordingPath);
-    return text.str();
+    return text;
 }
 
 // Unpacks the world the page was given, if any, and walks it instead of the
@@ -223,6 +223,16 @@ int OpenGivenWorld() {
     }
     return UseWorld(world.label, world.bytes);
 }
+
+// The built-in set's tables.dat is made as the page starts, as raywalk-assets
+// makes it, rather than carried in the page (of the set's bytes it is the part
+// that least compresses): written where the rest of the set is, before any run
+// or the workshop reads it. The page's C library starts with a mask of 0777,
+// under which the files written could not be read back: the usual one instead.
+const bool tablesMade = [] {
+    umask(022);
+    return WriteFileBytes(kTablesFile, MakeTablesFile());
+}();
 
 // ---------------------------------------------------------------- the workshop
 
@@ -292,10 +302,6 @@ bool UseWorkshopSet() {
         }
         WorldContent content = workshopWorld;
         content.cells.assign(workshopCells, workshopCells + kMapCells);
-        // The page's C library starts with a mask of 0777, under which the
-        // files written (WriteFileBytes gives them the mode a new file gets)
-        // could not be read back: the usual one instead.
-        umask(022);
         if (mkdir(kWorkshopDir, 0755) != 0 && errno != EEXIST) {
             std::fprintf(stderr, "raywalk: cannot make '%s': %s\n", kWorkshopDir,
                          std::strerror(errno));
@@ -767,11 +773,11 @@ extern "C" int RaywalkWorkshopMaze(const char* seed) {
 extern "C" const char* RaywalkWorkshopTextureName(int wall) {
     static std::string name;
     name.clear();
-    std::ifstream file(Sys_DataFilePath(kBitmapsFile));
-    std::string word;
-    for (int i = 0; i < wall + 2 && file >> word; ++i) {
-        if (i == wall + 1) {
-            name = word;
+    if (std::string def;
+        wall > -2 && ReadFileLimited(Sys_DataFilePath(kBitmapsFile), SIZE_MAX, &def)) {
+        const std::vector<std::string> words = TextWords(def, static_cast<size_t>(wall) + 2);
+        if (words.size() == static_cast<size_t>(wall) + 2) {
+            name = words.back();
         }
     }
     return name.c_str();

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
+#include "common/words.h"
 #include "pictures/bitmaps.h"
 #include "pictures/pcx.h"
 #include "platform/platform.h"
@@ -42,11 +42,7 @@ bool ReadDataSet(const std::string& dir, DataSet* set) {
     if (!ReadSetFile(defPath, kDefLimit, &def)) {
         return false;
     }
-    std::istringstream words(def);
-    std::vector<std::string> names;
-    for (std::string name; names.size() < 2 + kWallTextures && words >> name;) {
-        names.push_back(name);
-    }
+    const std::vector<std::string> names = TextWords(def, 2 + kWallTextures);
     if (names.size() < 2 + kWallTextures) {
         return Fail(defPath, "names fewer than 18 files (a palette, a title, 16 textures)");
     }
