@@ -108,6 +108,7 @@ void AddGifFrameAndType(uint64_t frame) {
     if (std::string error; !GifAddFrame(&error)) {
         std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
     }
+    WebGifProgress(frame + 1, KeyScriptEndPass() + 1);
     FeedKeyScript(frame);
 }
 
