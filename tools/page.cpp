@@ -83,6 +83,7 @@ std::string givenWorld;
 constexpr const char* kRecordingPath = "/tmp/walk.keys";
 
 uint64_t framesShown = 0; // by the frame hook
+uint64_t testEndPass = 0; // test mode: the pass whose frame is the last (?passes=, or the script's)
 
 // Reads the page's key script and its end pass; false (with the message
 // printed) when either is malformed.
@@ -99,6 +100,7 @@ bool StartTestMode(const std::string& script, const std::string* passesText) {
         return false;
     }
     StartKeyScript(endPass);
+    testEndPass = endPass;
     return true;
 }
 
@@ -108,7 +110,7 @@ void AddGifFrameAndType(uint64_t frame) {
     if (std::string error; !GifAddFrame(&error)) {
         std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
     }
-    WebGifProgress(frame + 1, KeyScriptEndPass() + 1);
+    WebGifProgress(frame + 1, testEndPass + 1);
     FeedKeyScript(frame);
 }
 

@@ -22,6 +22,7 @@ RaywalkPage.toggleFullscreen = function() {};
 RaywalkPage.screenshot = function() {};
 RaywalkPage.toggleMap = function() {};
 RaywalkPage.gifDone = function(bytes, frames) {};
+RaywalkPage.gifProgress = function(frames, total) {};
 RaywalkPage.lightened = function() {};
 /** @return {?string} */
 RaywalkPage.keySettings = function(defaults, codes) {};
