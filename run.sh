@@ -80,6 +80,8 @@ test)
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAYWALK_WERROR=ON
     # The suite reads PNGs with the page's codecs too (tests/png_samples_test.cpp).
     web_packages
+    # The page's own rules in plain Node, before anything is built for the page.
+    (cd web && npm run --silent test:unit)
     (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
     # The .deb (cpack), with what it holds and the packages it depends on, and
     # lintian's view of it: no error (its warnings are shown).

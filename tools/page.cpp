@@ -9,7 +9,7 @@
 // writer as well. A world given to the page (a .raywalk dropped or picked,
 // or the address's #world=) is unpacked and walked as raywalk --world walks it.
 //
-// The page's workshop (web/workshop.js) has a module of its own that runs no
+// The page's workshop (web/workshop/) has a module of its own that runs no
 // program: it calls the Raywalk* exports below, which hold the world being
 // made (the map the page edits, and its palette and pictures), bring the
 // person's own pictures into it as raywalk-assets does (and fit its palette
@@ -528,14 +528,15 @@ bool StartWatch() {
 } // namespace
 
 // The 4096 cells the page edits (column + 64 * row).
-extern "C" uint8_t* RaywalkWorkshopCells() {
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* RaywalkWorkshopCells() {
     return workshopCells;
 }
 
 // The engine's frame from (x, y) facing `angle` at the darkness of `presses`
 // presses of + on the edited world, as raywalk-map frame draws it: 320 x 200
 // RGBA, or null (with the message printed) when it cannot be drawn.
-extern "C" uint32_t* RaywalkWorkshopView(int x, int y, int angle, int presses) {
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t* RaywalkWorkshopView(int x, int y, int angle,
+                                                              int presses) {
     std::string error;
     if (!DrawEngineView(workshopCells, workshopDataDir, static_cast<int16_t>(x),
                         static_cast<int16_t>(y), static_cast<int16_t>(angle), presses, &error)) {
@@ -555,7 +556,7 @@ extern "C" uint32_t* RaywalkWorkshopView(int x, int y, int angle, int presses) {
 // Picture K of the edited world (0 the title, 320 x 200; 1..16 the wall
 // textures, 64 x 64) as RGBA row by row; null for another number or when the
 // world's set cannot be read.
-extern "C" uint32_t* RaywalkWorkshopPicture(int k) {
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t* RaywalkWorkshopPicture(int k) {
     if (k < 0 || k > kWallTextures || WorkshopPalette() == nullptr ||
         workshopSet.pictures.size() <= static_cast<size_t>(k)) {
         return nullptr;
@@ -567,7 +568,7 @@ extern "C" uint32_t* RaywalkWorkshopPicture(int k) {
 }
 
 // 64000 bytes where the page puts a picture or a palette for the calls below.
-extern "C" uint8_t* RaywalkWorkshopBuffer() {
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* RaywalkWorkshopBuffer() {
     return workshopBuffer;
 }
 
@@ -576,7 +577,7 @@ extern "C" uint8_t* RaywalkWorkshopBuffer() {
 // 6-bit values when OWN, or the built-in one (K -1). RaywalkWorkshopUse makes
 // the world's set of them. 0 for a number that is no picture or a palette
 // value above 63.
-extern "C" int RaywalkWorkshopSetPicture(int k, int own) {
+extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopSetPicture(int k, int own) {
     if (k < -1 || k > kWallTextures) {
         return 0;
     }
@@ -596,7 +597,7 @@ extern "C" int RaywalkWorkshopSetPicture(int k, int own) {
 
 // The world's own picture K (its palette indices) or palette (K -1), or null
 // when it is the built-in one.
-extern "C" const uint8_t* RaywalkWorkshopOwnPicture(int k) {
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* RaywalkWorkshopOwnPicture(int k) {
     if (k < -1 || k > kWallTextures) {
         return nullptr;
     }
@@ -607,7 +608,7 @@ extern "C" const uint8_t* RaywalkWorkshopOwnPicture(int k) {
 
 // The world's set made of its palette and pictures as they now stand, for the
 // views and pictures after: 1, or 0 with the message printed.
-extern "C" int RaywalkWorkshopUse() {
+extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopUse() {
     return UseWorkshopSet() ? 1 : 0;
 }
 
@@ -618,8 +619,8 @@ extern "C" int RaywalkWorkshopUse() {
 // palette indices and RaywalkWorkshopDropped the picture as decoded (RGBA);
 // else why not, as the importer says it ("'LABEL': ..."). The world is not
 // changed either way.
-extern "C" const char* RaywalkWorkshopImport(int k, const uint8_t* png, uint32_t size, int dither,
-                                             const char* label) {
+extern "C" EMSCRIPTEN_KEEPALIVE const char*
+RaywalkWorkshopImport(int k, const uint8_t* png, uint32_t size, int dither, const char* label) {
     static std::string message;
     const std::string name = "'" + PrintableText(label) + "'";
     const uint8_t* palette = WorkshopPalette();
@@ -641,10 +642,10 @@ extern "C" const char* RaywalkWorkshopImport(int k, const uint8_t* png, uint32_t
     }
     return message.c_str();
 }
-extern "C" const uint8_t* RaywalkWorkshopImported() {
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* RaywalkWorkshopImported() {
     return workshopImported.data();
 }
-extern "C" uint32_t* RaywalkWorkshopDropped() {
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t* RaywalkWorkshopDropped() {
     return workshopDropped;
 }
 
@@ -652,7 +653,8 @@ extern "C" uint32_t* RaywalkWorkshopDropped() {
 // the PNG named `label` (UTF-8) that `rgba` holds as decoded (RGBA row by row
 // at the picture's size, as RaywalkWorkshopDropped gives it): raywalk-assets'
 // --texture K (or --title) with --fit-palette. 0 for a number that is no picture.
-extern "C" int RaywalkWorkshopFitPicture(int k, const uint32_t* rgba, const char* label) {
+extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopFitPicture(int k, const uint32_t* rgba,
+                                                              const char* label) {
     if (k < 0 || k > kWallTextures || rgba == nullptr) {
         return 0;
     }
@@ -677,7 +679,7 @@ extern "C" int RaywalkWorkshopFitPicture(int k, const uint32_t* rgba, const char
 // it. Its account of each picture (DescribeFit's), with RaywalkWorkshopFitted
 // the palette and the pictures made; null (with the message printed) when the
 // world's set cannot be read. The PNGs given are let go; the world is not changed.
-extern "C" const char* RaywalkWorkshopFit(int dither) {
+extern "C" EMSCRIPTEN_KEEPALIVE const char* RaywalkWorkshopFit(int dither) {
     FitSet set;
     constexpr auto kSlots = static_cast<size_t>(kWallTextures + 1);
     if (WorkshopPalette() != nullptr && workshopSet.pictures.size() == kSlots) {
@@ -703,7 +705,7 @@ extern "C" const char* RaywalkWorkshopFit(int dither) {
 }
 // The last fitting's palette (K -1, 768 bytes) or picture K (its palette
 // indices); null before any.
-extern "C" const uint8_t* RaywalkWorkshopFitted(int k) {
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* RaywalkWorkshopFitted(int k) {
     if (k < -1 || k > kWallTextures || workshopFitted.pixels.empty()) {
         return nullptr;
     }
@@ -716,7 +718,7 @@ extern "C" const uint8_t* RaywalkWorkshopFitted(int k) {
 // open cells the start does not reach (kind 3: a region's first cell and its
 // size), four numbers each in RaywalkWorkshopProblemTable; returns how many.
 // RaywalkWorkshopUnreached marks the unreached cells.
-extern "C" int RaywalkWorkshopProblems() {
+extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopProblems() {
     static MapProblem found[kProblemLimit];
     const int count = std::min(FindMapProblems(workshopCells, found, kProblemLimit), kProblemLimit);
     int n = 0;
@@ -743,15 +745,15 @@ extern "C" int RaywalkWorkshopProblems() {
     }
     return n;
 }
-extern "C" int32_t* RaywalkWorkshopProblemTable() {
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t* RaywalkWorkshopProblemTable() {
     return workshopProblems;
 }
-extern "C" uint8_t* RaywalkWorkshopUnreached() {
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* RaywalkWorkshopUnreached() {
     return workshopUnreached;
 }
 
 // The data set's own map into the cells, read as the program reads it.
-extern "C" void RaywalkWorkshopDefaultMap() {
+extern "C" EMSCRIPTEN_KEEPALIVE void RaywalkWorkshopDefaultMap() {
     PlatformInit(kFarHeapDefault);
     ResetMap();
     ReadMap(kMapFile);
@@ -761,7 +763,7 @@ extern "C" void RaywalkWorkshopDefaultMap() {
 // The maze of the seed SEED (its decimal digits, as raywalk-map maze --seed
 // takes them) into the cells: 1, or 0 (with the message printed, the cells as
 // they were) when SEED is none.
-extern "C" int RaywalkWorkshopMaze(const char* seed) {
+extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopMaze(const char* seed) {
     uint32_t value = 0;
     if (std::string why; !ParseMazeSeed(seed, &value, &why)) {
         std::fprintf(stderr, "raywalk: %s\n", why.c_str());
@@ -773,7 +775,7 @@ extern "C" int RaywalkWorkshopMaze(const char* seed) {
 
 // The name of wall texture `wall` (1..16) as the data set's bitmaps.def gives
 // it (its 3rd to 18th names), or "".
-extern "C" const char* RaywalkWorkshopTextureName(int wall) {
+extern "C" EMSCRIPTEN_KEEPALIVE const char* RaywalkWorkshopTextureName(int wall) {
     static std::string name;
     name.clear();
     if (std::string def;
@@ -787,7 +789,7 @@ extern "C" const char* RaywalkWorkshopTextureName(int wall) {
 }
 
 // The reason of a problem of kind 0, 1 or 2, as the loader's message ends.
-extern "C" const char* RaywalkWorkshopFaultReason(int kind) {
+extern "C" EMSCRIPTEN_KEEPALIVE const char* RaywalkWorkshopFaultReason(int kind) {
     return MapFaultReason(static_cast<MapFault>(kind));
 }
 
@@ -796,7 +798,7 @@ extern "C" const char* RaywalkWorkshopFaultReason(int kind) {
 // for each the addresses of its name (NUL-terminated) and bytes and its size;
 // null (with the message printed) when the map is not usable or the world's
 // set cannot be made. The page zips them.
-extern "C" const uint32_t* RaywalkWorkshopBundle(const char* name) {
+extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* RaywalkWorkshopBundle(const char* name) {
     std::vector<DataSetFile> builtIn;
     if (!WorkshopBuiltIn(&builtIn)) {
         return nullptr;
@@ -843,7 +845,8 @@ extern "C" const uint32_t* RaywalkWorkshopBundle(const char* name) {
 // the edited world: its map into the cells, its palette and pictures as the
 // world's. 1, or 0 (with the message printed, the world as it was) when it is
 // no sound world.
-extern "C" int RaywalkWorkshopOpenBundle(const uint8_t* bytes, uint32_t size, const char* label) {
+extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopOpenBundle(const uint8_t* bytes, uint32_t size,
+                                                              const char* label) {
     std::vector<DataSetFile> files;
     BundleInfo info;
     WorldContent content;
@@ -869,7 +872,7 @@ extern "C" int RaywalkWorkshopOpenBundle(const uint8_t* bytes, uint32_t size, co
 }
 
 // The edited map as world.map (NUL-terminated text).
-extern "C" const char* RaywalkWorkshopMapText() {
+extern "C" EMSCRIPTEN_KEEPALIVE const char* RaywalkWorkshopMapText() {
     const std::vector<uint8_t> bytes =
         WorldMapBytes(std::vector<uint8_t>(workshopCells, workshopCells + kMapCells));
     workshopText.assign(bytes.begin(), bytes.end());
@@ -880,13 +883,13 @@ extern "C" const char* RaywalkWorkshopMapText() {
 // is held at `value` (how far along its direction, on SDL's scale), by the
 // walk's thresholds: the workshop's controller moves its cursor and viewpoint
 // as a walk's does.
-extern "C" int RaywalkWorkshopPadHeld(int held, int value) {
+extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopPadHeld(int held, int value) {
     return PadAxisHeld(held != 0, value) ? 1 : 0;
 }
 
 // One of the page's controls for the walk watched (a WatchCommand; FRAME for
 // kWatchSeek), while the program waits for the browser's turn.
-extern "C" void RaywalkWatch(int command, double frame) {
+extern "C" EMSCRIPTEN_KEEPALIVE void RaywalkWatch(int command, double frame) {
     if (!watch.on || watch.tookOver || watch.restarting) {
         return;
     }
@@ -938,8 +941,9 @@ extern "C" void RaywalkWatch(int command, double frame) {
 }
 
 // The SHA-256 of `size` bytes at `data` as 64 lower-case hex digits and a NUL
-// at `hex`. Called by the page (web/shell.html) with a frame's RGB rows.
-extern "C" void RaywalkSha256Hex(const uint8_t* data, uint32_t size, char* hex) {
+// at `hex`. Called by the page (web/page/frames.js) with a frame's RGB rows.
+extern "C" EMSCRIPTEN_KEEPALIVE void RaywalkSha256Hex(const uint8_t* data, uint32_t size,
+                                                      char* hex) {
     const std::string digits = Sha256Hex(Sha256(data, size));
     std::memcpy(hex, digits.c_str(), digits.size() + 1);
 }

@@ -1,4 +1,4 @@
-// page_map.cpp: what the page's map panel (web/rays.js) reads of the engine.
+// page_map.cpp: what the page's map panel (web/parts/rays.js) reads of the engine.
 //
 // The panel shows the frame on the canvas from above: the view it was cast
 // from, its 320 rays as the frame caster cast them, and any one screen column
@@ -21,6 +21,7 @@
 #include "init/tables.h"
 #include "pictures/bitmaps.h"
 #include "platform/platform.h"
+#include "platform/web.h"
 #include "raycast/casters.h"
 #include "raycast/frame.h"
 #include "render/projection.h"
@@ -254,7 +255,7 @@ bool Ready() {
 // The panel follows the frames shown (on: 1) or stops (0). Returns the view
 // of the latest frame shown (kShown values; noted 0 until a frame has been
 // shown since the panel began to follow).
-extern "C" const int32_t* RaywalkMapFollow(int on) {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapFollow(int on) {
     if (on != 0 && frameShownHook != NoteShownView) {
         programHook = frameShownHook;
         frameShownHook = NoteShownView;
@@ -267,13 +268,13 @@ extern "C" const int32_t* RaywalkMapFollow(int on) {
 }
 
 // The map's 4096 cells, row by row, or null before the map is read.
-extern "C" const uint8_t* RaywalkMapCells() {
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* RaywalkMapCells() {
     return Ready() ? map : nullptr;
 }
 
 // The colour each wall number stands for on the map, 0xRRGGBB: the mean of
 // its texture through the palette; -1 for a number without a texture.
-extern "C" const int32_t* RaywalkMapColours() {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapColours() {
     static int32_t colours[kWallTextures + 1];
     colours[0] = -1;
     for (int wall = 1; wall <= kWallTextures; ++wall) {
@@ -297,7 +298,7 @@ extern "C" const int32_t* RaywalkMapColours() {
 
 // Casts the frame of the latest frame shown again, as the frame caster cast
 // it: kCastFields values a column, or null when no frame has been noted.
-extern "C" const int32_t* RaywalkMapCast() {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapCast() {
     if (shownView[kShownNoted] == 0 || !Ready()) {
         return nullptr;
     }
@@ -332,7 +333,7 @@ extern "C" const int32_t* RaywalkMapCast() {
 
 // Column `i` (0..319) of the last cast taken apart: kColumnFields values, or
 // null before a cast or for a column off the screen.
-extern "C" const int32_t* RaywalkMapColumn(int i) {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapColumn(int i) {
     if (i < 0 || i >= kColumns || !castDone || !Ready()) {
         return nullptr;
     }
@@ -357,7 +358,7 @@ extern "C" const int32_t* RaywalkMapColumn(int i) {
 
 // The lines the casters crossed for the column RaywalkMapColumn took apart
 // last, x-lines first, in the order they crossed them.
-extern "C" const int32_t* RaywalkMapWalk() {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapWalk() {
     int32_t* out = walkTable + 1;
     int32_t count = 0;
     for (const CasterWalk* walk : {&xWalk, &yWalk}) {

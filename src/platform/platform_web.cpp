@@ -18,7 +18,7 @@
 // page hashes frames. A hidden page does not give the turn back until it is
 // shown again: the walk pauses where it is.
 //
-// The page (web/shell.html) owns everything the browser does: the canvas,
+// The page (web/page/) owns everything the browser does: the canvas,
 // fullscreen, downloads, the console panel, the frame hashes. This file calls
 // it through the `raywalkPage` object that the page hands to the module.
 //

@@ -7,9 +7,15 @@
 // script from the frame hook; nothing waits for the clock unless ?fps= is given.
 #pragma once
 
+#include <emscripten/em_macros.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
+
+// Every function of the program the page calls is marked EMSCRIPTEN_KEEPALIVE
+// where it is defined (extern "C", named Raywalk...): the module exports it as
+// _Raywalk..., and web/contract.js lists it for the page.
 
 // The text of ?keys= (every byte of it, a NUL too) and of ?passes=, or nullptr
 // where the address has none. Valid until the program ends.
@@ -22,7 +28,7 @@ const std::string& WebKeyScriptName();
 // RAYWALK_FPS and ?heap= for RAYWALK_HEAP, each value's UTF-8 bytes exactly.
 const std::string* WebFps();
 const std::string* WebHeap();
-// The page's workshop (web/workshop.js): true in the module that draws the
+// The page's workshop (web/workshop/): true in the module that draws the
 // workshop's views, which runs no program (web.h's callers are the exports of
 // tools/page.cpp).
 bool WebWorkshop();

@@ -258,7 +258,7 @@ extern "C" {
 
 // A button on the screen for `command` (its number in key_bindings.h's
 // order) pressed or released.
-EMSCRIPTEN_KEEPALIVE void raywalk_touch(int command, int down) {
+EMSCRIPTEN_KEEPALIVE void RaywalkTouch(int command, int down) {
     if (!Heard() || command < 0 || command >= kCommands) {
         return;
     }
@@ -276,8 +276,8 @@ EMSCRIPTEN_KEEPALIVE void raywalk_touch(int command, int down) {
 
 // Controller `index` as read now: `buttons` a bit per standard button (by
 // the Gamepad API's index), the sticks and triggers on SDL's scale.
-EMSCRIPTEN_KEEPALIVE void raywalk_pad(int index, uint32_t buttons, int leftX, int leftY, int rightX,
-                                      int rightY, int leftTrigger, int rightTrigger) {
+EMSCRIPTEN_KEEPALIVE void RaywalkPad(int index, uint32_t buttons, int leftX, int leftY, int rightX,
+                                     int rightY, int leftTrigger, int rightTrigger) {
     if (!Heard() || index < 0 || index >= kMaxPads) {
         return;
     }
@@ -311,7 +311,7 @@ EMSCRIPTEN_KEEPALIVE void raywalk_pad(int index, uint32_t buttons, int leftX, in
 }
 
 // Controller `index` is gone: what it held is let go.
-EMSCRIPTEN_KEEPALIVE void raywalk_pad_gone(int index) {
+EMSCRIPTEN_KEEPALIVE void RaywalkPadGone(int index) {
     if (!Heard() || index < 0 || index >= kMaxPads) {
         return;
     }
@@ -322,7 +322,7 @@ EMSCRIPTEN_KEEPALIVE void raywalk_pad_gone(int index) {
 
 // The page's key settings changed: the held keys let go, every command's
 // keys the defaults with the settings over them, told back to the page.
-EMSCRIPTEN_KEEPALIVE void raywalk_keys_changed() {
+EMSCRIPTEN_KEEPALIVE void RaywalkKeysChanged() {
     KeyReleaseAll(true);
     WebInputReleaseAll();
     KeyDeliverQueued();

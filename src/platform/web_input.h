@@ -1,7 +1,7 @@
 // web_input.h: the page's inputs besides the keyboard, and its key settings:
 // the buttons on the screen, game controllers (the Gamepad API) and the keys
 // of each command as the page's settings panel sets them. Owns the state of
-// each input; the page (web/controls.js, web/gamepad.js, web/settings.js)
+// each input; the page (web/parts/: controls.js, gamepad.js, settings.js)
 // calls the functions it exports, and the key bindings (key_bindings.h) and
 // the key queue (key_delivery.h) do the rest, as for the window's controllers.
 #pragma once

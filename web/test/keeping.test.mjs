@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
-import * as support from "./support.mjs";
-import { cellsOf, click, kSide, room } from "./workshop_support.mjs";
+import * as support from "../test-support/support.mjs";
+import { cellsOf, click, kSide, room } from "../test-support/workshop_support.mjs";
 
 const session = support.useBrowser();
 

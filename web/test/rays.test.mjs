@@ -1,11 +1,11 @@
-// rays.test.mjs: the page's map panel (web/rays.js) in Debian's Chromium,
+// rays.test.mjs: the page's map panel (web/parts/rays.js) in Debian's Chromium,
 // held to raywalk-map columns and raywalk-replay --trace for the same views.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import * as support from "./support.mjs";
+import * as support from "../test-support/support.mjs";
 
 const session = support.useBrowser();
 

@@ -6,7 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 import { describe, test } from "node:test";
-import * as support from "./support.mjs";
+import * as support from "../test-support/support.mjs";
 
 const session = support.useBrowser();
 

@@ -8,10 +8,10 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { encode } from "fast-png";
-import * as support from "./support.mjs";
-import * as workshop from "./workshop_support.mjs";
+import * as support from "../test-support/support.mjs";
+import * as workshop from "../test-support/workshop_support.mjs";
 import { at, cellPoint, cellsOf, click, drag, drawnAfter, kSide, mapTool, nativeFrame, room, setWorld,
-         viewHash } from "./workshop_support.mjs";
+         viewHash } from "../test-support/workshop_support.mjs";
 
 const assetsTool = path.join(path.dirname(support.replayPath), "raywalk-assets");
 const session = support.useBrowser();

@@ -5,9 +5,9 @@
 // controller handed to a walk from the workshop and back.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import * as support from "./support.mjs";
-import * as workshop from "./workshop_support.mjs";
-import { at, cellsOf, click, drag, nativeFrame, room, setWorld, viewHash } from "./workshop_support.mjs";
+import * as support from "../test-support/support.mjs";
+import * as workshop from "../test-support/workshop_support.mjs";
+import { at, cellsOf, click, drag, nativeFrame, room, setWorld, viewHash } from "../test-support/workshop_support.mjs";
 
 const session = support.useBrowser();
 const openWorkshop = (query, options) => workshop.openWorkshop(session, query, options);

@@ -5,9 +5,9 @@
 // the walk's key help put away while the workshop is shown.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import * as support from "./support.mjs";
-import * as workshop from "./workshop_support.mjs";
-import { at, cellsOf, kSide, room, setWorld } from "./workshop_support.mjs";
+import * as support from "../test-support/support.mjs";
+import * as workshop from "../test-support/workshop_support.mjs";
+import { at, cellsOf, kSide, room, setWorld } from "../test-support/workshop_support.mjs";
 
 const session = support.useBrowser();
 

@@ -8,7 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { unzipSync, zipSync } from "fflate";
-import * as support from "./support.mjs";
+import * as support from "../test-support/support.mjs";
 
 const nativeBuild = path.dirname(support.replayPath);
 const assetsPath = path.join(nativeBuild, "raywalk-assets");

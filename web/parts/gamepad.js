@@ -2,10 +2,13 @@
 // while the page runs. Each animation frame reads every controller's buttons
 // and axes and hands them to one hearer: the walk under way, else a part of
 // the page that asked for them while it is shown (the workshop's,
-// workshop_keys.js, through window.raywalkPads.listen). The walk gets them
-// in the program (raywalk_pad), which gives them the window's meaning: its
+// workshop/keys.js, through pads.listen). The walk gets them
+// in the program (RaywalkPad), which gives them the window's meaning: its
 // bindings and its thresholds (pad_delivery.h). The buttons go by the API's
 // standard layout; the sticks and triggers on SDL's scale.
+import { parts } from "./settings.js";
+
+export const pads = {};
 (function () {
   "use strict";
   const kMaxPads = 8;
@@ -38,10 +41,10 @@
 
   const walkHearer = {
     pad(p) {
-      module._raywalk_pad(p.index, p.buttons, ...p.axes);
+      module._RaywalkPad(p.index, p.buttons, ...p.axes);
     },
     gone(index) {
-      module._raywalk_pad_gone(index);
+      module._RaywalkPadGone(index);
     },
   };
 
@@ -67,7 +70,7 @@
   }
   requestAnimationFrame(poll);
 
-  window.raywalkParts.push({
+  parts.push({
     start(walking) {
       module = walking;
       hearer = null;
@@ -80,9 +83,9 @@
   // while there is one, first), begin(): it is to hear them afresh, pad(p):
   // a controller's state this frame, as readPads gives it, gone(index): a
   // controller unplugged }.
-  window.raywalkPads = {
+  Object.assign(pads, {
     listen(listener) {
       listeners.push(listener);
     },
-  };
+  });
 })();

@@ -1,10 +1,13 @@
 // controls.js: the buttons on the screen for a touch screen (or ?touch=1):
 // a pad of four arrows and +, −, Esc, F12 and fullscreen. Each stands for a
-// command and hands its presses to the program (raywalk_touch), which sends
+// command and hands its presses to the program (RaywalkTouch), which sends
 // the command's key's bytes through the keyboard's path. The pad takes
 // several fingers at once, and a finger sliding from one arrow to another
 // lets go of the first and holds the second. Fullscreen acts on the release
 // (the browser allows it only then).
+import { toggleFullscreen } from "../page/frames.js";
+import { parts, settingsPanel as panel } from "./settings.js";
+
 (function () {
   "use strict";
   const query = new URLSearchParams(window.location.search);
@@ -18,9 +21,9 @@
     if (down) held.add(command);
     else held.delete(command);
     if (command === fullscreen) {
-      if (!down) window.raywalkPageApi.toggleFullscreen();
+      if (!down) toggleFullscreen();
     } else if (module) {
-      module._raywalk_touch(command, down ? 1 : 0);
+      module._RaywalkTouch(command, down ? 1 : 0);
     }
   }
 
@@ -97,13 +100,13 @@
     return navigator.maxTouchPoints > 0 || window.matchMedia("(pointer: coarse)").matches;
   }
   function layout() {
-    const size = window.raywalkPanel.touchSize();
+    const size = panel.touchSize();
     controls.dataset.size = size;
     const shown = touchScreen() && size !== "hidden";
     document.body.classList.toggle("touch", shown);
   }
 
-  window.raywalkParts.push({
+  parts.push({
     start(walking) {
       module = walking;
       layout();

@@ -8,25 +8,22 @@
 // through the casters and its strip as the renderer draws it. Nothing here
 // computes what the engine computes; the map and the lines are only drawn.
 //
-// The page (shell.html) tells the panel of its program: begin (a new run),
+// The page (page/walk.js) tells the panel of its program: begin (a new run),
 // memory (its memory), turn (each time the program waits for the browser),
 // shown (the picture shown or not) and toggle (the X key the program did not
 // get). window.raywalkRays.state() is what the browser tests read.
 "use strict";
-window.raywalkRays = (function () {
-  const kColumns = 320;
-  const kFullTurn = 1920;
-  const kMapSide = 64;
-  const kSpan = 4096;
-  const kFarthest = 2047;
+// The layouts of the module's tables (page_map.cpp) and the world's sizes.
+import {
+  kCastFields, kCasterFields, kColumnFields, kColumns, kColumnXCaster, kFarthestDistance as kFarthest,
+  kFullTurn, kMapSide, kMapSpan as kSpan, kMaxCrossings, kScreenHeight, kShownFields as kShown,
+  kWalkFields,
+} from "../contract.js";
+import { parts, settingsPanel } from "./settings.js";
+
+export const rays = (function () {
   const kHistory = 4096;
-  // The layouts of the module's tables (page_map.cpp).
-  const kShown = 6; // noted, frame, x, y, angle, darkness
-  const kCastFields = 10;
-  const kCasterFields = 8;
-  const kColumnFields = 21 + 2 * kCasterFields;
-  const kWalkFields = 5;
-  const kMaxWalk = 2 * 65;
+  const kMaxWalk = 2 * kMaxCrossings;
 
   let module = null; // the running program, while it shows its picture
   let memory = null; // its memory (which never grows)
@@ -52,7 +49,7 @@ window.raywalkRays = (function () {
   style.textContent = `
   #rays-toggle { font-size: 14px; padding: 4px 12px; }
   #rays-toggle kbd { color: inherit; border-color: #888; }
-  /* Open, the panel takes its room from the picture's (shell.html's --room-width and
+  /* Open, the panel takes its room from the picture's (page/style.css's --room-width and
      --room-height): beside it, or below it on a narrow screen in portrait, there above
      the buttons on a touch screen; it never covers the picture or the buttons. */
   :root { --rays-width: 430px; }
@@ -215,8 +212,8 @@ window.raywalkRays = (function () {
                      lines: v[6], corrected: unsigned(v[7]), distIndex: v[8], wall: v[9],
                      texColumn: v[10], textured: v[11] === 1, height: v[12], step: v[13],
                      top: v[14], rows: v[15], firstTexel: v[16], lastTexel: v[17], shade: v[18],
-                     lowering: v[19], darkened: v[20], xCaster: readCaster(v, 21),
-                     yCaster: readCaster(v, 21 + kCasterFields) };
+                     lowering: v[19], darkened: v[20], xCaster: readCaster(v, kColumnXCaster),
+                     yCaster: readCaster(v, kColumnXCaster + kCasterFields) };
     const walkPointer = module._RaywalkMapWalk();
     const count = new Int32Array(memory.buffer, walkPointer, 1)[0];
     const steps = table(walkPointer + 4, Math.min(count, kMaxWalk) * kWalkFields);
@@ -478,7 +475,7 @@ window.raywalkRays = (function () {
     const d = detail;
     const entry = entries[selected];
     const bottom = d.top + d.rows - 1;
-    const cut = d.height > 200 ? `, cut to the screen (from texel row ${d.firstTexel} to ${d.lastTexel})` : "";
+    const cut = d.height > kScreenHeight ? `, cut to the screen (from texel row ${d.firstTexel} to ${d.lastTexel})` : "";
     detailTable.append(
       row("ray", `angle ${d.angle} (${degrees(d.angle)}\u00b0)`, "angle"),
       row("x-lines", casterText("x", d.xCaster), "x"),
@@ -505,8 +502,8 @@ window.raywalkRays = (function () {
     const c = canvas.getBoundingClientRect();
     const s = screen.getBoundingClientRect();
     const w = c.width / kColumns;
-    const h = c.height / 200;
-    const rows = detail.textured ? detail.rows : 200;
+    const h = c.height / kScreenHeight;
+    const rows = detail.textured ? detail.rows : kScreenHeight;
     const top = detail.textured ? detail.top : 0;
     outline.style.left = `${c.left - s.left + selected * w - 1}px`;
     outline.style.width = `${Math.max(w, 1) + 2}px`;
@@ -595,7 +592,7 @@ window.raywalkRays = (function () {
     document.body.classList.toggle("rays-open", open && live);
     // The picture's room changed: whole-number scaling measures it again.
     if (wasOpen !== (open && live)) {
-      for (const part of window.raywalkParts) part.layout?.();
+      for (const part of parts) part.layout?.();
       placeOutline();
     }
     toggleButton.setAttribute("aria-pressed", open ? "true" : "false");
@@ -665,7 +662,7 @@ window.raywalkRays = (function () {
   // X, where the program does not hear the document's keys (a walk played or scripted).
   document.addEventListener("keydown", (event) => {
     if (event.code !== "KeyX" || event.repeat || event.ctrlKey || event.metaKey || event.altKey ||
-        !live || hearsKeys || !window.raywalkPanel.mapKeyFree() ||
+        !live || hearsKeys || !settingsPanel.mapKeyFree() ||
         /^(INPUT|TEXTAREA|SELECT)$/.test(event.target.tagName)) {
       return;
     }
@@ -722,3 +719,5 @@ window.raywalkRays = (function () {
     },
   };
 })();
+// For the tests: the panel's state.
+window.raywalkRays = rays;

@@ -1,15 +1,15 @@
-// workshop_keys.js: the world workshop (workshop.js) with the keyboard alone
+// keys.js: the world workshop (workshop.js) with the keyboard alone
 // or a game controller alone. A cursor on the grid, an outlined cell shown
 // once keys or a controller move it (hidden again when the pointer goes down
 // on the grid, where it then stands), uses the tools as the pointer does,
-// through workshop.js's own gestures (window.raywalkWorkshopTools): Space or
+// through workshop.js's own gestures (its `tools`): Space or
 // Enter (a controller's A) is the pointer's button at the cursor, held while
 // the cursor moves for a stroke or a rectangle dragged out, or pressed once
 // at each corner of a rectangle; every use of it one change, undone as any.
 // The grid scrolls to keep the cursor in sight, and a line under the live
 // view says where it is and what is there (a live region, for screen readers).
 //
-// Controllers come from gamepad.js, which hands them to the workshop while it
+// Controllers come from parts/gamepad.js, which hands them to the workshop while it
 // is shown (there is no walk then): the d-pad or left stick move the cursor,
 // A uses the tool, B takes back what is under way or undoes, X redoes, Y
 // takes the next tool, the shoulders the brush before or after, the triggers
@@ -17,9 +17,12 @@
 // Start go through the workshop's controls as Shift+Tab and Tab do (A presses
 // the one with the focus, the d-pad steps a number). The sticks and triggers
 // are held by the walk's thresholds (RaywalkWorkshopPadHeld).
+import { kMapSide as kSide } from "../contract.js";
+import { pads as controllers } from "../parts/gamepad.js";
+import { tools } from "./workshop.js";
+
 (function () {
   "use strict";
-  const kSide = 64;
   const kBrushes = 17; // open floor and the 16 textures
   const kFarStep = 8; // cells a Ctrl+arrow moves the cursor
   // A direction held on a controller moves the cursor once, then again after
@@ -37,7 +40,6 @@
         kStart = 9, kLeftStick = 10, kRightStick = 11, kUp = 12, kDown = 13, kLeft = 14,
         kRight = 15;
 
-  const tools = window.raywalkWorkshopTools;
   const $ = (id) => document.getElementById(id);
   const section = $("workshop");
   const marks = $("ws-marks");
@@ -296,7 +298,7 @@
     describe();
   }
 
-  window.raywalkPads.listen({
+  controllers.listen({
     active: () => tools.shown(),
     begin() {
       pads.clear();

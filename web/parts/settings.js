@@ -3,12 +3,13 @@
 // keys), the size of the buttons on the screen and whole-number scaling. The
 // program says which keys it binds by default and which can be bound; the
 // panel's keys go to it at the start of each walk and at each change
-// (raywalk_keys_changed), and it answers with the keys as they then are.
+// (RaywalkKeysChanged), and it answers with the keys as they then are.
 // The page's parts that follow each walk (settings.js, controls.js,
 // gamepad.js, watch.js): start(module) once the program runs, stop() at its
 // end, and layout() where they have one, when the page's layout changes (the
 // buttons' size, the map panel shown or put away).
-window.raywalkParts = [];
+export const parts = [];
+export const settingsPanel = {};
 
 (function () {
   "use strict";
@@ -213,7 +214,7 @@ window.raywalkParts = [];
     saved = defaults !== null && text === defaults ? null : text;
     storage.set("keys", saved);
     // The program takes them (keySettings) and answers with its keys (keysApplied).
-    if (module) module._raywalk_keys_changed();
+    if (module) module._RaywalkKeysChanged();
     render();
     if (row) table.querySelector(`tr[data-command="${row}"] button.add`)?.focus();
   }
@@ -237,7 +238,7 @@ window.raywalkParts = [];
   // Whole-number scaling: each frame pixel an exact block of 5k x 6k device
   // pixels (1600k x 1200k for the picture), the largest k that fits, black
   // around it; where not even k = 1 fits, the picture as without it.
-  // The room is #screen's box with the class on (shell.html): the window less
+  // The room is #screen's box with the class on (page/style.css): the window less
   // the page's margins and the map panel, or the whole screen in fullscreen.
   const canvas = document.getElementById("canvas");
   const screen = document.getElementById("screen");
@@ -277,11 +278,11 @@ window.raywalkParts = [];
       ? storage.get("touch") : "normal";
   touchSize.addEventListener("change", () => {
     storage.set("touch", touchSize.value === "normal" ? null : touchSize.value);
-    for (const part of window.raywalkParts) part.layout?.();
+    for (const part of parts) part.layout?.();
   });
   watchRatio();
 
-  window.raywalkPanel = {
+  Object.assign(settingsPanel, {
     touchSize: () => touchSize.value,
     // The keys of a command as the program has them ("Alt+KeyP" with Alt);
     // whether X is the map's.
@@ -298,8 +299,8 @@ window.raywalkParts = [];
       keys = parse(text);
       render();
     },
-  };
-  window.raywalkParts.push({
+  });
+  parts.push({
     start(walking) {
       module = walking;
     },

@@ -9,10 +9,18 @@
 // watchState); what is asked for on the way to a frame waits for it. While a
 // walk is watched these keys never reach the program; a live walk's keys, a
 // walk taken over's among them, are its own.
+
+// The program's commands (tools/page.cpp's WatchCommand).
+import {
+  kWatchBack as kBack, kWatchFaster as kFaster, kWatchFirst as kFirst, kWatchForward as kForward,
+  kWatchJumpBack as kJumpBack, kWatchJumpOn as kJumpOn, kWatchLast as kLast, kWatchPause as kPause,
+  kWatchSeek as kSeek, kWatchSlower as kSlower, kWatchTakeOver as kTakeOver,
+} from "../contract.js";
+import { screenshot as takeScreenshot, toggleFullscreen } from "../page/frames.js";
+import { parts, settingsPanel as panel } from "./settings.js";
+
+export const watchBar = {};
 (function () {
-  // The program's commands (tools/page.cpp's WatchCommand).
-  const kPause = 0, kForward = 1, kBack = 2, kJumpOn = 3, kJumpBack = 4, kFirst = 5, kLast = 6,
-        kFaster = 7, kSlower = 8, kTakeOver = 9, kSeek = 10;
   const keys = { Space: kPause, Period: kForward, Comma: kBack, PageDown: kJumpOn,
                  PageUp: kJumpBack, Home: kFirst, End: kLast, BracketRight: kFaster,
                  BracketLeft: kSlower, KeyT: kTakeOver };
@@ -48,7 +56,7 @@
   }
   function screenshot() {
     if (going || waiting.length > 0) waiting.push({ shot: true });
-    else window.raywalkPageApi.screenshot();
+    else takeScreenshot();
   }
   // The frame asked for is shown: what waited, up to the next that goes on
   // the way to a frame; in a task of its own, as a key pressed then would be.
@@ -56,7 +64,7 @@
     flushQueued = false;
     while (waiting.length > 0 && !going && module !== null && !live) {
       const next = waiting.shift();
-      if (next.shot) window.raywalkPageApi.screenshot();
+      if (next.shot) takeScreenshot();
       else module._RaywalkWatch(next.command, next.frame || 0);
     }
   }
@@ -75,8 +83,8 @@
     }
     if (!watching() || event.ctrlKey || event.metaKey) return;
     // As in a live walk, the keys of screenshot and fullscreen act whatever
-    // else they are, and the quit key stops the walk (shell.html).
-    const settings = window.raywalkPanel;
+    // else they are, and the quit key stops the walk (page/walk.js).
+    const settings = panel;
     const key = (event.altKey ? "Alt+" : "") + event.code;
     if (settings.keysOf("screenshot").includes(key)) {
       swallow(event);
@@ -85,7 +93,7 @@
     } else if (settings.keysOf("fullscreen").includes(key)) {
       swallow(event);
       held.add(event.code);
-      if (!event.repeat) window.raywalkPageApi.toggleFullscreen();
+      if (!event.repeat) toggleFullscreen();
     } else if (!event.altKey && event.code in keys && !settings.keysOf("quit").includes(event.code)) {
       swallow(event);
       held.add(event.code);
@@ -110,7 +118,7 @@
     timeline.blur();
   });
 
-  window.raywalkWatchBar = {
+  Object.assign(watchBar, {
     // What the program shows: frame FRAME of 0..LAST, paused or playing at
     // SPEED, on the way to another frame (GOING), or (LIVE) the walk taken over there.
     state(frame, last, paused, speed, isGoing, isLive) {
@@ -140,9 +148,9 @@
       rerun = true;
       stateLine.textContent = "Going to frame " + frame + "\u2026";
     },
-  };
+  });
 
-  window.raywalkParts.push({
+  parts.push({
     start(walking) {
       const test = walking.raywalkTest;
       module = test && test.watch ? walking : null;
@@ -151,7 +159,7 @@
       bar.classList.remove("live");
       bar.hidden = module === null;
       if (module && test.frame !== null && test.frame !== undefined) {
-        window.raywalkWatchBar.seeking(test.frame); // what was asked for waits for it
+        watchBar.seeking(test.frame); // what was asked for waits for it
       } else {
         waiting.length = 0;
       }

@@ -1,0 +1,119 @@
+// drawing.js: the map drawn with its textures at the zoom, the marks over it
+// (problems, cells not reached, a rectangle under way, the start, the
+// viewpoint with its field of view), and the engine's frame of the viewpoint,
+// drawn once a display frame.
+import {
+  $, grid, gridContext, hooks, kCells, kFullTurn, kSide, kStartColumn, kStartRow, marks,
+  marksContext, viewContext, ws,
+} from "./state.js";
+import { kMapSpan, kScreenHeight, kScreenWidth } from "../contract.js";
+import { toModule } from "./program.js";
+import { keep } from "./storage.js";
+
+export function drawCell(i) {
+  const x = (i % kSide) * ws.zoom, y = Math.floor(i / kSide) * ws.zoom;
+  const v = ws.cells[i], wall = v & 63;
+  if (v === 0) {
+    gridContext.fillStyle = "#28282c";
+    gridContext.fillRect(x, y, ws.zoom, ws.zoom);
+  } else if (wall >= 1 && wall <= 16 && ws.textures[wall]) {
+    gridContext.drawImage(ws.textures[wall], x, y, ws.zoom, ws.zoom);
+  } else {
+    gridContext.fillStyle = "#f0f";
+    gridContext.fillRect(x, y, ws.zoom, ws.zoom);
+  }
+}
+export function drawGrid() {
+  grid.width = marks.width = kSide * ws.zoom;
+  grid.height = marks.height = kSide * ws.zoom;
+  gridContext.imageSmoothingEnabled = true;
+  gridContext.imageSmoothingQuality = "medium";
+  for (let i = 0; i < kCells; ++i) drawCell(i);
+  drawMarks();
+}
+export function drawMarks() {
+  const c = marksContext;
+  c.clearRect(0, 0, marks.width, marks.height);
+  c.fillStyle = "rgba(255, 160, 0, 0.35)";
+  for (let i = 0; i < kCells; ++i) {
+    if (ws.problems.unreached[i]) c.fillRect((i % kSide) * ws.zoom, Math.floor(i / kSide) * ws.zoom, ws.zoom, ws.zoom);
+  }
+  c.strokeStyle = "#ff3030";
+  c.lineWidth = Math.max(1, ws.zoom / 8);
+  for (let i = 0; i < kCells; ++i) {
+    if (ws.problems.marked[i]) {
+      c.strokeRect((i % kSide) * ws.zoom + 1, Math.floor(i / kSide) * ws.zoom + 1, ws.zoom - 2, ws.zoom - 2);
+    }
+  }
+  if (ws.preview) {
+    c.fillStyle = "rgba(255, 255, 255, 0.35)";
+    for (const i of ws.preview) c.fillRect((i % kSide) * ws.zoom, Math.floor(i / kSide) * ws.zoom, ws.zoom, ws.zoom);
+  }
+  // The start: a red disc in cell (1, 1), the white stroke the way the walk starts.
+  const sx = (kStartColumn + 0.5) * ws.zoom, sy = (kStartRow + 0.5) * ws.zoom;
+  c.fillStyle = "#ff3030";
+  c.beginPath();
+  c.arc(sx, sy, ws.zoom * 0.35, 0, 2 * Math.PI);
+  c.fill();
+  c.strokeStyle = "#fff";
+  c.lineWidth = Math.max(1, ws.zoom / 8);
+  c.beginPath();
+  c.moveTo(sx + ws.zoom * 0.35, sy);
+  c.lineTo(sx + ws.zoom * 1.1, sy);
+  c.stroke();
+  // The viewpoint: a yellow disc, its field of view (60 degrees) and its facing.
+  const vx = ws.view.x / 64 * ws.zoom, vy = ws.view.y / 64 * ws.zoom;
+  const theta = ws.view.angle * 2 * Math.PI / kFullTurn;
+  c.fillStyle = "rgba(255, 236, 64, 0.18)";
+  c.beginPath();
+  c.moveTo(vx, vy);
+  c.arc(vx, vy, ws.zoom * 4, theta - Math.PI / 6, theta + Math.PI / 6);
+  c.closePath();
+  c.fill();
+  c.strokeStyle = c.fillStyle = "#ffec40";
+  c.beginPath();
+  c.arc(vx, vy, Math.max(3, ws.zoom * 0.3), 0, 2 * Math.PI);
+  c.fill();
+  c.beginPath();
+  c.moveTo(vx, vy);
+  c.lineTo(vx + Math.cos(theta) * ws.zoom * 1.5, vy + Math.sin(theta) * ws.zoom * 1.5);
+  c.stroke();
+  if (ws.selected >= 0) {
+    c.strokeStyle = "#fff";
+    c.lineWidth = Math.max(2, ws.zoom / 5);
+    c.strokeRect((ws.selected % kSide) * ws.zoom - 2, Math.floor(ws.selected / kSide) * ws.zoom - 2,
+                 ws.zoom + 4, ws.zoom + 4);
+  }
+  for (const hook of hooks) hook.marks?.(c, ws.zoom);
+}
+// The engine's frame of the viewpoint on the map as it stands.
+export function drawView() {
+  toModule();
+  const pointer = ws.module._RaywalkWorkshopView(ws.view.x, ws.view.y, ws.view.angle, ws.darkness);
+  if (pointer) {
+    const pixels = new Uint8ClampedArray(ws.module.HEAPU8.buffer, pointer,
+                                         kScreenWidth * kScreenHeight * 4);
+    viewContext.putImageData(new ImageData(pixels, kScreenWidth, kScreenHeight), 0, 0);
+  }
+  $("ws-view-info").textContent = "From (" + ws.view.x + ", " + ws.view.y + ") facing " + ws.view.angle +
+      " of " + kFullTurn + " (raywalk-map frame --view " + ws.view.x + "," + ws.view.y + "," + ws.view.angle +
+      (ws.darkness ? " --darkness " + ws.darkness : "") + ")";
+}
+let scheduled = false;
+export function schedule() {
+  if (scheduled) return;
+  scheduled = true;
+  requestAnimationFrame(() => {
+    scheduled = false;
+    drawView();
+    drawMarks();
+    window.raywalkWorkshopDrawn = (window.raywalkWorkshopDrawn || 0) + 1;
+  });
+}
+export function setView(x, y, angle) {
+  ws.view = { x: Math.max(0, Math.min(kMapSpan - 1, Math.round(x))),
+              y: Math.max(0, Math.min(kMapSpan - 1, Math.round(y))),
+              angle: ((Math.round(angle) % kFullTurn) + kFullTurn) % kFullTurn };
+  schedule();
+  keep();
+}
