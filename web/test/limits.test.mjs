@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import zlib from "node:zlib";
 import { describe, test } from "node:test";
-import * as support from "./support.mjs";
+import * as support from "../test-support/support.mjs";
 
 const session = support.useBrowser();
 

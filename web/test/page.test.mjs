@@ -366,6 +366,37 @@ describe("Save as GIF", () => {
     assertGifOfWalk(gif, run.keys);
   });
 
+  test("a walk whose GIF is longer than the encoder's buffer, given to the browser in parts", async () => {
+    const script = "0 e0 4d\n200 e0 cd\n201 01 81\n"; // every frame turned: some 1.6 MB
+    const page = await session.open(support.withQuery(session.url, { keys: script }));
+    await support.waitForResult(page);
+    const gif = await saveGif(page);
+    await page.close();
+    assert.ok(gif.bytes.length > 1 << 20, `${gif.bytes.length} bytes`);
+    assertGifOfWalk(gif, script);
+  });
+
+  test("says how far it has got, and Cancel drops it with nothing downloaded", async () => {
+    const script = "0 48\n";
+    const passes = 200000;
+    const page = await session.open(support.withQuery(session.url, { keys: script, passes,
+                                                                      hashes: "0" }));
+    await support.waitForResult(page, 120000);
+    const downloads = await support.downloadsOf(page);
+    assert.ok(await page.$eval("#gif-cancel", (element) => element.hidden));
+    await page.click("#gif");
+    await page.waitForFunction(() => /^Making the GIF: frame \d+ of 200001 \(\d+ %/.test(
+        document.getElementById("gif-status").textContent), { timeout: 60000 });
+    assert.ok(await page.$eval("#gif", (element) => element.disabled));
+    await page.click("#gif-cancel");
+    assert.equal(await page.$eval("#gif-status", (element) => element.textContent),
+                 "The GIF was cancelled.");
+    assert.ok(await page.$eval("#gif-cancel", (element) => element.hidden));
+    assert.ok(await page.$eval("#gif", (element) => !element.disabled));
+    assert.deepEqual(fs.readdirSync(downloads.dir), []);
+    downloads.remove();
+  });
+
   test("is not offered after a start-up failure", async () => {
     const run = await session.open(support.withQuery(session.url, { heap: "100" }));
     await support.waitForResult(run);
