@@ -24,6 +24,14 @@ export const kFarthestDistance = 2047;
 export const kStartColumn = 1;
 export const kStartRow = 1;
 
+// The longest of what the page is handed, as the native programs read it: a
+// key script (a recording dropped or picked), a .raywalk, a PNG of one's own.
+// The page gives the program at most one byte more, which the program then
+// refuses with the native message, and never copies more into its memory.
+export const kKeyScriptMaxBytes = 16 << 20; // common/keyscript.h
+export const kBundleFileLimit = 16 << 20; // world/bundle.h
+export const kPngFileLimit = 16 << 20; // world/png_reader.h
+
 // The watch's commands (RaywalkWatch), in WatchCommand's order.
 export const kWatchPause = 0;
 export const kWatchForward = 1;

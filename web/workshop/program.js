@@ -22,7 +22,13 @@ export function startModule() {
     arguments: [],
     print() {},
     printErr(line) { $("ws-note").textContent = line; },
-    onAbort(what) { $("ws-note").textContent = "The workshop stopped: " + what; },
+    // A module that stopped is never called again: the workshop draws and
+    // changes nothing more, and a reload offers the world as it was kept.
+    onAbort(what) {
+      ws.module = null;
+      $("ws-note").textContent = "The workshop stopped: " + what + ". Reload the page to go " +
+          "on with the world as this browser kept it.";
+    },
   }).then((m) => {
     ws.module = m;
     for (let wall = 1; wall <= 16; ++wall) {

@@ -105,6 +105,18 @@ function pageScripts() {
   return out;
 }
 
+test("the limits of what the page is handed are the native programs'", () => {
+  // "16u << 20", "size_t{16} << 20": a number shifted.
+  const value = (text) => {
+    const [, number, shift] = /^(?:size_t\{)?(\d+)u?\}?\s*<<\s*(\d+)$/.exec(text);
+    return Number(number) * 2 ** Number(shift);
+  };
+  assert.equal(value(constant("tools/common/keyscript.h", "kKeyScriptMaxBytes")),
+               contract.kKeyScriptMaxBytes);
+  assert.equal(value(constant("tools/world/bundle.h", "kBundleFileLimit")), contract.kBundleFileLimit);
+  assert.equal(value(constant("tools/world/png_reader.h", "kPngFileLimit")), contract.kPngFileLimit);
+});
+
 test("the program's functions the page calls are contract.js's, each EMSCRIPTEN_KEEPALIVE", () => {
   const marked = new Set();
   const sources = ["tools/page.cpp", "tools/page_map.cpp",
