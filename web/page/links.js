@@ -5,6 +5,7 @@
 // #world=B the world it walks (B the .raywalk's bytes in base64url, which
 // the program decodes).
 import { fragment } from "./address.js";
+import { kKeyScriptMaxBytes } from "../contract.js";
 
 export function toBase64Url(bytes) {
   let text = "";
@@ -32,8 +33,12 @@ export function walkFromAddress() {
   try {
     const bytes = fromBase64Url(link);
     if (bytes && bytes.length > 0) {
-      const linked = walkOf(new TextDecoder("utf-8", { fatal: true }).decode(
-          raywalkCodecs.inflateRaw(bytes)), "#walk=");
+      // Past the key script's limit the program is given one byte more, and
+      // refuses it as too long (as natively), never the whole of it.
+      const script = raywalkCodecs.inflateRaw(bytes);
+      const linked = walkOf(script.length > kKeyScriptMaxBytes
+          ? new TextDecoder().decode(script.subarray(0, kKeyScriptMaxBytes + 1))
+          : new TextDecoder("utf-8", { fatal: true }).decode(script), "#walk=");
       linked.frame = fragment("frame");
       return linked;
     }

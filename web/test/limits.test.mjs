@@ -44,9 +44,12 @@ describe("the page at the native limits", () => {
     assert.equal(refused.status, 2);
     const message = / is too long \(more than 16 MiB\)\n$/;
     assert.match(refused.stderr, message);
-    const page = await session.run(`${session.url}#walk=${linkTo(over)}`);
-    assert.equal(page.result.status, 2);
-    assert.equal(page.result.stderr, "raywalk: the key script '#walk=' is too long (more than 16 MiB)\n");
+    for (const text of [over, scriptOf(8 * kKeyScriptLimit)]) {
+      const page = await session.run(`${session.url}#walk=${linkTo(text)}`);
+      assert.equal(page.result.status, 2);
+      assert.equal(page.result.stderr,
+                   "raywalk: the key script '#walk=' is too long (more than 16 MiB)\n");
+    }
   });
 
   // A file of SIZE bytes named NAME: HEAD, then zeros (sparse: no time or
