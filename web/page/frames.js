@@ -146,8 +146,8 @@ export function screenshot() {
   if (image) context.putImageData(image, 0, 0); // the latest picture, not one a display frame old
   if (image && !canvasHolds(new Uint32Array(image.data.buffer, image.data.byteOffset,
                                             kScreenWidth * kScreenHeight))) {
-    console.error("raywalk: the canvas does not hold the program's pixels: no screenshot");
-    return;
+    console.error("raywalk: the canvas does not hold the program's pixels: the screenshot " +
+                  "is the canvas's");
   }
   const name = "raywalk-" + String(++screenshots).padStart(4, "0") + ".png";
   canvas.toBlob((blob) => download(blob, name), "image/png");

@@ -74,6 +74,27 @@ describe("frame hashes only when asked", () => {
     assert.deepEqual(run.result.frames, []);
   });
 
+  // The hashes are of the program's own pixels; the canvas is read back to
+  // check that it shows them. A browser that alters what it is given (here
+  // every putImageData a pixel off) is told of, the hashes still the walk's.
+  test("a canvas that does not show the program's pixels is said, the hashes the program's", async () => {
+    const walk = walks[0];
+    const page = await session.open(support.withQuery(session.url, { keys: walk.script }), {
+      beforeLoad: `{
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+          const copy = new ImageData(new Uint8ClampedArray(image.data), image.width, image.height);
+          copy.data[0] ^= 1;
+          return put.call(this, copy, ...rest);
+        };
+      }` });
+    const { result } = await support.waitForResult(page);
+    assert.equal(result.status, 0);
+    assert.equal(result.stderr,
+                 "raywalk: the canvas does not hold the pixels of frame 0 that its hash is taken of\n");
+    assert.deepEqual(result.frames, support.replay(walk.script).frames);
+  });
+
   test("a scripted walk with ?hashes=0 has none, and the same report", async () => {
     const walk = walks[0];
     const { result } = await session.run(
