@@ -54,29 +54,43 @@ function hex(digest) {
 }
 // Each worker takes a frame's bytes copied into a buffer of the page's, and
 // gives the buffer back with the digest, for a later frame to be copied into.
+// Where a worker cannot be had or cannot hash (it gives the bytes back
+// without a digest), the page's thread hashes, that frame and those after.
 const kHashWorkers = Math.max(1, Math.min(3, (navigator.hardwareConcurrency || 2) - 1));
 let hashWorkers = null;
+let workersFail = typeof Worker !== "function";
 function startHashWorkers() {
-  const source = "onmessage = async ({ data }) => { const digest = await crypto.subtle.digest(" +
-                 "'SHA-256', data.bytes); postMessage({ id: data.id, digest, bytes: data.bytes }, " +
-                 "[data.bytes.buffer]); };";
+  const source = "onmessage = async ({ data }) => { let digest = null; try { digest = await " +
+                 "crypto.subtle.digest('SHA-256', data.bytes); } catch {} postMessage({ id: " +
+                 "data.id, digest, bytes: data.bytes }, [data.bytes.buffer]); };";
   const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
   const pool = { workers: [], spare: [], waiting: new Map(), next: 0 };
   for (let i = 0; i < kHashWorkers; ++i) {
     const worker = new Worker(url);
     worker.onmessage = ({ data }) => {
-      pool.spare.push(data.bytes);
       const done = pool.waiting.get(data.id);
       pool.waiting.delete(data.id);
-      done(hex(data.digest));
+      if (data.digest) {
+        pool.spare.push(data.bytes);
+        done(hex(data.digest));
+      } else {
+        workersFail = true;
+        done(subtle.digest("SHA-256", data.bytes).then(hex));
+      }
     };
     pool.workers.push(worker);
   }
   return pool;
 }
 function hashRgb(run, rgb) {
-  if (subtle && typeof Worker === "function") {
-    if (!hashWorkers) hashWorkers = startHashWorkers();
+  if (subtle && !workersFail && !hashWorkers) {
+    try {
+      hashWorkers = startHashWorkers();
+    } catch {
+      workersFail = true;
+    }
+  }
+  if (subtle && !workersFail) {
     const pool = hashWorkers;
     const bytes = pool.spare.pop() || new Uint8Array(rgb.length);
     bytes.set(rgb);

@@ -39,18 +39,27 @@ describe("scripted walks give raywalk-replay's frames, status and report", () =>
     });
   }
 
-  test("the same with the program's own hashes (no crypto.subtle, as on a plain-http host)",
-       async () => {
-    const walk = walks[0];
-    const page = await session.newPage({ beforeLoad: () => {
+  // The hashes are the browser's, in workers, where it can; else on the page's
+  // thread; else the program's.
+  const hashers = [
+    ["the program's own hashes (no crypto.subtle, as on a plain-http host)", () => {
       Object.defineProperty(window, "isSecureContext", { value: false });
-    } });
-    await page.goto(support.withQuery(session.url, { keys: walk.script }));
-    const { result } = await support.waitForResult(page);
-    await page.close();
-    assert.equal(result.status, 0);
-    assert.deepEqual(result.frames, support.replay(walk.script).frames);
-  });
+    }],
+    ["the browser's on the page's thread (no workers to be had)", () => {
+      window.Worker = function () { throw new Error("no workers here"); };
+    }],
+  ];
+  for (const [name, beforeLoad] of hashers) {
+    test(`the same with ${name}`, async () => {
+      const walk = walks[0];
+      const page = await session.newPage({ beforeLoad });
+      await page.goto(support.withQuery(session.url, { keys: walk.script }));
+      const { result } = await support.waitForResult(page);
+      await page.close();
+      assert.equal(result.status, 0, result.stderr);
+      assert.deepEqual(result.frames, support.replay(walk.script).frames);
+    });
+  }
 
   test("the same from file://", async () => {
     const walk = walks[0];
