@@ -3,7 +3,8 @@
 // of memory ("Aborted(OOM)"): a walk's link whose recording is just under the
 // key script's 16 MiB, and one just over; a recording picked and a world
 // picked far past their limits; a world of 15 MB and one of 200 MB opened in
-// the workshop, which goes on working.
+// the workshop, which goes on working; and the workshop's module, once it has
+// stopped (out of memory), never called again.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -106,5 +107,29 @@ describe("the page at the native limits", () => {
     await drawnAfter(page, () => page.evaluate(() => window.raywalkWorkshop.edit(64 * 3 + 3, 2)));
     assert.equal((await cellsOf(page))[64 * 3 + 3], 2);
     fs.rmSync(dir, { recursive: true, force: true });
+  });
+});
+
+describe("the workshop's module", () => {
+  test("once it has stopped is never called again", async () => {
+    const page = await openWorkshop(session);
+    await setWorld(page, room());
+    // The module runs out of memory as a file too large for it would run it out.
+    await page.evaluate(() => {
+      try {
+        window.raywalkWorkshop.module()._malloc(0x7fffffff);
+      } catch {
+        // the abort is thrown too
+      }
+    });
+    assert.match(await page.$eval("#ws-note", (note) => note.textContent),
+                 /^The workshop stopped: .*Reload the page to go on/);
+    assert.equal(await page.evaluate(() => window.raywalkWorkshop.module()), null);
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.evaluate(() => window.raywalkWorkshop.edit(64 * 3 + 3, 2));
+    await page.click("#ws-grid-box");
+    assert.deepEqual(await cellsOf(page), room(), "nothing edited");
+    assert.deepEqual(errors, []);
   });
 });
