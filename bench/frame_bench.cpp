@@ -6,7 +6,9 @@
 // fast drawer. The floor is what a frame costs without a single wall pixel:
 // ClearScreenBuffer and ShowScreenBuffer. After the run a table gives every
 // frame as time per frame, as a multiple of the floor and against the plain
-// loop, all from the same run.
+// loop, all from the same run. The workshop's redraw after an edit of a cell
+// (DrawEngineView, world/mapwork.h) is timed from the set kept since the last
+// draw and, beside it, with the set loaded anew at every edit.
 //
 //   raywalk-bench [Google Benchmark options, e.g. --benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 #include "raycast/frame.h"
 #include "render/renderer.h"
 #include "vga/vga.h"
+#include "world/mapwork.h"
 
 namespace {
 
@@ -278,6 +281,29 @@ void BenchStartUp(benchmark::State& state) {
     }
 }
 
+// The workshop's redraw after an edit: a cell in sight of the start painted
+// and cleared in turn, and the engine's frame drawn, from the set kept (KEPT)
+// or loaded anew as at every edit before the set was kept. The world of the
+// other benchmarks is taken down first and built again by the next.
+void BenchWorkshopEdit(benchmark::State& state, std::vector<uint8_t> cells, bool kept) {
+    WorldDown();
+    int k = 0;
+    std::string error;
+    for (auto _ : state) {
+        cells[64 * kStartRow + kStartColumn + 2] = (++k & 1) != 0 ? 7 : 0;
+        if (!kept) {
+            ForgetEngineViewSet();
+        }
+        if (!DrawEngineView(cells.data(), ".", kStartX, kStartY, kStartAngle, 0, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(vgaFrame);
+    }
+    ForgetEngineViewSet();
+    PlatformInit(kFarHeapDefault);
+}
+
 // ------------------------------------------------------------ the summary
 
 // The console report, keeping each benchmark's time per frame (the median
@@ -347,6 +373,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                         strips * 1e6, floor > 0 ? strips / floor : 0.0, stripsPlain * 1e6,
                         stripsPlain > 0 ? stripsPlain / strips : 0.0);
         }
+        const double kept = get("WorkshopEdit/kept");
+        const double anew = get("WorkshopEdit/anew");
+        if (kept > 0 && anew > 0) {
+            std::printf("workshop edit and redraw (DrawEngineView): %.2f us from the set kept, "
+                        "%.2f us with the set loaded anew: %.3f of it, %.2f x the start view\n",
+                        kept * 1e6, anew * 1e6, kept / anew,
+                        get("Frame/start") > 0 ? kept / get("Frame/start") : 0.0);
+        }
         const double startUp = get("StartUp");
         if (startUp > 0) {
             std::printf("start-up to the first frame shown: %.2f ms\n", startUp * 1e3);
@@ -406,6 +440,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Strips/sweep", BenchDrawer, sweep, DrawStrips);
     benchmark::RegisterBenchmark("StripsPlain/sweep", BenchDrawer, sweep, DrawStripsPlain);
     benchmark::RegisterBenchmark("StartUp", BenchStartUp)->Unit(benchmark::kMillisecond);
+    const std::vector<uint8_t> cells(map, map + kMapCells);
+    benchmark::RegisterBenchmark("WorkshopEdit/kept", BenchWorkshopEdit, cells, true);
+    benchmark::RegisterBenchmark("WorkshopEdit/anew", BenchWorkshopEdit, cells, false);
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

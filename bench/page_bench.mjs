@@ -31,9 +31,12 @@
 //   size   the page's bytes and gzip'd bytes (zlib's default level)
 //   workshop  one edit of a cell in the workshop (raywalk.html#make) with
 //          what the next display frame draws of it (the engine's frame of the
-//          viewpoint, the grid's marks): median and slowest of 300, against
-//          the 28.6 ms of a frame at 35 f/s; then the same with a texture of
-//          one's own (the view drawn from the world's own set)
+//          viewpoint, the grid's marks), timed in blocks of 100 edits (the
+//          browser's clock counts in 0.1 ms): the median and slowest block's
+//          time an edit, against the 28.6 ms of a frame at 35 f/s and against
+//          the native redraw (raywalk-bench's WorkshopEdit/kept, in the same
+//          run); then the same with a texture of one's own (the view drawn from
+//          the world's own set)
 //   watch  one frame back (',') in a walk watched from its link, paused at
 //          frame N (10 000, 10 241: the farthest from a checkpoint, 50 000),
 //          from the key to the frame before shown (in the page's own clock);
@@ -41,6 +44,7 @@
 //          to N - 1 (a seek there from frame 0 in a fresh run); best of three
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
@@ -65,6 +69,8 @@ if (!fs.existsSync(replayPath) || !fs.existsSync(support.pagePath)) {
 }
 
 const kPasses = 20000;
+const kWorkshopBlocks = 15; // the workshop's edits: blocks of kWorkshopBlock, each timed whole
+const kWorkshopBlock = 100;
 // DevTools' "Fast 3G": 1.6 Mbit/s down, 0.75 up, each at 90 %, and its latency.
 const kFast3g = { download: (1.6e6 / 8) * 0.9, upload: (0.75e6 / 8) * 0.9, latency: 150 * 3.75 };
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -305,25 +311,40 @@ try {
   }
 
   if (wanted.has("workshop")) {
+    // The native redraw of an edit (raywalk-bench's WorkshopEdit/kept), the
+    // reference of the page's figure.
+    const outDir = fs.mkdtempSync(path.join(os.tmpdir(), "page-bench-"));
+    const out = path.join(outDir, "bench.json");
+    const bench = spawnSync(path.join(options.native, "raywalk-bench"),
+                            ["--benchmark_filter=WorkshopEdit/kept", `--benchmark_out=${out}`,
+                             "--benchmark_out_format=json"], { encoding: "utf8" });
+    if (bench.status === 0) {
+      const run = JSON.parse(fs.readFileSync(out, "utf8")).benchmarks[0];
+      figures.workshopNative = run.real_time / { ns: 1e6, us: 1e3, ms: 1 }[run.time_unit];
+    }
+    fs.rmSync(outDir, { recursive: true, force: true });
     await withBrowser(async (browser) => {
       const page = await browser.newPage();
       await page.goto(server.url + "#make");
       await page.waitForFunction(() => window.raywalkWorkshopReady, { timeout: 20000 });
       // The same with texture 5 of one's own, drawn from the world's own set.
+      // Chromium's clock counts in 0.1 ms: blocks of kBlock edits are timed.
       for (const own of [false, true]) {
-        const times = await page.evaluate((withPicture) => {
+        const times = await page.evaluate((withPicture, blocks, block) => {
           const workshop = window.raywalkWorkshop;
           if (withPicture) workshop.picture(5, Uint8Array.from({ length: 4096 }, (_, i) => 32 + (i & 15)));
           const out = [];
-          for (let k = 0; k < 300; ++k) {
+          for (let b = 0; b < blocks; ++b) {
             const start = performance.now();
-            workshop.edit(64 * 20 + 10 + (k % 40), k % 2 ? 0 : 5); // in sight of the start
-            workshop.drawView();
-            workshop.drawMarks();
-            out.push(performance.now() - start);
+            for (let k = 0; k < block; ++k) {
+              workshop.edit(64 * 20 + 10 + (k % 40), k % 2 ? 0 : 5); // in sight of the start
+              workshop.drawView();
+              workshop.drawMarks();
+            }
+            out.push((performance.now() - start) / block);
           }
           return out.sort((a, b) => a - b);
-        }, own);
+        }, own, kWorkshopBlocks, kWorkshopBlock);
         figures[own ? "workshopOwn" : "workshop"] = { median: times[times.length >> 1],
                                                       slowest: times[times.length - 1] };
       }
@@ -424,10 +445,17 @@ if (figures.size) {
   lines.push(`page: ${f(figures.size.bytes)} bytes, ${f(figures.size.gzip)} gzip'd`);
 }
 if (figures.workshop) {
-  lines.push(`workshop: an edit and its redraw ${f(figures.workshop.median, 2)} ms (median of ` +
-             `300; slowest ${f(figures.workshop.slowest, 2)} ms) of the 28.57 ms of a frame`);
-  lines.push(`workshop with a texture of one's own: ${f(figures.workshopOwn.median, 2)} ms ` +
-             `(slowest ${f(figures.workshopOwn.slowest, 2)} ms)`);
+  const native = figures.workshopNative;
+  const against = (ms) => (native ? `, ${f(ms / native, 1)} × the native redraw` : "");
+  lines.push(`workshop: an edit and its redraw ${f(figures.workshop.median, 3)} ms (median of ` +
+             `${kWorkshopBlocks} blocks of ${kWorkshopBlock}; slowest block ` +
+             `${f(figures.workshop.slowest, 3)} ms an edit${against(figures.workshop.median)}) ` +
+             `of the 28.57 ms of a frame`);
+  lines.push(`workshop with a texture of one's own: ${f(figures.workshopOwn.median, 3)} ms ` +
+             `(slowest block ${f(figures.workshopOwn.slowest, 3)} ms` +
+             `${against(figures.workshopOwn.median)})`);
+  if (native) lines.push(`  native redraw of an edit (raywalk-bench WorkshopEdit/kept): ` +
+                         `${f(native * 1000, 1)} µs`);
 }
 if (figures.watch) {
   lines.push("one frame back in a walk watched, paused at frame N (best of three):");

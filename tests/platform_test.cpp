@@ -162,6 +162,7 @@ TEST(Exit, FlushesBufferedOutput) {
 
 // ---------------------------------------------------------------- screenshots and delay
 
+// The screenshot and the bytes a frame's hash is taken of (FrameRgb), alike.
 TEST(Screenshot, IsTheFrameThroughTheDacWidenedToEightBits) {
     PlatformInit(kFarHeapDefault);
     for (int i = 0; i < 256; ++i) {
@@ -192,6 +193,9 @@ TEST(Screenshot, IsTheFrameThroughTheDacWidenedToEightBits) {
             ASSERT_EQ(rgb[3 * i + c], (v << 2) | (v >> 4)) << "pixel " << i;
         }
     }
+    std::vector<uint8_t> packed(kFrameRgbBytes);
+    FrameRgb(packed.data());
+    EXPECT_TRUE(packed == rgb) << "FrameRgb";
     EXPECT_FALSE(WriteFramePng((dir / "no/such/dir.png").c_str()));
     PlatformInit(kFarHeapDefault);
 }

@@ -44,8 +44,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,8 +54,10 @@
 #include "common/verdict.h"
 #include "common/version.h"
 #include "common/watch.h"
+#include "common/words.h"
 #include "init/map.h"
 #include "init/maprules.h"
+#include "init/tables.h"
 #include "keyboard/keyboard.h"
 #include "main/driver.h"
 #include "page_map.h"
@@ -70,6 +70,7 @@
 #include "vga/vga.h"
 #include "world/bundle.h"
 #include "world/dataset.h"
+#include "world/files.h"
 #include "world/import.h"
 #include "world/mapwork.h"
 #include "world/maze.h"
@@ -136,6 +137,7 @@ void AddGifFrameAndType(uint64_t frame) {
     if (std::string error; !GifAddFrame(&error)) {
         std::fprintf(stderr, "raywalk: the GIF: %s\n", error.c_str());
     }
+    WebGifProgress(frame + 1, endPass + 1);
     FeedKeyScript(frame);
 }
 
@@ -218,11 +220,10 @@ std::string FinishedRecording() {
     if (std::string error; !FinishRecording(&error)) {
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
     }
-    std::ifstream file(kRecordingPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::string text;
+    ReadFileLimited(kRecordingPath, SIZE_MAX, &text);
     std::remove(kRecordingPath);
-    return text.str();
+    return text;
 }
 
 // Unpacks the world the page was given, if any, and walks it instead of the
@@ -254,6 +255,16 @@ int OpenGivenWorld() {
     }
     return UseWorld(world.label, world.bytes);
 }
+
+// The built-in set's tables.dat is made as the page starts, as raywalk-assets
+// makes it, rather than carried in the page (of the set's bytes it is the part
+// that least compresses): written where the rest of the set is, before any run
+// or the workshop reads it. The page's C library starts with a mask of 0777,
+// under which the files written could not be read back: the usual one instead.
+const bool tablesMade = [] {
+    umask(022);
+    return WriteFileBytes(kTablesFile, MakeTablesFile());
+}();
 
 // ---------------------------------------------------------------- the workshop
 
@@ -312,6 +323,7 @@ bool WorkshopBuiltIn(std::vector<DataSetFile>* builtIn) {
 // The data set of the world's palette and pictures, made and read back
 // (workshopSet); false with the message printed when it cannot be.
 bool UseWorkshopSet() {
+    ForgetEngineViewSet(); // its files may change under the same name
     bool own = !workshopWorld.palette.empty();
     for (const std::vector<uint8_t>& picture : workshopWorld.pictures) {
         own = own || !picture.empty();
@@ -324,10 +336,6 @@ bool UseWorkshopSet() {
         }
         WorldContent content = workshopWorld;
         content.cells.assign(workshopCells, workshopCells + kMapCells);
-        // The page's C library starts with a mask of 0777, under which the
-        // files written (WriteFileBytes gives them the mode a new file gets)
-        // could not be read back: the usual one instead.
-        umask(022);
         if (mkdir(kWorkshopDir, 0755) != 0 && errno != EEXIST) {
             std::fprintf(stderr, "raywalk: cannot make '%s': %s\n", kWorkshopDir,
                          std::strerror(errno));
@@ -533,8 +541,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t* RaywalkWorkshopView(int x, int y, int 
         std::fprintf(stderr, "raywalk: %s\n", error.c_str());
         return nullptr;
     }
+    uint32_t colours[256];
+    for (int c = 0; c < 256; ++c) {
+        colours[c] = CanvasColour(static_cast<uint8_t>(c));
+    }
     for (uint32_t i = 0; i < kScreenBytes; ++i) {
-        workshopView[i] = CanvasColour(vgaFrame[i]);
+        workshopView[i] = colours[vgaFrame[i]];
     }
     return workshopView;
 }
@@ -775,11 +787,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RaywalkWorkshopMaze(const char* seed) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* RaywalkWorkshopTextureName(int wall) {
     static std::string name;
     name.clear();
-    std::ifstream file(Sys_DataFilePath(kBitmapsFile));
-    std::string word;
-    for (int i = 0; i < wall + 2 && file >> word; ++i) {
-        if (i == wall + 1) {
-            name = word;
+    if (std::string def;
+        wall > -2 && ReadFileLimited(Sys_DataFilePath(kBitmapsFile), SIZE_MAX, &def)) {
+        const std::vector<std::string> words = TextWords(def, static_cast<size_t>(wall) + 2);
+        if (words.size() == static_cast<size_t>(wall) + 2) {
+            name = words.back();
         }
     }
     return name.c_str();

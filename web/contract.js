@@ -20,14 +20,19 @@ export const kFullTurn = 1920; // view/view.h
 export const kTextureSide = 64;
 // The farthest distance index a column is held to (render/projection.h).
 export const kFarthestDistance = 2047;
-// A key script's most bytes (tools/common/keyscript.h): a walk's link is
-// inflated no further than one byte past it.
-export const kKeyScriptMaxBytes = 16 << 20;
 // The walk's sound (common/sound.h): 48 kHz, 16-bit stereo.
 export const kSoundRate = 48000;
 // Where every walk starts: cell (1, 1), facing east.
 export const kStartColumn = 1;
 export const kStartRow = 1;
+
+// The longest of what the page is handed, as the native programs read it: a
+// key script (a recording dropped or picked), a .raywalk, a PNG of one's own.
+// The page gives the program at most one byte more, which the program then
+// refuses with the native message, and never copies more into its memory.
+export const kKeyScriptMaxBytes = 16 << 20; // common/keyscript.h
+export const kBundleFileLimit = 16 << 20; // world/bundle.h
+export const kPngFileLimit = 16 << 20; // world/png_reader.h
 
 // The watch's commands (RaywalkWatch), in WatchCommand's order.
 export const kWatchPause = 0;

@@ -14,14 +14,15 @@ RaywalkPage.hashes;
 RaywalkPage.stopWanted;
 RaywalkPage.setMode = function(graphics) {};
 RaywalkPage.setScreen = function(memory, pixels) {};
-RaywalkPage.hashFrame = function(frames) {};
+RaywalkPage.hashFrame = function(frames, rgb, check) {};
 /** @return {!Promise<void>} */
 RaywalkPage.yield = function(ms, draw, frames) {};
 RaywalkPage.walkEnded = function(recording, status, verdict) {};
 RaywalkPage.toggleFullscreen = function() {};
 RaywalkPage.screenshot = function() {};
 RaywalkPage.toggleMap = function() {};
-RaywalkPage.gifDone = function(bytes, frames) {};
+RaywalkPage.gifDone = function(file, frames) {};
+RaywalkPage.gifProgress = function(frames, total) {};
 RaywalkPage.lightened = function() {};
 /** @return {?string} */
 RaywalkPage.keySettings = function(defaults, codes) {};

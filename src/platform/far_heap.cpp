@@ -12,6 +12,7 @@ namespace {
 
 uint32_t heapCapacity = kFarHeapDefault;
 uint32_t heapUsed = 0;
+uint32_t heapResets = 0;
 // Live blocks and their sizes. Reserved once so that no allocation of the
 // main loop (there is none) could hide in a rehash.
 std::unordered_map<void*, uint32_t>& LiveBlocks() {
@@ -63,6 +64,11 @@ void FarHeapReset(uint32_t capacity) {
     LiveBlocks().clear();
     heapUsed = 0;
     heapCapacity = capacity;
+    ++heapResets; // unsigned: wraps, as defined
+}
+
+uint32_t FarHeapResets() {
+    return heapResets;
 }
 
 bool FarHeapCapacityFromEnv(uint32_t* capacity) {

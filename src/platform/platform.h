@@ -43,6 +43,9 @@ uint32_t FarCoreLeft();
 uint32_t FarLiveBlocks();
 // Frees every live block and sets the capacity. Called by PlatformInit and by tests.
 void FarHeapReset(uint32_t capacity);
+// How many times the far heap has been reset: a holder of blocks over several
+// calls (the workshop's view, world/mapwork.h) knows by it whether they are still live.
+uint32_t FarHeapResets();
 // Reads RAYWALK_HEAP into *capacity (kFarHeapDefault when unset). Prints a message
 // on standard error and returns false when it is malformed.
 bool FarHeapCapacityFromEnv(uint32_t* capacity);
@@ -141,6 +144,10 @@ inline uint8_t DacTo8Bit(uint8_t value) {
     const uint32_t v = value & 63u;
     return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
+// vgaFrame through vgaDac as 320 x 200 8-bit RGB, R, G, B a pixel, row 0
+// first (DacTo8Bit): the bytes a frame's hash is taken of (frame_memory.cpp).
+inline constexpr uint32_t kFrameRgbBytes = 3 * kScreenBytes;
+void FrameRgb(uint8_t* rgb);
 // Loads the 256 DAC entries from a 768-byte block. Called by SetPalette.
 void Vid_SetDac(const uint8_t* palette);
 // Stands where the retrace wait stood: paces the frames (RAYWALK_FPS, SDL and

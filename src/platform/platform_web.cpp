@@ -61,8 +61,11 @@ EM_JS(int, PageHashesFrames, (), { return Module.raywalkPage.hashes ? 1 : 0; });
 // Where the canvas's pixels are (kScreenBytes RGBA words in this module's memory).
 EM_JS(void, PageSetScreen, (const uint32_t* pixels),
       { Module.raywalkPage.setScreen(HEAPU8, pixels); });
-// The pixels onto the canvas now, read back and hashed: frame number FRAMES - 1.
-EM_JS(void, PageHashFrame, (double frames), { Module.raywalkPage.hashFrame(frames); });
+// Frame number FRAMES - 1 hashed: its RGB bytes (kFrameRgbBytes at RGB); with
+// CHECK, the canvas given the program's pixels at once and read back, to
+// check that it holds the very pixels hashed.
+EM_JS(void, PageHashFrame, (double frames, const uint8_t* rgb, int check),
+      { Module.raywalkPage.hashFrame(frames, rgb, check !== 0); });
 // The browser's turn: after MS milliseconds (0: at once, after what is waiting),
 // and not while the page is hidden. DRAW: the pixels hold a frame for the canvas.
 // An asynchronous import (ASYNCIFY_IMPORTS); the program goes on as a user
@@ -434,11 +437,19 @@ bool WebHashesFrames() {
     return PageHashesFrames() != 0;
 }
 
-// The frame just shown onto the canvas at once, then read back and hashed.
+// The frame just shown hashed from its own RGB bytes; the first of a run also
+// onto the canvas at once, for the page to check the canvas by it.
 void WebHashFrame() {
-    Expand();
-    drawPending = false;
-    PageHashFrame(static_cast<double>(FramesShown()));
+    static uint8_t rgb[kFrameRgbBytes];
+    static bool checked = false;
+    FrameRgb(rgb);
+    const bool check = !checked && graphics;
+    if (check) {
+        Expand();
+        drawPending = false;
+        checked = true;
+    }
+    PageHashFrame(static_cast<double>(FramesShown()), rgb, check ? 1 : 0);
 }
 
 bool WebStopWanted() {

@@ -65,6 +65,10 @@ void WebGifFrame(int left, int top, int width, int height, int delay, const uint
                  const uint8_t* localRgb);
 // The GIF is complete.
 void WebGifClose();
+// How far the run for a GIF has got: `frames` of it written, of the `total`
+// its key script gives (its end pass and the first frame). After each frame;
+// the page shows it and may drop the run (its "Cancel").
+void WebGifProgress(uint64_t frames, uint64_t total);
 
 // A byte the program's handler got from the person's keys, buttons or
 // controllers: the page learns when the view is first lightened (keypad +).

@@ -21,6 +21,8 @@ EM_JS(void, PageGifFrame, (int left, int top, int width, int height, int delay,
                      localRgb ? HEAPU8.subarray(localRgb, localRgb + 768) : null);
 });
 EM_JS(void, PageGifClose, (), { raywalkGif.close(); });
+EM_JS(void, PageGifProgress, (double frames, double total),
+      { Module.raywalkPage.gifProgress(frames, total); });
 // clang-format on
 
 int WebGifScale() {
@@ -38,4 +40,8 @@ void WebGifFrame(int left, int top, int width, int height, int delay, const uint
 
 void WebGifClose() {
     PageGifClose();
+}
+
+void WebGifProgress(uint64_t frames, uint64_t total) {
+    PageGifProgress(static_cast<double>(frames), static_cast<double>(total));
 }

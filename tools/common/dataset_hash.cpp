@@ -4,7 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+
+#include "common/words.h"
 
 #include "common/output_path.h"
 #include "platform/platform.h"
@@ -54,13 +55,12 @@ void AddText(Sha256Context* context, const std::string& text) {
 } // namespace
 
 std::vector<std::string> DataSetFileNames(const std::string& def) {
-    std::istringstream words(def);
+    const std::vector<std::string> words = TextWords(def, kDefNames);
     std::string name; // kept when the file runs out of names, as the loader keeps it
     std::vector<std::string> names = {"tables.dat", "bitmaps.def"};
     for (size_t i = 0; i < kDefNames; ++i) {
-        std::string word;
-        if (words >> word) {
-            name = word;
+        if (i < words.size()) {
+            name = words[i];
         }
         names.push_back(name + (i == 0 ? ".pal" : ".pcx"));
         if (i == 0) {

@@ -198,13 +198,8 @@ std::string DataSetSha256Hex(const std::string& dir) {
 }
 
 std::string FrameSha256Hex() {
-    static uint8_t rgb[kScreenBytes * 3];
-    for (uint32_t i = 0; i < kScreenBytes; ++i) {
-        const uint8_t* entry = &vgaDac[3 * vgaFrame[i]];
-        for (int c = 0; c < 3; ++c) {
-            rgb[3 * i + static_cast<uint32_t>(c)] = DacTo8Bit(entry[c]);
-        }
-    }
+    static uint8_t rgb[kFrameRgbBytes];
+    FrameRgb(rgb);
     return Sha256Hex(Sha256(rgb, sizeof rgb));
 }
 

@@ -21,6 +21,11 @@
 
 namespace {
 constexpr uint8_t kKeypadPlusMake = 0x4E; // keypad +, a step of the darkness
+
+// The data set DrawEngineView last loaded, kept while the far heap holds it.
+bool viewSetKept = false;
+std::string viewSetDir;
+uint32_t viewSetResets = 0; // FarHeapResets() just after it was loaded
 } // namespace
 
 bool LoadEngineView(const uint8_t* cells, const std::string& dataDir, int16_t x, int16_t y,
@@ -60,22 +65,44 @@ bool LoadEngineView(const uint8_t* cells, const std::string& dataDir, int16_t x,
 
 bool DrawEngineView(const uint8_t* cells, const std::string& dataDir, int16_t x, int16_t y,
                     int16_t angle, int presses, std::string* error) {
-    PlatformInit(kFarHeapDefault);
-    ResetView(); // the darkness and colours of the start; LoadEngineView places the player
-    if (!LoadEngineView(cells, dataDir, x, y, angle, error)) {
-        return false;
+    if (viewSetKept && viewSetDir == dataDir && viewSetResets == FarHeapResets()) {
+        // The set as loaded: the cells into the map, its wall grids built again.
+        ResetView(); // the darkness and colours of the start
+        ResetCasters();
+        std::memcpy(map, cells, kMapCells);
+        FarFree(xzWalls);
+        FarFree(yzWalls);
+        BuildWallGrids();
+        playerX = x;
+        playerY = y;
+        playerAngle = angle;
+        SetDirection(angle);
+    } else {
+        viewSetKept = false;
+        PlatformInit(kFarHeapDefault);
+        ResetView(); // the darkness and colours of the start; LoadEngineView places the player
+        if (!LoadEngineView(cells, dataDir, x, y, angle, error)) {
+            return false;
+        }
+        // The rest of the program's start-up, as StartUp runs it: a data set
+        // that cannot be loaded ends the program with its message and status 1.
+        BuildProjection();
+        InitScreen();
+        LoadBitmaps(kBitmapsFile);
+        Sys_SetDataDirectory(nullptr);
+        viewSetKept = true;
+        viewSetDir = dataDir;
+        viewSetResets = FarHeapResets();
     }
-    // The rest of the program's start-up, as StartUp runs it: a data set that
-    // cannot be loaded ends the program with its message and status 1.
-    BuildProjection();
-    InitScreen();
-    LoadBitmaps(kBitmapsFile);
-    Sys_SetDataDirectory(nullptr);
     for (int i = 0; i < presses; ++i) {
         DispatchCommand(kKeypadPlusMake);
     }
     CastFrame();
     return true;
+}
+
+void ForgetEngineViewSet() {
+    viewSetKept = false;
 }
 
 std::vector<UnreachableRegion> FindUnreachableRegions(const uint8_t* cells,

@@ -26,8 +26,16 @@ bool LoadEngineView(const uint8_t* cells, const std::string& dataDir, int16_t x,
 // through vgaDac, as the program would show it. False (with the reason) when
 // the tables cannot be read; a picture that cannot be loaded ends the program
 // with its message and status 1, as at start-up.
+// The set's tables, projection, palette and pictures are loaded once and kept
+// in the far heap for the next call on the same `dataDir`, which then only
+// takes the cells and the view (the workshop's redraw after an edit): until
+// ForgetEngineViewSet, or until the far heap is reset by anything else.
 bool DrawEngineView(const uint8_t* cells, const std::string& dataDir, int16_t x, int16_t y,
                     int16_t angle, int presses, std::string* error);
+// The next DrawEngineView loads its data set anew. Called by whoever changes a
+// file of a set it has drawn from (the page's workshop, when the world's
+// palette or a picture changes).
+void ForgetEngineViewSet();
 
 // The open cells that no walk from the start cell reaches, going from an open
 // cell to an open neighbour across a side (a corner is no way through), as

@@ -7,9 +7,9 @@
 #include <climits>
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <utility>
 
+#include "common/words.h"
 #include "init/maprules.h"
 #include "platform/platform.h"
 #include "world/files.h"
@@ -36,8 +36,7 @@ std::string Quoted(const std::string& whole) {
 }
 
 bool IsTextForm(const std::string& text) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : TextLines(text)) {
         if (line.rfind("legend ", 0) == 0 || line.rfind("legend\t", 0) == 0 ||
             line.rfind('#', 0) == 0) {
             return true;
@@ -106,9 +105,9 @@ std::string TrimRight(const std::string& text) {
 
 void ReadLegend(int lineNumber, const std::string& line, std::array<int, 256>& legend,
                 MapFile* map) {
-    std::istringstream words(line);
-    std::string keyword, symbol, number;
-    words >> keyword >> symbol >> number;
+    std::vector<std::string> words = TextWords(line, 3);
+    words.resize(3);
+    const std::string &symbol = words[1], &number = words[2];
     if (symbol.size() != 1 || number.empty() ||
         number.find_first_not_of("0123456789") != std::string::npos || number.size() > 3 ||
         std::stoi(number) > 255) {
@@ -131,9 +130,9 @@ void ReadText(const std::string& text, MapFile* map) {
     std::array<int, 256> legend;
     legend.fill(-1);
     std::vector<std::pair<int, std::string>> rows;
-    std::istringstream lines(text);
-    std::string raw;
-    for (int lineNumber = 1; std::getline(lines, raw); ++lineNumber) {
+    int number = 0;
+    for (const std::string& raw : TextLines(text)) {
+        const int lineNumber = ++number;
         const std::string line = TrimRight(raw);
         if (line.empty() || line[0] == '#') {
             continue;

@@ -1,5 +1,5 @@
-// download.js: a file the page hands the browser to save, and the names of
-// the files a walk gives.
+// download.js: a file the page hands the browser to save, the names of the
+// files a walk gives, and how much the page reads of a file it is handed.
 
 export function download(blob, name) {
   const link = document.createElement("a");
@@ -23,4 +23,11 @@ export function fileName(date, extension) {
   const two = (n) => String(n).padStart(2, "0");
   return "raywalk-" + date.getFullYear() + two(date.getMonth() + 1) + two(date.getDate()) + "-" +
          two(date.getHours()) + two(date.getMinutes()) + two(date.getSeconds()) + "." + extension;
+}
+
+// FILE as the program is to read it: whole, or its first LIMIT + 1 bytes
+// when it is longer, which the program refuses with the native message (a
+// file of any length never fills the program's memory).
+export function within(file, limit) {
+  return file.size > limit ? file.slice(0, limit + 1) : file;
 }

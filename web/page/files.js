@@ -4,19 +4,21 @@
 // document's keys under way (as Esc would) and plays it; a world is walked
 // with the keys. The program reads and checks either; a bad one ends the
 // walk with its message, and the page takes the next.
-import { download, fileName } from "./download.js";
+import { kBundleFileLimit, kKeyScriptMaxBytes } from "../contract.js";
+import { download, fileName, within } from "./download.js";
 import { lastWalk } from "./lastwalk.js";
 import { walkOf } from "./links.js";
 import { given, walkAnew } from "./walk.js";
 
 export async function playFile(file) {
   if (!file) return;
-  given.played = walkOf(await file.text(), file.name);
+  given.played = walkOf(await within(file, kKeyScriptMaxBytes).text(), file.name);
   walkAnew();
 }
 export async function openWorld(file) {
   if (!file) return;
-  given.world = { label: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+  given.world = { label: file.name,
+                  bytes: new Uint8Array(await within(file, kBundleFileLimit).arrayBuffer()) };
   given.played = null;
   walkAnew();
 }

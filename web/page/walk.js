@@ -6,7 +6,7 @@
 // and the world (null: the built-in one, { label, link } of a #world= link,
 // or { label, bytes } of a .raywalk).
 import { hashes, query, testMode } from "./address.js";
-import { context, draw, hashPicture, nextTask, screen, screenshot, setScreen, shown,
+import { context, draw, hashFrame, nextTask, screen, screenshot, setScreen, shown,
          toggleFullscreen } from "./frames.js";
 import { clearGifStatus, offerGif, saveGif } from "./gif.js";
 import { keepWalk, showLastWalk } from "./lastwalk.js";
@@ -56,10 +56,16 @@ export const page = {
     setScreen(memory, pixels);
     rays.memory(memory);
   },
-  // Frame FRAMES - 1 onto the canvas, read back and hashed.
-  hashFrame(frames) {
+  // Frame FRAMES - 1 hashed from its RGB bytes at RGB; with CHECK the canvas
+  // checked by them (frames.js).
+  hashFrame(frames, rgb, check) {
     const list = run.frames;
-    run.hashing.push(hashPicture(run).then((value) => { list[frames - 1] = value; }));
+    const { holds, hash } = hashFrame(run, rgb, check);
+    if (!holds) {
+      run.module.printErr("raywalk: the canvas does not hold the pixels of frame " +
+                          (frames - 1) + " that its hash is taken of");
+    }
+    run.hashing.push(hash.then((value) => { list[frames - 1] = value; }));
     window.raywalkFrames = frames;
   },
   // Resolves when the program may go on: after `ms` (0: the next task), once

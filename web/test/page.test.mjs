@@ -39,18 +39,27 @@ describe("scripted walks give raywalk-replay's frames, status and report", () =>
     });
   }
 
-  test("the same with the program's own hashes (no crypto.subtle, as on a plain-http host)",
-       async () => {
-    const walk = walks[0];
-    const page = await session.newPage({ beforeLoad: () => {
+  // The hashes are the browser's, in workers, where it can; else on the page's
+  // thread; else the program's.
+  const hashers = [
+    ["the program's own hashes (no crypto.subtle, as on a plain-http host)", () => {
       Object.defineProperty(window, "isSecureContext", { value: false });
-    } });
-    await page.goto(support.withQuery(session.url, { keys: walk.script }));
-    const { result } = await support.waitForResult(page);
-    await page.close();
-    assert.equal(result.status, 0);
-    assert.deepEqual(result.frames, support.replay(walk.script).frames);
-  });
+    }],
+    ["the browser's on the page's thread (no workers to be had)", () => {
+      window.Worker = function () { throw new Error("no workers here"); };
+    }],
+  ];
+  for (const [name, beforeLoad] of hashers) {
+    test(`the same with ${name}`, async () => {
+      const walk = walks[0];
+      const page = await session.newPage({ beforeLoad });
+      await page.goto(support.withQuery(session.url, { keys: walk.script }));
+      const { result } = await support.waitForResult(page);
+      await page.close();
+      assert.equal(result.status, 0, result.stderr);
+      assert.deepEqual(result.frames, support.replay(walk.script).frames);
+    });
+  }
 
   test("the same from file://", async () => {
     const walk = walks[0];
@@ -72,6 +81,27 @@ describe("frame hashes only when asked", () => {
     assert.equal(run.result.status, 0);
     assert.match(run.result.stdout, /^Memory: \d+k\nFrames: [1-9]\d*\n/);
     assert.deepEqual(run.result.frames, []);
+  });
+
+  // The hashes are of the program's own pixels; the canvas is read back to
+  // check that it shows them. A browser that alters what it is given (here
+  // every putImageData a pixel off) is told of, the hashes still the walk's.
+  test("a canvas that does not show the program's pixels is said, the hashes the program's", async () => {
+    const walk = walks[0];
+    const page = await session.open(support.withQuery(session.url, { keys: walk.script }), {
+      beforeLoad: `{
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+          const copy = new ImageData(new Uint8ClampedArray(image.data), image.width, image.height);
+          copy.data[0] ^= 1;
+          return put.call(this, copy, ...rest);
+        };
+      }` });
+    const { result } = await support.waitForResult(page);
+    assert.equal(result.status, 0);
+    assert.equal(result.stderr,
+                 "raywalk: the canvas does not hold the pixels of frame 0 that its hash is taken of\n");
+    assert.deepEqual(result.frames, support.replay(walk.script).frames);
   });
 
   test("a scripted walk with ?hashes=0 has none, and the same report", async () => {
@@ -369,6 +399,37 @@ describe("Save as GIF", () => {
     const gif = await saveGif(page, 5);
     await page.close();
     assertGifOfWalk(gif, run.keys, 5);
+  });
+
+  test("a walk whose GIF is longer than the encoder's buffer, given to the browser in parts", async () => {
+    const script = "0 e0 4d\n200 e0 cd\n201 01 81\n"; // every frame turned: some 1.6 MB
+    const page = await session.open(support.withQuery(session.url, { keys: script }));
+    await support.waitForResult(page);
+    const gif = await saveGif(page);
+    await page.close();
+    assert.ok(gif.bytes.length > 1 << 20, `${gif.bytes.length} bytes`);
+    assertGifOfWalk(gif, script);
+  });
+
+  test("says how far it has got, and Cancel drops it with nothing downloaded", async () => {
+    const script = "0 48\n";
+    const passes = 200000;
+    const page = await session.open(support.withQuery(session.url, { keys: script, passes,
+                                                                      hashes: "0" }));
+    await support.waitForResult(page, 120000);
+    const downloads = await support.downloadsOf(page);
+    assert.ok(await page.$eval("#gif-cancel", (element) => element.hidden));
+    await page.click("#gif");
+    await page.waitForFunction(() => /^Making the GIF: frame \d+ of 200001 \(\d+ %/.test(
+        document.getElementById("gif-status").textContent), { timeout: 60000 });
+    assert.ok(await page.$eval("#gif", (element) => element.disabled));
+    await page.click("#gif-cancel");
+    assert.equal(await page.$eval("#gif-status", (element) => element.textContent),
+                 "The GIF was cancelled.");
+    assert.ok(await page.$eval("#gif-cancel", (element) => element.hidden));
+    assert.ok(await page.$eval("#gif", (element) => !element.disabled));
+    assert.deepEqual(fs.readdirSync(downloads.dir), []);
+    downloads.remove();
   });
 
   test("is not offered after a start-up failure", async () => {

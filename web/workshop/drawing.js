@@ -94,6 +94,7 @@ export function drawMarks() {
 }
 // The engine's frame of the viewpoint on the map as it stands.
 export function drawView() {
+  if (!ws.module) return; // the workshop's module stopped
   toModule();
   const pointer = ws.module._RaywalkWorkshopView(ws.view.x, ws.view.y, ws.view.angle, ws.darkness);
   if (pointer) {

@@ -14,6 +14,7 @@ import { findProblems } from "./problems.js";
 // built-in), or the palette fitted: a group of such (K -1 the palette) made
 // and undone together.
 export function apply(changes) {
+  if (!ws.module) return; // the workshop's module stopped
   const edit = { indices: [], before: [], after: [] };
   for (const [i, value] of changes) {
     if (ws.cells[i] === value) continue;
@@ -35,6 +36,7 @@ function setCells(indices, values) {
   changed();
 }
 export function applyPicture(k, after, from) {
+  if (!ws.module) return;
   const before = ownPicture(k);
   if (!before && !after) return;
   ws.undoStack.push({ picture: k, before, after, from });
@@ -42,6 +44,7 @@ export function applyPicture(k, after, from) {
   setPicture(k, after, from);
 }
 export function undo() {
+  if (!ws.module) return;
   const edit = ws.undoStack.pop();
   if (!edit) return;
   ws.redoStack.push(edit);
@@ -50,6 +53,7 @@ export function undo() {
   else setCells(edit.indices, edit.before);
 }
 export function redo() {
+  if (!ws.module) return;
   const edit = ws.redoStack.pop();
   if (!edit) return;
   ws.undoStack.push(edit);

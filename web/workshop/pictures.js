@@ -6,11 +6,11 @@
 import { $, hooks, kPictures, pictureHeight, pictureWidth, ws } from "./state.js";
 import { moduleText, ownPicture, pictureImage } from "./program.js";
 import { applyPicture, setPictures } from "./edits.js";
+import { kPngFileLimit } from "../contract.js";
 
 // A PNG file for picture K, brought in by the program as raywalk-assets
 // brings it in; a file it cannot take gets its message beside the slot,
 // and nothing else changes.
-const kPngFileLimit = 16 << 20;
 export async function importFile(k, file) {
   if (!file || !ws.module) return;
   // A file too long for any PNG is refused by its size alone, unread.

@@ -6,6 +6,7 @@ import { moduleText, toModule } from "./program.js";
 import { drawMarks } from "./drawing.js";
 
 export function findProblems() {
+  if (!ws.module) return; // the workshop's module stopped
   toModule();
   const count = ws.module._RaywalkWorkshopProblems();
   const table = ws.module.HEAP32.subarray(ws.module._RaywalkWorkshopProblemTable() >> 2);

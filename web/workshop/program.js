@@ -12,6 +12,7 @@ export function moduleText(pointer) {
   return new TextDecoder().decode(heap.subarray(pointer, end));
 }
 export function startModule() {
+  let stopped = false; // its note then stays the one saying so
   const quiet = new Proxy({ hashes: false }, { get: (target, name) =>
     (name in target ? target[name] : () => {}) });
   return startProgram({
@@ -21,8 +22,17 @@ export function startModule() {
     raywalkSettings: { workshop: "1" },
     arguments: [],
     print() {},
-    printErr(line) { $("ws-note").textContent = line; },
-    onAbort(what) { $("ws-note").textContent = "The workshop stopped: " + what; },
+    printErr(line) {
+      if (!stopped) $("ws-note").textContent = line;
+    },
+    // A module that stopped is never called again: the workshop draws and
+    // changes nothing more, and a reload offers the world as it was kept.
+    onAbort(what) {
+      stopped = true;
+      ws.module = null;
+      $("ws-note").textContent = "The workshop stopped: " + what + ". Reload the page to go " +
+          "on with the world as this browser kept it.";
+    },
   }).then((m) => {
     ws.module = m;
     for (let wall = 1; wall <= 16; ++wall) {

@@ -6,7 +6,8 @@ import { moduleText, toModule } from "./program.js";
 import { keep } from "./storage.js";
 import { mayThrowAway, start } from "./edits.js";
 import { walkWorld } from "../page/walk.js";
-import { worldFileName } from "../page/download.js";
+import { within, worldFileName } from "../page/download.js";
+import { kBundleFileLimit } from "../contract.js";
 
 // The world as a .raywalk (its members from the program, zipped by the
 // page's codecs): as the address's #world=B, or as a file.
@@ -85,7 +86,7 @@ $("ws-save").addEventListener("click", () => {
 export async function openFile(file) {
   if (!file || !ws.module) return;
   if (!mayThrowAway()) return;
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  const bytes = new Uint8Array(await within(file, kBundleFileLimit).arrayBuffer());
   const label = new TextEncoder().encode(file.name + "\0");
   const at = ws.module._malloc(bytes.length + label.length);
   ws.module.HEAPU8.set(bytes, at);

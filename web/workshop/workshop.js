@@ -128,4 +128,5 @@ window.raywalkWorkshop = {
   picture(k, indices) { applyPicture(k, indices && Uint8Array.from(indices), null); },
   drawView,
   drawMarks,
+  module: () => ws.module,
 };

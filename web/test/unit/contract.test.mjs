@@ -92,8 +92,6 @@ test("the world's and the screen's sizes are the engine's", () => {
   assert.equal(constant("src/init/map.h", "kMapSpan"), "kMapSide * 64");
   assert.equal(contract.kMapSpan, contract.kMapSide * 64);
   assert.equal(Number(constant("src/view/view.h", "kFullTurn")), contract.kFullTurn);
-  assert.equal(constant("tools/common/keyscript.h", "kKeyScriptMaxBytes"), "16u << 20");
-  assert.equal(contract.kKeyScriptMaxBytes, 16 << 20);
   assert.equal(Number(constant("src/pictures/bitmaps.h", "kTextureSide")), contract.kTextureSide);
   assert.equal(Number(constant("src/render/projection.h", "kFarthestDistance")),
                contract.kFarthestDistance);
@@ -110,6 +108,18 @@ function pageScripts() {
   }
   return out;
 }
+
+test("the limits of what the page is handed are the native programs'", () => {
+  // "16u << 20", "size_t{16} << 20": a number shifted.
+  const value = (text) => {
+    const [, number, shift] = /^(?:size_t\{)?(\d+)u?\}?\s*<<\s*(\d+)$/.exec(text);
+    return Number(number) * 2 ** Number(shift);
+  };
+  assert.equal(value(constant("tools/common/keyscript.h", "kKeyScriptMaxBytes")),
+               contract.kKeyScriptMaxBytes);
+  assert.equal(value(constant("tools/world/bundle.h", "kBundleFileLimit")), contract.kBundleFileLimit);
+  assert.equal(value(constant("tools/world/png_reader.h", "kPngFileLimit")), contract.kPngFileLimit);
+});
 
 test("the program's functions the page calls are contract.js's, each EMSCRIPTEN_KEEPALIVE", () => {
   const marked = new Set();
