@@ -25,21 +25,19 @@ export function walkOf(script, name) {
   return { script, name, frame: null };
 }
 
-// The address's walk (null: none; { unreadable: true, message }: one that
-// cannot be read, the message saying why where there is more to say). A
-// link's walk is inflated no further than one byte past a key script's most.
+// The address's walk (null: none; { unreadable: true }: one that cannot be
+// read). A link's walk is inflated no further than one byte past a key
+// script's most: past it the program is given that one byte more, and refuses
+// it as too long with the native message and status, never the whole of it.
 export function walkFromAddress() {
   const link = fragment("walk");
   if (link === null) return null;
-  const tooLong = { unreadable: true, message: "the key script '#walk=' is too long " +
-                    `(more than ${kKeyScriptMaxBytes >> 20} MiB)` };
   try {
     const bytes = fromBase64Url(link);
-    if (bytes && bytes.length > kKeyScriptMaxBytes) return tooLong;
     if (bytes && bytes.length > 0) {
       const script = raywalkCodecs.inflateRaw(bytes, kKeyScriptMaxBytes);
-      if (script.length > kKeyScriptMaxBytes) return tooLong;
-      const linked = walkOf(new TextDecoder("utf-8", { fatal: true }).decode(script), "#walk=");
+      const linked = walkOf(script.length > kKeyScriptMaxBytes ? new TextDecoder().decode(script)
+          : new TextDecoder("utf-8", { fatal: true }).decode(script), "#walk=");
       linked.frame = fragment("frame");
       return linked;
     }

@@ -110,9 +110,8 @@ showLastWalk();
 // The keys reach the page once it has the focus; where it has not (opened in
 // the background, inside a frame), a click gives it.
 if (given.played && given.played.unreadable) {
-  const refused = given.played.message;
   given.played = null;
-  refuseLink(refused);
+  refuseLink();
 } else if (!testMode && !given.played && fragmentHasMake()) {
   openWorkshop();
 } else if (testMode || given.played || document.hasFocus()) {

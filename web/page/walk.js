@@ -308,15 +308,14 @@ gifButton.addEventListener("click", () => {
 });
 document.getElementById("fullscreen").addEventListener("click", () => toggleFullscreen());
 
-// The page shown when a link's walk cannot be read (MESSAGE: why, where
-// there is more to say than what a link holds): nothing runs.
-export function refuseLink(message) {
+// The page shown when a link's walk cannot be read: nothing runs.
+export function refuseLink() {
   page.setMode(false);
   panelBox.hidden = false;
-  statusLine.textContent = message ? `This link's walk cannot be read: ${message}.`
-    : "This link's walk cannot be read: #walk= holds a key script, raw-deflated, in base64url.";
-  document.getElementById("result").textContent = JSON.stringify(
-      { status: null, stdout: "", stderr: message ? `raywalk: ${message}\n` : "", frames: [] });
+  statusLine.textContent = "This link's walk cannot be read: #walk= holds a key script, " +
+                           "raw-deflated, in base64url.";
+  document.getElementById("result").textContent =
+      JSON.stringify({ status: null, stdout: "", stderr: "", frames: [] });
   document.title = "raywalk (ended)";
 }
 

@@ -408,7 +408,7 @@ describe("Save as GIF", () => {
     const gif = await saveGif(page);
     await page.close();
     assert.ok(gif.bytes.length > 1 << 20, `${gif.bytes.length} bytes`);
-    assertGifOfWalk(gif, script);
+    assertGifOfWalk(gif, script, 2);
   });
 
   test("says how far it has got, and Cancel drops it with nothing downloaded", async () => {

@@ -226,12 +226,9 @@ describe("a shared walk", () => {
                                     { finishFlush: zlib.constants.Z_FULL_FLUSH });
     const bomb = Buffer.concat([...Array(1024).fill(mib), Buffer.from([3, 0])]);
     const run = await session.run(`${session.url}#walk=${bomb.toString("base64url")}`);
-    assert.equal(run.result.status, null);
+    assert.equal(run.result.status, 2, "the program's own refusal, as raywalk-replay's");
     assert.equal(run.result.stderr,
                  "raywalk: the key script '#walk=' is too long (more than 16 MiB)\n");
-    assert.equal(run.statusLine,
-                 "This link's walk cannot be read: the key script '#walk=' is too long (more " +
-                 "than 16 MiB).");
   });
 
   test("of a script that is not one names the link in the message", async () => {
