@@ -20,13 +20,27 @@ class FakeClassList {
 const context = new Proxy({}, { get: (target, name) => (name in target ? target[name] : () => {}),
                                 set: (target, name, value) => { target[name] = value; return true; } });
 
+// An element: what is set on it stays; a method it lacks does nothing and
+// gives another element.
 export class FakeElement extends EventTarget {
   constructor(id = "") {
     super();
     Object.assign(this, { id, hidden: false, disabled: false, textContent: "", value: "",
                           defaultValue: "", title: "", className: "", dataset: {}, style: {},
-                          classList: new FakeClassList(), children: [], attributes: {} });
+                          classList: new FakeClassList(), children: [], attributes: {},
+                          blobs: 0 });
+    return new Proxy(this, {
+      get: (target, name) => {
+        if (name in target) {
+          const value = target[name];
+          return typeof value === "function" ? value.bind(target) : value;
+        }
+        return typeof name === "string" && /^[a-z]\w*$/.test(name) && name !== "then"
+          ? () => new FakeElement() : undefined;
+      },
+    });
   }
+  toBlob() { this.blobs++; }
   getContext() { return context; }
   setAttribute(name, value) { this.attributes[name] = String(value); }
   getAttribute(name) { return this.attributes[name] ?? null; }
@@ -119,3 +133,12 @@ export function fakeModule({ defaultMap = new Uint8Array(64 * 64) } = {}) {
     _RaywalkWorkshopOwnPicture: () => 0,
   };
 }
+
+// The page's channel for the browser's turn, which would keep Node running:
+// a message comes as the next macrotask.
+globalThis.MessageChannel = class {
+  constructor() {
+    this.port1 = { onmessage: null };
+    this.port2 = { postMessage: () => setImmediate(() => this.port1.onmessage?.({})) };
+  }
+};
