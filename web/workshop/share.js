@@ -89,8 +89,8 @@ export async function openFile(file) {
   const opened = ws.module._RaywalkWorkshopOpenBundle(at, bytes.length, at + bytes.length);
   ws.module._free(at);
   if (opened === 0) return; // the program's message is in the note
-  start(ws.module.HEAPU8.slice(ws.module._RaywalkWorkshopCells(),
-                            ws.module._RaywalkWorkshopCells() + kCells));
+  const cells = ws.module._RaywalkWorkshopCells();
+  start(ws.module.HEAPU8.slice(cells, cells + kCells));
   $("ws-note").textContent = "Opened " + file.name + ".";
 }
 const openButton = $("ws-open");

@@ -102,7 +102,8 @@ function showKept() {
 // no longer kept, unless what was written is this tab's world as it stands
 // (another tab opening the world kept writes it back as it found it).
 window.addEventListener("storage", (event) => {
-  if (!ws.started || ws.elsewhere || (event.key !== kStorage && event.key !== kStoredPictures)) return;
+  if (!ws.started || ws.elsewhere) return;
+  if (event.key !== kStorage && event.key !== kStoredPictures) return;
   if (event.key === kStorage) {
     let stored = null;
     try {
@@ -111,8 +112,8 @@ window.addEventListener("storage", (event) => {
       // damaged: another's
     }
     if (stored && (stored.tab === tab || (stored.cells === hexOf(ws.cells) &&
-        String(stored.view) === String([ws.view.x, ws.view.y, ws.view.angle]) &&
-        stored.darkness === ws.darkness && stored.name === $("ws-name").value))) {
+                   String(stored.view) === String([ws.view.x, ws.view.y, ws.view.angle]) &&
+                   stored.darkness === ws.darkness && stored.name === $("ws-name").value))) {
       return;
     }
   } else if (event.newValue === picturesRecord()) {
