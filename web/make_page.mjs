@@ -10,7 +10,8 @@
 // some 7 % smaller than zlib's best), and the icon, the native build's 48 x 48
 // PNG of packaging/, as a data: address in place of @RAYWALK_ICON@ (so that
 // no browser asks a server for /favicon.ico). The comments of the markup are
-// left out on the way.
+// left out on the way. Beside the page, OUT.sizes: what it is made of, in
+// bytes (the figures docs/hacking.md points to).
 //
 //   node web/make_page.mjs SHELL STYLE.css ICON.png MODULE.js MODULE.wasm PAGE.js OUT
 import fs from "node:fs";
@@ -68,3 +69,25 @@ const page = shell.replace("@RAYWALK_ICON@", () => icon).replace("@RAYWALK_STYLE
       `<script>\nconst raywalkProgram = "${program}";\n</script>\n<script>\n${script}\n</script>\n` +
       `<script>\n${pageScript.trim()}\n</script>`);
 fs.writeFileSync(outPath, page);
+
+// What the page is made of, measured as it is made: OUT.sizes, each part's
+// bytes as they stand in the page and gzip'd alone (zlib, level 9), the page
+// gzip'd and brotli'd whole (as serve.mjs serves it).
+const gzipped9 = (text) => zlib.gzipSync(Buffer.from(text), { level: 9 }).length;
+const markup = shell.replace("@RAYWALK_STYLE@", "").replace("{{{ SCRIPT }}}", "")
+    .replace("@RAYWALK_ICON@", "");
+const rows = [
+  ["the program's WebAssembly, gzip'd and in base64", program,
+   `${wasm.length} bytes, ${gzipped.length} gzip'd inside`],
+  ["the program's module (closure compiler; omggif, gif_encoder.js and the codecs in it)", script],
+  ["the page's script (web/page/main.js and its modules, esbuild)", pageScript],
+  ["its style sheet (web/page/style.css, esbuild)", style],
+  ["its markup (web/shell.html)", markup],
+  ["the icon, a data: address", icon],
+];
+const brotli = zlib.brotliCompressSync(Buffer.from(page), {
+  params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+const account = rows.map(([what, text, more]) =>
+  `${what}: ${Buffer.byteLength(text)} bytes (${gzipped9(text)} gzip'd)` + (more ? `; ${more}` : ""))
+    .concat(`the page: ${Buffer.byteLength(page)} bytes (${gzipped9(page)} gzip'd, ${brotli} brotli)`);
+fs.writeFileSync(outPath + ".sizes", account.join("\n") + "\n");

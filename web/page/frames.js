@@ -22,8 +22,8 @@ let screenshots = 0;
 // The program's screen: PIXELS in MEMORY.
 export function setScreen(memory, pixels) {
   heap = memory;
-  image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, kScreenWidth * kScreenHeight * 4),
-                        kScreenWidth, kScreenHeight);
+  const bytes = kScreenWidth * kScreenHeight * 4;
+  image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, bytes), kScreenWidth, kScreenHeight);
 }
 
 // A later picture waits for the next display frame, and the latest is the one put.

@@ -78,6 +78,17 @@ export async function launchBrowser() {
 
 export const fileUrl = pathToFileURL(pagePath).href;
 
+// Waits until PAGE's walk has shown COUNT frames more than it had when asked
+// (window.raywalkFrames), or has ended: a margin counted in frames, whatever
+// the machine's speed. Not for a walk that is paused or hidden, whose frames
+// do not come.
+export async function framesPass(page, count, timeout = 20000) {
+  const from = await page.evaluate(() => window.raywalkFrames || 0);
+  await page.waitForFunction((until) => window.raywalkFrames >= until ||
+                                        document.getElementById("result").textContent !== "",
+                             { timeout }, from + count);
+}
+
 export function withQuery(base, settings) {
   const query = new URLSearchParams(settings).toString();
   return query ? `${base}?${query}` : base;

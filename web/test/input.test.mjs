@@ -8,9 +8,8 @@ import * as support from "../test-support/support.mjs";
 
 const session = support.useBrowser();
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// A few frames at 35 f/s.
-const frames = () => pause(120);
+// A few frames of the walk.
+const frames = (page) => support.framesPass(page, 4);
 
 const phone = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 };
 const phoneLandscape = { ...phone, width: 844, height: 390 };
@@ -32,7 +31,7 @@ function scriptBytes(keys) {
 // give the page's frames.
 async function endWalk(page) {
   await page.keyboard.down("Escape");
-  await frames();
+  await frames(page);
   await page.keyboard.up("Escape");
   const run = await support.waitForResult(page);
   await page.close();
@@ -75,7 +74,7 @@ async function toucher(page) {
       if (points.some((point) => !wasDown.has(point.id))) await send("touchStart", points);
       else if (points.length > 0) await send("touchMove", points);
       down = points;
-      await frames();
+      await frames(page);
     }
   };
 }
@@ -165,10 +164,10 @@ describe("the buttons on a touch screen", () => {
       for (let step = 1; step <= 10; step++) {
         await session.send("Input.dispatchTouchEvent", { type: "touchMove",
                                                          touchPoints: points(step / 10) });
-        await pause(16);
+        await page.evaluate(() => new Promise(requestAnimationFrame)); // a step a display frame
       }
       await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-      await pause(200);
+      await frames(page); // time for the browser to scroll or go back, were it to
     };
     await swipe({ x: 20, y: 150 }, { x: 370, y: 150 });   // sideways, from the edge: back
     await swipe({ x: 200, y: 250 }, { x: 200, y: 20 });   // up: a scroll
@@ -239,7 +238,7 @@ const padCases = [
 
 async function setPad(page, index, state) {
   await page.evaluate((i, s) => window.setPad(i, s), index, state);
-  await frames();
+  await frames(page);
 }
 const axes = (axis, value) => {
   const all = [0, 0, 0, 0];
@@ -283,10 +282,10 @@ describe("game controllers", () => {
   test("plugged in while the page runs, counted with the keys, let go when unplugged", async () => {
     const page = await openWalking({ beforeLoad: support.scriptedGamepads });
     await page.keyboard.down("ArrowUp");
-    await frames();
+    await frames(page);
     await setPad(page, 1, buttons(standard.up)); // plugged in with the d-pad's up held
     await page.keyboard.up("ArrowUp");           // the d-pad still holds Up
-    await frames();
+    await frames(page);
     await setPad(page, 1, {});                   // its last holder lets go
     await setPad(page, 1, buttons(standard.rightShoulder));
     await setPad(page, 1, null);                 // unplugged while holding +
@@ -416,7 +415,7 @@ describe("a page anyone can use", () => {
   test("after a walk \"Walk again\" has the focus, and Enter walks again", async () => {
     const page = await openWalking();
     await page.keyboard.down("Escape");
-    await frames();
+    await frames(page);
     await page.keyboard.up("Escape");
     await support.waitForResult(page);
     assert.equal(await page.evaluate(() => document.activeElement.id), "again");
@@ -431,10 +430,10 @@ describe("a page anyone can use", () => {
     const hint = () => page.$eval("#hint", (element) => element.hidden ? null : element.textContent);
     const first = await hint();
     await page.keyboard.press("ArrowUp");
-    await frames();
+    await frames(page);
     const afterUp = await hint();
     await page.keyboard.press("Equal");
-    await frames();
+    await frames(page);
     const afterPlus = await hint();
     await endWalk(page);
     assert.equal(first, "Press + or = to see further");
@@ -478,9 +477,9 @@ describe("the settings panel", () => {
     await page.focus("body");
     for (const code of ["KeyI", "KeyW", "ArrowUp"]) {
       await page.keyboard.down(code);
-      await frames();
+      await frames(page);
       await page.keyboard.up(code);
-      await frames();
+      await frames(page);
     }
     await page.evaluate(() => localStorage.clear());
     const run = await endWalk(page);
@@ -508,9 +507,9 @@ describe("the settings panel", () => {
       const downloads = await support.downloadsOf(page);
       await page.focus("body");
       await page.keyboard.down("KeyX");
-      await frames();
+      await frames(page);
       await page.keyboard.up("KeyX");
-      await frames();
+      await frames(page);
       const panelShown = await page.$eval("#rays", (element) => !element.hidden);
       await page.evaluate(() => localStorage.clear());
       const run = await endWalk(page);

@@ -242,12 +242,11 @@ describe("the world being made is never lost or silently replaced", () => {
 });
 
 describe("a walk recorded in the page is kept", () => {
-  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   async function press(page, code) {
     await page.keyboard.down(code);
-    await pause(150);
+    await support.framesPass(page, 4);
     await page.keyboard.up(code);
-    await pause(100);
+    await support.framesPass(page, 4);
   }
   async function load(page) {
     await page.reload();

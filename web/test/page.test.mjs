@@ -192,6 +192,8 @@ describe("start-up failures show their messages and statuses", () => {
 // ------------------------------------------------------------ typed keys
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// A few frames of the walk.
+const frames = (page) => support.framesPass(page, 4);
 
 // Opens the page for typing, past the title picture (the program's handler is
 // on once frames come). Frames are hashed only with hashes: "1".
@@ -201,13 +203,13 @@ async function openForTyping(query = {}) {
   return page;
 }
 
-// Holds the key for several frames at 35 f/s, then leaves several frames
-// before the next key.
+// Holds the key for several frames, then leaves several frames before the
+// next key.
 async function press(page, code) {
   await page.keyboard.down(code);
-  await pause(120);
+  await frames(page);
   await page.keyboard.up(code);
-  await pause(120);
+  await frames(page);
 }
 
 // The mean of the canvas's RGB values.
@@ -244,7 +246,7 @@ describe("typed keys", () => {
       await press(page, code);
     }
     await page.keyboard.down("Escape");
-    await pause(80);
+    await frames(page);
     assert.equal(await page.$eval("#result", (element) => element.textContent), "",
                  "Esc ends the walk on its release");
     await page.keyboard.up("Escape");
@@ -271,7 +273,7 @@ describe("typed keys", () => {
     const before = await brightness(page);
     await page.keyboard.down("Equal");
     await page.keyboard.up("Equal");
-    await pause(120);
+    await frames(page);
     const after = await brightness(page);
     await press(page, "Escape");
     const run = await support.waitForResult(page);
@@ -287,13 +289,13 @@ describe("typed keys", () => {
     const page = await openForTyping();
     await page.keyboard.down("ArrowUp");
     await page.keyboard.down("ArrowLeft");
-    await pause(120);
+    await frames(page);
     await page.evaluate(() => window.dispatchEvent(new Event("blur")));
-    await pause(120);
+    await frames(page);
     // The browser's own releases after the blur send nothing more.
     await page.keyboard.up("ArrowUp");
     await page.keyboard.up("ArrowLeft");
-    await pause(60);
+    await frames(page);
     await press(page, "Escape");
     const run = await support.waitForResult(page);
     await page.close();
@@ -306,9 +308,9 @@ describe("typed keys", () => {
   test("Esc held across a blur stays held: the walk ends on its release", async () => {
     const page = await openForTyping();
     await page.keyboard.down("Escape");
-    await pause(60);
+    await frames(page);
     await page.evaluate(() => window.dispatchEvent(new Event("blur")));
-    await pause(120);
+    await frames(page);
     assert.equal(await page.$eval("#result", (element) => element.textContent), "",
                  "the blur does not end the walk");
     await page.keyboard.up("Escape");
@@ -486,7 +488,7 @@ describe("the page around the program", () => {
   test("a hidden page pauses, its held keys released, and goes on where it was", async () => {
     const page = await openForTyping({ hashes: "1" });
     await page.keyboard.down("ArrowUp");
-    await pause(120);
+    await frames(page);
     const other = await session.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => document.hidden, { timeout: 5000 });

@@ -549,10 +549,10 @@ describe("the map's key and button", () => {
     await page.waitForFunction(() => window.raywalkRays.state().view !== null);
     assert.equal(await panelShown(), true);
     await page.keyboard.down("ArrowUp");
-    await new Promise((resolve) => setTimeout(resolve, 150));
+    await support.framesPass(page, 4);
     // X while walking: the walk goes on, the panel closes.
     await page.keyboard.press("KeyX");
-    await new Promise((resolve) => setTimeout(resolve, 150));
+    await support.framesPass(page, 4);
     await page.keyboard.up("ArrowUp");
     assert.equal(await panelShown(), false);
     await page.click("#rays-toggle");

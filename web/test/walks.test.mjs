@@ -10,13 +10,12 @@ import * as support from "../test-support/support.mjs";
 
 const session = support.useBrowser();
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
+// Holds the key for several frames, then leaves several frames before the next.
 async function press(page, code) {
   await page.keyboard.down(code);
-  await pause(150);
+  await support.framesPass(page, 4);
   await page.keyboard.up(code);
-  await pause(100);
+  await support.framesPass(page, 4);
 }
 
 // A walk of the page's own keys, every frame hashed; the page left open.
@@ -199,15 +198,19 @@ describe("a shared walk", () => {
     const recorded = Number(closing.exec(lines[lines.length - 1])[1]);
     const walk = zlib.deflateRawSync(lines.join("\n") + "\n").toString("base64url");
     const played = await session.open(`${session.url}#walk=${walk}`);
-    await played.waitForFunction(() => window.raywalkFrames > 40, { timeout: 20000 });
+    // Esc once the walk has gone well past the frames the walk recorded
+    // showed (its quit moved on): the verdict cannot then be the recording's.
+    const margin = 10;
+    await played.waitForFunction((past) => window.raywalkFrames > past, { timeout: 60000 },
+                                 recorded + margin);
     await played.keyboard.press("Escape");
-    const stopped = await support.waitForResult(played, 5000);
+    const stopped = await support.waitForResult(played, 10000);
     const verdict = await verdictOf(played);
     await played.close();
     assert.equal(stopped.result.status, 0);
-    const [, shown] = /^differs: \d+ frames recorded, (\d+) shown$/.exec(verdict) || [];
-    assert.ok(Number(shown) > 40 && Number(shown) < 200, verdict);
-    assert.notEqual(Number(shown), recorded);
+    const [, said, shown] = /^differs: (\d+) frames recorded, (\d+) shown$/.exec(verdict) || [];
+    assert.equal(Number(said), recorded, verdict);
+    assert.ok(Number(shown) > recorded + margin && Number(shown) < recorded + 1000, verdict);
   });
 
   test("that cannot be read is refused with a message, and nothing runs", async () => {

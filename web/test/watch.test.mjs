@@ -11,8 +11,6 @@ import * as support from "../test-support/support.mjs";
 
 const session = support.useBrowser();
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 // A walk whose every frame differs from the one before but at its two ends:
 // the frame rate line of a recording, then its keys (Left, Up, Right held in
 // turn: the engine goes by the latest key).
@@ -162,7 +160,7 @@ describe("a walk watched in the page", () => {
       }
       if (quit !== "Escape") {
         await press(page, "Escape"); // no longer the quit key
-        await pause(300);
+        await support.framesPass(page, 10);
         assert.equal(await page.$eval("#result", (element) => element.textContent), "");
       }
       await press(page, quit);
@@ -372,10 +370,10 @@ describe("a walk watched in the page", () => {
     // The person's keys now reach the walk.
     for (const code of ["ArrowRight", "ArrowUp"]) {
       await page.keyboard.down(code);
-      await pause(300);
+      await support.framesPass(page, 10);
       await page.keyboard.up(code);
     }
-    await pause(100);
+    await support.framesPass(page, 3);
     await press(page, "Escape");
     const run = await support.waitForResult(page);
     assert.equal(run.result.status, 0, run.result.stderr);

@@ -307,7 +307,7 @@ describe("a walk on a world of one's own", () => {
     await page.waitForFunction(() => window.raywalkFrames > 0, { timeout: 10000 });
     for (const code of ["ArrowUp", "ArrowRight", "Escape"]) {
       await page.keyboard.down(code);
-      await new Promise((resolve) => setTimeout(resolve, 150));
+      await support.framesPass(page, 4);
       await page.keyboard.up(code);
     }
     const walked = await support.waitForResult(page);

@@ -33,64 +33,65 @@ export function drawGrid() {
 }
 export function drawMarks() {
   const c = marksContext;
+  const zoom = ws.zoom;
   c.clearRect(0, 0, marks.width, marks.height);
   c.fillStyle = "rgba(255, 160, 0, 0.35)";
   for (let i = 0; i < kCells; ++i) {
-    if (ws.problems.unreached[i]) c.fillRect((i % kSide) * ws.zoom, Math.floor(i / kSide) * ws.zoom, ws.zoom, ws.zoom);
+    if (ws.problems.unreached[i]) c.fillRect((i % kSide) * zoom, Math.floor(i / kSide) * zoom, zoom, zoom);
   }
   c.strokeStyle = "#ff3030";
-  c.lineWidth = Math.max(1, ws.zoom / 8);
+  c.lineWidth = Math.max(1, zoom / 8);
   for (let i = 0; i < kCells; ++i) {
     if (ws.problems.marked[i]) {
-      c.strokeRect((i % kSide) * ws.zoom + 1, Math.floor(i / kSide) * ws.zoom + 1, ws.zoom - 2, ws.zoom - 2);
+      c.strokeRect((i % kSide) * zoom + 1, Math.floor(i / kSide) * zoom + 1, zoom - 2, zoom - 2);
     }
   }
   if (ws.preview) {
     c.fillStyle = "rgba(255, 255, 255, 0.35)";
-    for (const i of ws.preview) c.fillRect((i % kSide) * ws.zoom, Math.floor(i / kSide) * ws.zoom, ws.zoom, ws.zoom);
+    for (const i of ws.preview) c.fillRect((i % kSide) * zoom, Math.floor(i / kSide) * zoom, zoom, zoom);
   }
   // The viewpoint: a yellow disc, its field of view (60 degrees) and its facing.
-  const vx = ws.view.x / 64 * ws.zoom, vy = ws.view.y / 64 * ws.zoom;
+  const vx = ws.view.x / 64 * zoom, vy = ws.view.y / 64 * zoom;
   const theta = ws.view.angle * 2 * Math.PI / kFullTurn;
   c.fillStyle = "rgba(255, 236, 64, 0.18)";
   c.beginPath();
   c.moveTo(vx, vy);
-  c.arc(vx, vy, ws.zoom * 4, theta - Math.PI / 6, theta + Math.PI / 6);
+  c.arc(vx, vy, zoom * 4, theta - Math.PI / 6, theta + Math.PI / 6);
   c.closePath();
   c.fill();
   c.strokeStyle = c.fillStyle = "#ffec40";
   c.beginPath();
-  c.arc(vx, vy, Math.max(3, ws.zoom * 0.3), 0, 2 * Math.PI);
+  c.arc(vx, vy, Math.max(3, zoom * 0.3), 0, 2 * Math.PI);
   c.fill();
   c.beginPath();
   c.moveTo(vx, vy);
-  c.lineTo(vx + Math.cos(theta) * ws.zoom * 1.5, vy + Math.sin(theta) * ws.zoom * 1.5);
+  c.lineTo(vx + Math.cos(theta) * zoom * 1.5, vy + Math.sin(theta) * zoom * 1.5);
   c.stroke();
   // Where every walk starts, over the viewpoint so that neither hides the
   // other: a red square round cell (1, 1) and a red arrow out of it the way the
   // walk faces (east).
-  const line = Math.max(2, Math.round(ws.zoom / 6));
-  const sx = kStartColumn * ws.zoom, sy = kStartRow * ws.zoom, mid = sy + ws.zoom / 2;
+  const line = Math.max(2, Math.round(zoom / 6));
+  const sx = kStartColumn * zoom, sy = kStartRow * zoom, mid = sy + zoom / 2;
   c.strokeStyle = c.fillStyle = "#ff3030";
   c.lineWidth = line;
-  c.strokeRect(sx + line / 2, sy + line / 2, ws.zoom - line, ws.zoom - line);
+  c.strokeRect(sx + line / 2, sy + line / 2, zoom - line, zoom - line);
   c.beginPath();
-  c.moveTo(sx + ws.zoom, mid);
-  c.lineTo(sx + ws.zoom * 1.6, mid);
+  c.moveTo(sx + zoom, mid);
+  c.lineTo(sx + zoom * 1.6, mid);
   c.stroke();
   c.beginPath();
-  c.moveTo(sx + ws.zoom * 1.9, mid);
-  c.lineTo(sx + ws.zoom * 1.5, mid - ws.zoom * 0.3);
-  c.lineTo(sx + ws.zoom * 1.5, mid + ws.zoom * 0.3);
+  c.moveTo(sx + zoom * 1.9, mid);
+  c.lineTo(sx + zoom * 1.5, mid - zoom * 0.3);
+  c.lineTo(sx + zoom * 1.5, mid + zoom * 0.3);
   c.closePath();
   c.fill();
   if (ws.selected >= 0) {
     c.strokeStyle = "#fff";
-    c.lineWidth = Math.max(2, ws.zoom / 5);
-    c.strokeRect((ws.selected % kSide) * ws.zoom - 2, Math.floor(ws.selected / kSide) * ws.zoom - 2,
-                 ws.zoom + 4, ws.zoom + 4);
+    c.lineWidth = Math.max(2, zoom / 5);
+    c.strokeRect((ws.selected % kSide) * zoom - 2, Math.floor(ws.selected / kSide) * zoom - 2,
+                 zoom + 4, zoom + 4);
   }
-  for (const hook of hooks) hook.marks?.(c, ws.zoom);
+  for (const hook of hooks) hook.marks?.(c, zoom);
 }
 // The engine's frame of the viewpoint on the map as it stands.
 export function drawView() {
@@ -102,8 +103,9 @@ export function drawView() {
                                          kScreenWidth * kScreenHeight * 4);
     viewContext.putImageData(new ImageData(pixels, kScreenWidth, kScreenHeight), 0, 0);
   }
-  $("ws-view-info").textContent = "From (" + ws.view.x + ", " + ws.view.y + ") facing " + ws.view.angle +
-      " of " + kFullTurn + " (raywalk-map frame --view " + ws.view.x + "," + ws.view.y + "," + ws.view.angle +
+  const { x, y, angle } = ws.view;
+  $("ws-view-info").textContent = "From (" + x + ", " + y + ") facing " + angle + " of " + kFullTurn +
+      " (raywalk-map frame --view " + x + "," + y + "," + angle +
       (ws.darkness ? " --darkness " + ws.darkness : "") + ")";
 }
 let scheduled = false;

@@ -13,7 +13,7 @@ import { base64Of, bytesOf } from "./storage.js";
 // bytes) before and after, raw-deflated in base64 (nothing for the built-in
 // one), a comma between; for a palette fitted, "g" and the pictures' edits
 // it made, a semicolon between.
-function editText(edit) {
+export function editText(edit) {
   if (edit.text === undefined && edit.group !== undefined) {
     edit.text = "g" + edit.group.map(editText).join(";");
   } else if (edit.text === undefined && edit.picture !== undefined) {
@@ -45,7 +45,7 @@ function pictureEditOf(text) {
                  text };
   return edit.before === undefined || edit.after === undefined ? null : edit;
 }
-function editOf(text) {
+export function editOf(text) {
   if (typeof text === "string" && text[0] === "g") {
     const group = text.slice(1).split(";").map(pictureEditOf);
     return group.length > 0 && group.every((edit) => edit) ? { group, text } : null;

@@ -39,8 +39,9 @@ function importPng(k, name, bytes, size) {
   // is said beside the slot.
   applyPicture(k, ws.module.HEAPU8.slice(indices, indices + pixels), {
     name, bytes,
-    image: new ImageData(new Uint8ClampedArray(ws.module.HEAPU8.buffer, image, 4 * pixels).slice(),
-                         pictureWidth(k), pictureHeight(k)),
+    image: new ImageData(
+      new Uint8ClampedArray(ws.module.HEAPU8.buffer, image, 4 * pixels).slice(),
+      pictureWidth(k), pictureHeight(k)),
     off: ws.module._RaywalkWorkshopImportOff(), far: ws.module._RaywalkWorkshopImportFar() !== 0 });
 }
 // Dither ticked or unticked: the pictures made from a PNG dropped are made
@@ -48,7 +49,8 @@ function importPng(k, name, bytes, size) {
 $("ws-dither").addEventListener("change", () => {
   if (!ws.module) return;
   for (let k = 0; k < kPictures; ++k) {
-    if (ws.dropped[k]) importPng(k, ws.dropped[k].name, ws.dropped[k].bytes, ws.dropped[k].bytes.length);
+    const png = ws.dropped[k];
+    if (png) importPng(k, png.name, png.bytes, png.bytes.length);
   }
 });
 // The palette fitted to the pictures, as raywalk-assets --fit-palette fits
@@ -72,7 +74,8 @@ function fitPalette() {
   if (!report) return; // the program's message is in the note
   const fitted = (k) => {
     const pointer = ws.module._RaywalkWorkshopFitted(k);
-    return ws.module.HEAPU8.slice(pointer, pointer + (k < 0 ? 768 : pictureWidth(k) * pictureHeight(k)));
+    const size = k < 0 ? 768 : pictureWidth(k) * pictureHeight(k);
+    return ws.module.HEAPU8.slice(pointer, pointer + size);
   };
   const same = (a, b) => a !== null && a.length === b.length && a.every((v, i) => v === b[i]);
   const group = [];
@@ -176,11 +179,11 @@ export function showSlots() {
     const [droppedFigure, ownFigure] = slot.querySelectorAll("figure");
     const image = pictureImage(k);
     if (image) ownFigure.firstChild.getContext("2d").putImageData(image, 0, 0);
+    const png = ws.dropped[k];
     ownFigure.lastChild.textContent = !own ? "built-in"
-      : ws.converted[k] ? "in the fitted palette"
-        : ws.dropped[k] ? "in the palette" : "your own";
+      : ws.converted[k] ? "in the fitted palette" : png ? "in the palette" : "your own";
     droppedFigure.hidden = !ws.dropped[k];
-    if (ws.dropped[k]) droppedFigure.firstChild.getContext("2d").putImageData(ws.dropped[k].image, 0, 0);
+    if (png) droppedFigure.firstChild.getContext("2d").putImageData(png.image, 0, 0);
     slot.classList.toggle("own", own);
     slot.querySelector(".ws-built-in").disabled = !own;
     slot.querySelector(".ws-slot-message").textContent = ws.messages[k] || "";

@@ -58,7 +58,9 @@ export function startGesture(p, shift) {
   } else if (ws.tool === "paint") {
     const from = shift && lastCell ? lastCell : p;
     gesture = { kind: "paint", last: p, changes: new Map(), before: new Map() };
-    for (const i of lineCells(from.column, from.row, p.column, p.row)) gesture.changes.set(i, ws.brush);
+    for (const i of lineCells(from.column, from.row, p.column, p.row)) {
+      gesture.changes.set(i, ws.brush);
+    }
     paintNow();
   } else if (ws.tool === "rect" || ws.tool === "hollow") {
     gesture = { kind: "rect", from: p, to: p };
@@ -173,8 +175,8 @@ function startPinch() {
   const now = pinchOf();
   const box = marks.getBoundingClientRect();
   const scale = marks.width / box.width; // canvas pixels a CSS pixel
-  pinch = { spread: now.spread, zoom: ws.zoom, scale,
-            column: (now.x - box.left) * scale / ws.zoom, row: (now.y - box.top) * scale / ws.zoom };
+  pinch = { spread: now.spread, zoom: ws.zoom, scale, column: (now.x - box.left) * scale / ws.zoom,
+            row: (now.y - box.top) * scale / ws.zoom };
 }
 function movePinch() {
   const now = pinchOf();
@@ -184,7 +186,8 @@ function movePinch() {
     drawGrid();
   }
   const box = gridBox.getBoundingClientRect();
-  gridBox.scrollLeft = pinch.column * ws.zoom / pinch.scale - (now.x - box.left - gridBox.clientLeft);
+  gridBox.scrollLeft = pinch.column * ws.zoom / pinch.scale -
+                       (now.x - box.left - gridBox.clientLeft);
   gridBox.scrollTop = pinch.row * ws.zoom / pinch.scale - (now.y - box.top - gridBox.clientTop);
 }
 marks.addEventListener("contextmenu", (event) => event.preventDefault());

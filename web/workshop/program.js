@@ -60,8 +60,8 @@ export function readTextures() {
 }
 export function defaultCells() {
   ws.module._RaywalkWorkshopDefaultMap();
-  return ws.module.HEAPU8.slice(ws.module._RaywalkWorkshopCells(),
-                             ws.module._RaywalkWorkshopCells() + kCells);
+  const at = ws.module._RaywalkWorkshopCells();
+  return ws.module.HEAPU8.slice(at, at + kCells);
 }
 export function toModule() {
   ws.module.HEAPU8.set(ws.cells, ws.module._RaywalkWorkshopCells());
@@ -79,8 +79,8 @@ export function mazeCells(seed) {
   ws.module.HEAPU8.set(text, at);
   const made = ws.module._RaywalkWorkshopMaze(at);
   ws.module._free(at);
-  return made ? ws.module.HEAPU8.slice(ws.module._RaywalkWorkshopCells(),
-                                    ws.module._RaywalkWorkshopCells() + kCells) : null;
+  const cells = ws.module._RaywalkWorkshopCells();
+  return made ? ws.module.HEAPU8.slice(cells, cells + kCells) : null;
 }
 // The world's own picture K (K -1: its palette) as the program holds it
 // (palette indices, row by row), or null for the built-in one.

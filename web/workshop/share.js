@@ -101,8 +101,8 @@ export async function openFile(file) {
   $("ws-name").value = name.slice(0, 200) || file.name.replace(/\.raywalk$/i, "");
   ws.author = author;
   ws.description = description;
-  start(ws.module.HEAPU8.slice(ws.module._RaywalkWorkshopCells(),
-                            ws.module._RaywalkWorkshopCells() + kCells));
+  const cells = ws.module._RaywalkWorkshopCells();
+  start(ws.module.HEAPU8.slice(cells, cells + kCells));
   $("ws-note").textContent = "Opened " + file.name + (author ? ", by " + author : "") +
                              (description ? ": " + description : "") + ".";
 }

@@ -56,9 +56,10 @@ function picturesRecord() {
 }
 export function keep() {
   if (ws.elsewhere) return;
-  if (!ws.picturesKept) {
+  if (!ws.picturesKept || picturesFault) {
     // Pictures that cannot be kept (the storage full) are not kept at all,
-    // rather than those of before beside the map of now.
+    // rather than those of before beside the map of now; they are tried
+    // again at the next change, until the storage takes them.
     ws.picturesKept = true;
     picturesFault = store(kStoredPictures, picturesRecord());
     if (picturesFault) {
@@ -70,8 +71,8 @@ export function keep() {
     }
   }
   storageFault = store(kStorage, JSON.stringify({
-    cells: hexOf(ws.cells), view: [ws.view.x, ws.view.y, ws.view.angle], darkness: ws.darkness, dirty: ws.dirty,
-    name: $("ws-name").value, author: ws.author, description: ws.description,
+    cells: hexOf(ws.cells), view: [ws.view.x, ws.view.y, ws.view.angle], darkness: ws.darkness,
+    dirty: ws.dirty, name: $("ws-name").value, author: ws.author, description: ws.description,
     kept: new Date().toISOString(), tab }));
   showKept();
 }
@@ -102,7 +103,8 @@ function showKept() {
 // no longer kept, unless what was written is this tab's world as it stands
 // (another tab opening the world kept writes it back as it found it).
 window.addEventListener("storage", (event) => {
-  if (!ws.started || ws.elsewhere || (event.key !== kStorage && event.key !== kStoredPictures)) return;
+  if (!ws.started || ws.elsewhere) return;
+  if (event.key !== kStorage && event.key !== kStoredPictures) return;
   if (event.key === kStorage) {
     let stored = null;
     try {
@@ -111,8 +113,8 @@ window.addEventListener("storage", (event) => {
       // damaged: another's
     }
     if (stored && (stored.tab === tab || (stored.cells === hexOf(ws.cells) &&
-        String(stored.view) === String([ws.view.x, ws.view.y, ws.view.angle]) &&
-        stored.darkness === ws.darkness && stored.name === $("ws-name").value))) {
+                   String(stored.view) === String([ws.view.x, ws.view.y, ws.view.angle]) &&
+                   stored.darkness === ws.darkness && stored.name === $("ws-name").value))) {
       return;
     }
   } else if (event.newValue === picturesRecord()) {
@@ -136,8 +138,14 @@ export function kept() {
     const bytes = new Uint8Array(kCells);
     for (let i = 0; i < kCells; ++i) bytes[i] = parseInt(stored.cells.substr(2 * i, 2), 16);
     const [x, y, angle] = Array.isArray(stored.view) ? stored.view.map(Number) : [96, 96, 0];
-    // A picture kept that cannot be read back is the built-in one.
-    const storedPictures = JSON.parse(localStorage.getItem(kStoredPictures)) || {};
+    // A picture kept that cannot be read back is the built-in one (all of
+    // them where their record is damaged).
+    let storedPictures = {};
+    try {
+      storedPictures = JSON.parse(localStorage.getItem(kStoredPictures)) || {};
+    } catch {
+      // damaged: the built-in pictures
+    }
     const own = Array.isArray(storedPictures.pictures) ? storedPictures.pictures : [];
     const pictures = [];
     for (let k = 0; k < kPictures; ++k) {

@@ -13,7 +13,7 @@ import { bundle } from "./share.js";
 import { walkWorld } from "../page/walk.js";
 
 // Keys: 0 open floor, 1..9 and A..G textures 1 to 16 (as hexadecimal, G for 16).
-const brushKeys = ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F", "G"];
+const brushKeys = "0123456789ABCDEFG".split("");
 export function buildPalette() {
   const palette = $("ws-palette");
   palette.textContent = "";
@@ -31,8 +31,8 @@ export function buildPalette() {
     name.textContent = value === 0 ? "open floor" : value + " " + ws.names[value];
     label.appendChild(name);
     button.appendChild(label);
-    button.title = value === 0 ? "Open floor (key 0)" : "Texture " + value + ", " + ws.names[value] +
-                   " (key " + brushKeys[value] + ")";
+    button.title = value === 0 ? "Open floor (key 0)"
+      : "Texture " + value + ", " + ws.names[value] + " (key " + brushKeys[value] + ")";
     button.addEventListener("click", () => setBrush(value));
     if (value > 0) {
       button.title += "; drop a 64 x 64 PNG here for a texture of your own";
@@ -104,8 +104,9 @@ $("ws-undo").addEventListener("click", undo);
 $("ws-redo").addEventListener("click", redo);
 $("ws-zoom-in").addEventListener("click", () => setZoom(ws.zoom + 2));
 $("ws-zoom-out").addEventListener("click", () => setZoom(ws.zoom - 2));
-$("ws-turn-left").addEventListener("click", () => setView(ws.view.x, ws.view.y, ws.view.angle - kTurnStep));
-$("ws-turn-right").addEventListener("click", () => setView(ws.view.x, ws.view.y, ws.view.angle + kTurnStep));
+const turn = (by) => setView(ws.view.x, ws.view.y, ws.view.angle + by);
+$("ws-turn-left").addEventListener("click", () => turn(-kTurnStep));
+$("ws-turn-right").addEventListener("click", () => turn(kTurnStep));
 $("ws-darkness").addEventListener("input", () => {
   const value = Number($("ws-darkness").value);
   if (Number.isInteger(value) && value >= 0 && value <= 64) {
@@ -120,7 +121,9 @@ function startAnew(newCells) {
   ws.author = ws.description = "";
   start(newCells);
 }
-$("ws-new-default").addEventListener("click", () => { if (mayThrowAway()) startAnew(defaultCells()); });
+$("ws-new-default").addEventListener("click", () => {
+  if (mayThrowAway()) startAnew(defaultCells());
+});
 $("ws-new-room").addEventListener("click", () => { if (mayThrowAway()) startAnew(roomCells()); });
 $("ws-new-maze").addEventListener("click", () => {
   $("ws-note").textContent = "";

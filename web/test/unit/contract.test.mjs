@@ -124,8 +124,8 @@ test("the limits of what the page is handed are the native programs'", () => {
 test("the program's functions the page calls are contract.js's, each EMSCRIPTEN_KEEPALIVE", () => {
   const marked = new Set();
   const sources = ["tools/page.cpp", "tools/page_map.cpp",
-    ...fs.readdirSync(path.join(root, "src/platform")).filter((name) => name.endsWith(".cpp"))
-        .map((name) => "src/platform/" + name)];
+    ...fs.readdirSync(path.join(root, "src/platform"), { recursive: true })
+        .filter((name) => name.endsWith(".cpp")).map((name) => path.join("src/platform", name))];
   for (const file of sources) {
     const text = withoutComments(read(file));
     for (const [, name] of text.matchAll(/EMSCRIPTEN_KEEPALIVE\s+[^(;{]*?\b(\w+)\s*\(/g)) {
