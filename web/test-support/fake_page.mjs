@@ -111,6 +111,11 @@ globalThis.document = new FakeDocument();
 globalThis.localStorage = storage;
 globalThis.requestAnimationFrame = () => 0;
 globalThis.history = { replaceState() {} };
+// Node 20 has no navigator of its own (the page asks it how many workers
+// may hash its frames).
+if (globalThis.navigator === undefined) {
+  globalThis.navigator = { hardwareConcurrency: 2, userAgent: "node" };
+}
 
 // An element of the fake document, as the page's modules find it.
 export const element = (id) => globalThis.document.getElementById(id);
