@@ -23,7 +23,7 @@
 #include "keyboard/keyboard.h"
 #include "main/driver.h"
 #include "main/reset_all.h"
-#include "platform/frame_pace.h"
+#include "platform/machine/frame_pace.h"
 #include "platform/platform.h"
 
 namespace {

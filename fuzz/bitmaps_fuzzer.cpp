@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "pictures/bitmaps.h"
-#include "platform/fuzz_exits.h"
+#include "platform/machine/fuzz_exits.h"
 #include "platform/platform.h"
 #include "vga/vga.h"
 

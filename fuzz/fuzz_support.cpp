@@ -21,7 +21,7 @@
 #include "keyboard/keyboard.h"
 #include "main/driver.h"
 #include "pictures/bitmaps.h"
-#include "platform/fuzz_exits.h"
+#include "platform/machine/fuzz_exits.h"
 #include "platform/platform.h"
 #include "raycast/casters.h"
 #include "raycast/frame.h"

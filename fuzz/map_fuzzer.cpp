@@ -12,7 +12,7 @@
 #include "init/maprules.h"
 #include "init/tables.h"
 #include "main/driver.h"
-#include "platform/fuzz_exits.h"
+#include "platform/machine/fuzz_exits.h"
 #include "platform/platform.h"
 #include "raycast/frame.h"
 #include "render/projection.h"

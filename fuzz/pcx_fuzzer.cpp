@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "pictures/bitmaps.h"
 #include "pictures/pcx.h"
-#include "platform/fuzz_exits.h"
+#include "platform/machine/fuzz_exits.h"
 #include "platform/platform.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "init/map.h"
 #include "init/tables.h"
 #include "main/driver.h"
-#include "platform/fuzz_exits.h"
+#include "platform/machine/fuzz_exits.h"
 #include "platform/platform.h"
 #include "raycast/frame.h"
 #include "raycast/movement.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pictures/bitmaps.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "support.h"
 #include "vga/vga.h"

@@ -9,7 +9,7 @@
 
 #include "case_names.h"
 
-#include "platform/frame_pace.h"
+#include "platform/machine/frame_pace.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "case_names.h"
 
-#include "platform/key_bindings.h"
-#include "platform/key_delivery.h"
-#include "platform/keys.h"
+#include "platform/input/key_bindings.h"
+#include "platform/input/key_delivery.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 
 namespace {

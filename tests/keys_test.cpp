@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 namespace {
 

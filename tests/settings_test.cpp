@@ -11,9 +11,9 @@
 #include "common/settings.h"
 #include "common/settings_file.h"
 #include "common/sound.h"
-#include "platform/key_bindings.h"
-#include "platform/key_delivery.h"
-#include "platform/keys.h"
+#include "platform/input/key_bindings.h"
+#include "platform/input/key_delivery.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 #include "support.h"
 

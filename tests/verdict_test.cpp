@@ -11,7 +11,7 @@
 #include "common/dataset_hash.h"
 #include "common/keyscript.h"
 #include "common/verdict.h"
-#include "platform/frame_pace.h"
+#include "platform/machine/frame_pace.h"
 #include "platform/platform.h"
 #include "report.h"
 #include "support.h"

@@ -20,7 +20,7 @@
 #include "common/watch.h"
 #include "main/driver.h"
 #include "main/reset_all.h"
-#include "platform/frame_pace.h"
+#include "platform/machine/frame_pace.h"
 #include "platform/platform.h"
 #include "support.h"
 

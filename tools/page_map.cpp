@@ -23,7 +23,7 @@
 #include "page_map.h"
 #include "pictures/bitmaps.h"
 #include "platform/platform.h"
-#include "platform/web.h"
+#include "platform/web/web.h"
 #include "raycast/casters.h"
 #include "raycast/frame.h"
 #include "render/projection.h"

@@ -17,10 +17,10 @@
 #include "keyboard/keyboard.h"
 #include "main/driver.h"
 #include "main/reset_all.h"
-#include "platform/frame_pace.h"
-#include "platform/key_bindings.h"
+#include "platform/input/key_bindings.h"
+#include "platform/machine/frame_pace.h"
 #include "platform/platform.h"
-#include "platform/window.h"
+#include "platform/sdl/window.h"
 #include "world/bundle.h"
 
 namespace {

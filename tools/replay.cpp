@@ -39,7 +39,7 @@
 #include "common/sound.h"
 #include "common/verdict.h"
 #include "main/driver.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "world/bundle.h"
 

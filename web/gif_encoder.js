@@ -1,6 +1,6 @@
 // gif_encoder.js: the page's GIF encoder, inside the program's module (emcc
 // --pre-js, after omggif.js from npm: omggif's GifWriter, MIT licence).
-// platform/web_gif.cpp calls it frame by frame; every MiB written goes from
+// platform/web/web_gif.cpp calls it frame by frame; every MiB written goes from
 // its buffer into a Blob, which the browser keeps (on disk when it is large),
 // so that the page's memory stays flat however long the walk; the whole file,
 // a Blob of them, goes to the page's raywalkPage.gifDone(file, frames).

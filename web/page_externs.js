@@ -1,7 +1,7 @@
 /**
  * @fileoverview page_externs.js: the names the page (web/page/) and the
- * program's module (the EM_JS calls of src/platform/platform_web.cpp,
- * web_gif.cpp and platform_web_world.cpp, gif_encoder.js) share, for the
+ * program's module (the EM_JS calls of src/platform/web/web_machine.cpp,
+ * web_gif.cpp and web_world.cpp, gif_encoder.js) share, for the
  * closure compiler, which would otherwise rename them inside the module alone.
  * @externs
  */

@@ -7,14 +7,14 @@
 // reaches it only through these declarations.
 //
 // Three backends implement the display, the delay and the live keys: headless
-// (platform_headless.cpp: tests, benchmarks, raywalk-replay), SDL2 (the
+// (headless_machine.cpp: tests, benchmarks, raywalk-replay), SDL2 (the
 // raywalk window: sdl_video.cpp, sdl_screenshot.cpp, sdl_input.cpp and
-// sdl_pads.cpp) and the browser (platform_web.cpp: the raywalk page). CMake
+// sdl_pads.cpp) and the browser (web_machine.cpp: the raywalk page). CMake
 // picks one per executable. The rest is common to all, one file per part:
 // far_heap.cpp, clock.cpp, exits.cpp, files.cpp, messages.cpp,
 // frame_memory.cpp, key_feed.cpp (with the hooks), frame_pace.cpp and the
-// live keys' key_delivery.cpp, with the power-on state in platform_common.cpp;
-// the PNG writer is the native builds' (platform_png.cpp). Nothing outside
+// live keys' key_delivery.cpp, with the power-on state in power_on.cpp;
+// the PNG writer is the native builds' (png_file.cpp). Nothing outside
 // src/platform includes SDL or emscripten.
 #pragma once
 
@@ -162,7 +162,7 @@ void Vid_Present();
 // (v << 2) | (v >> 4); `scaled`, each frame pixel as a block of
 // kScaledBlockWidth x kScaledBlockHeight (1600 x 1200, the 4:3 shape of the
 // screen). Returns false (and prints why) on failure. Native builds only
-// (platform_png.cpp).
+// (png_file.cpp).
 inline constexpr int kScaledBlockWidth = 5;
 inline constexpr int kScaledBlockHeight = 6;
 bool WriteFramePng(const char* path, bool scaled = false);

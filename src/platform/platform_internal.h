@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Heap, frame, DAC, keyboard vector, clock and frame pace to their power-on
-// state (platform_common.cpp). Called by each backend's PlatformInit.
+// state (power_on.cpp). Called by each backend's PlatformInit.
 void PlatformCommonInit(uint32_t heapCapacity);
 // Each common part to its power-on state. Called by PlatformCommonInit.
 void ClockReset();

@@ -16,10 +16,10 @@
 
 #include "case_names.h"
 
-#include "platform/frame_pace.h"
-#include "platform/key_bindings.h"
+#include "platform/input/key_bindings.h"
+#include "platform/machine/frame_pace.h"
 #include "platform/platform.h"
-#include "platform/window.h"
+#include "platform/sdl/window.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // gif_encode_page.cpp: the GIF encoder in the page (gif_encode.h): the page's
-// own, through the browser backend (platform/web.h). The page keeps the file
+// own, through the browser backend (platform/web/web.h). The page keeps the file
 // in memory and offers it as a download; nothing here can fail.
 #include "common/gif_encode.h"
-#include "platform/web.h"
+#include "platform/web/web.h"
 
 bool GifEncodeOpen(std::FILE*, int width, int height, const uint8_t* rgb, std::string*) {
     WebGifOpen(width, height, rgb);

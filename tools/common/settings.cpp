@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/key_bindings.h"
-#include "platform/keys.h"
+#include "platform/input/key_bindings.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 #include "sound.h"
 

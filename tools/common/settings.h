@@ -2,8 +2,8 @@
 // kept.
 //
 // Reads the settings file and the command line's settings into the window's
-// settings (platform/window.h: size, place, fullscreen, whole-number scaling,
-// the screenshots' shape), the key bindings (platform/key_bindings.h: the
+// settings (platform/sdl/window.h: size, place, fullscreen, whole-number scaling,
+// the screenshots' shape), the key bindings (platform/input/key_bindings.h: the
 // keys and pad inputs of each command) and the sound's (common/sound.h). The file is
 // $XDG_CONFIG_HOME/raywalk/raywalk.conf
 // (~/.config/raywalk/raywalk.conf when XDG_CONFIG_HOME is unset or not
@@ -26,7 +26,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/window.h"
+#include "platform/sdl/window.h"
 #include "settings_file.h"
 
 // Every setting's name, in the order --help and the manual list them.

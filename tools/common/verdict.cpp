@@ -13,7 +13,7 @@
 #include "common/keyscript.h"
 #include "common/sha256.h"
 #include "common/version.h"
-#include "platform/frame_pace.h"
+#include "platform/machine/frame_pace.h"
 #include "platform/platform.h"
 
 // xxHash, header only: the same code natively and in the page.

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/frame_pace.h"
+#include "platform/machine/frame_pace.h"
 
 inline constexpr uint64_t kNoFrame = UINT64_MAX;
 inline constexpr uint64_t kJump = 35;             // frames a PgDn or PgUp goes: a second

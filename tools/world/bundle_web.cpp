@@ -1,11 +1,11 @@
 // bundle_web.cpp: the page's side of bundles (bundle.h) and of PNGs
 // (png_reader.h: a PNG's samples, indexed PNGs read and written): the page's
-// JavaScript codecs (platform/web_world.h), and the built-in set the page
+// JavaScript codecs (platform/web/web_world.h), and the built-in set the page
 // carries, read from its own files.
 #include <algorithm>
 #include <utility>
 
-#include "platform/web_world.h"
+#include "platform/web/web_world.h"
 #include "world/bundle.h"
 #include "world/png_reader.h"
 

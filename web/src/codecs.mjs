@@ -2,7 +2,7 @@
 // deflate of its links to walks (#walk=), from npm (fflate, fast-png), bundled
 // into the page at build time as the global raywalkCodecs. The program
 // (tools/world/bundle_web.cpp) calls the zip and PNG codecs through
-// src/platform/platform_web_world.cpp and keeps every rule of a bundle and of
+// src/platform/web/web_world.cpp and keeps every rule of a bundle and of
 // a picture itself; the page (shell.html) calls deflateRaw and inflateRaw,
 // the workshop zip. Nothing is inflated further than what it is read for.
 import { Inflate, Unzlib, deflateSync, zipSync, zlibSync } from "fflate";

@@ -1,5 +1,5 @@
 // web_world.h: the page's worlds of one file, for tools/world/bundle_web.cpp
-// and tools/page.cpp (platform_web_world.cpp): the world the page was given
+// and tools/page.cpp (web_world.cpp): the world the page was given
 // (a dropped or picked .raywalk, or the address's #world=) and the page's
 // JavaScript codecs for the zips and PNGs inside one, and for pictures of
 // one's own.

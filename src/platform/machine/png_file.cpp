@@ -1,4 +1,4 @@
-// platform_png.cpp: frames as PNG files (libpng), for the native backends:
+// png_file.cpp: frames as PNG files (libpng), for the native backends:
 // raywalk-replay's --png and the window's F12. The browser saves its canvas.
 #include <png.h>
 

@@ -8,7 +8,7 @@
 // when its state changes, as the window's controllers act on their events,
 // so an input released when the page lost the focus stays released until it
 // is pressed again. In test mode (a key script) none of them is heard.
-#include "platform/web_input.h"
+#include "platform/web/web_input.h"
 
 #include <emscripten/emscripten.h>
 
@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_bindings.h"
-#include "platform/key_delivery.h"
-#include "platform/keys.h"
-#include "platform/pad_delivery.h"
-#include "platform/web.h"
+#include "platform/input/key_bindings.h"
+#include "platform/input/key_delivery.h"
+#include "platform/input/keys.h"
+#include "platform/input/pad_delivery.h"
+#include "platform/web/web.h"
 
 // clang-format off
 EM_JS(void, PageWindowCommand, (int fullscreen), {

@@ -1,11 +1,11 @@
-// platform_web_world.cpp: the page's worlds of one file (web_world.h): what
+// web_world.cpp: the page's worlds of one file (web_world.h): what
 // the page gives the program, and the page's codecs (web/src/codecs.mjs),
 // reached through Module.raywalkWorld and raywalkCodecs (the codecs bundled
 // into the page before the program). Each call
 // leaves its result in Module.raywalkOut, which the next calls copy out.
 #include <emscripten.h>
 
-#include "platform/web_world.h"
+#include "platform/web/web_world.h"
 
 // clang-format off
 EM_JS(int, PageWorldPart, (int part), {

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/window.h"
+#include "platform/sdl/window.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/sdl_internal.h"
-#include "platform/window.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/window.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // near the edge does not chatter.
 #pragma once
 
-#include "platform/key_bindings.h"
+#include "platform/input/key_bindings.h"
 
 // On SDL's scale: a stick from -32768 to 32767, a trigger from 0 to 32767.
 inline constexpr int kPadAxisPress = 16000;

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/frame_pace.h"
+#include "platform/machine/frame_pace.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/sdl_internal.h"
-#include "platform/window.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/window.h"
 
 SDL_Window* sdlWindow = nullptr;
 

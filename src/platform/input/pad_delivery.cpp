@@ -1,7 +1,7 @@
 // pad_delivery.cpp: a controller's inputs as the keys they stand for (pad_delivery.h).
-#include "platform/pad_delivery.h"
+#include "platform/input/pad_delivery.h"
 
-#include "platform/key_delivery.h"
+#include "platform/input/key_delivery.h"
 
 const KeyEntry* CommandSendsAs(int command) {
     if (command < 0 || command >= kCommands || command == kCommandFullscreen) {

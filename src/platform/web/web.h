@@ -1,4 +1,4 @@
-// web.h: what the browser backend (platform_web.cpp) offers the page's
+// web.h: what the browser backend (web_machine.cpp) offers the page's
 // program (tools/page.cpp) beyond the platform: its test settings and its
 // record of the walk.
 //

@@ -1,4 +1,4 @@
-// platform_web.cpp: the machine in a web page (emscripten).
+// web_machine.cpp: the machine in a web page (emscripten).
 //
 // Mode 13h is the page's 320 x 200 canvas. The DAC is kept as a table of 256
 // RGBA words, rebuilt when it is loaded; a frame is expanded through it into
@@ -43,14 +43,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/frame_pace.h"
-#include "platform/key_bindings.h"
-#include "platform/key_delivery.h"
-#include "platform/keys.h"
+#include "platform/input/key_bindings.h"
+#include "platform/input/key_delivery.h"
+#include "platform/input/keys.h"
+#include "platform/machine/frame_pace.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/web.h"
-#include "platform/web_input.h"
+#include "platform/web/web.h"
+#include "platform/web/web_input.h"
 
 // ---------------------------------------------------------------- the page
 

@@ -1,11 +1,11 @@
 // key_delivery.cpp: the live keys' queue and holders (key_delivery.h).
-#include "platform/key_delivery.h"
+#include "platform/input/key_delivery.h"
 
 #include <array>
 #include <cstddef>
 #include <vector>
 
-#include "platform/key_bindings.h"
+#include "platform/input/key_bindings.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 

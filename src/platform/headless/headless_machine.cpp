@@ -1,11 +1,11 @@
-// platform_headless.cpp: the machine without a window.
+// headless_machine.cpp: the machine without a window.
 //
 // Frames go nowhere but vgaFrame and the frame hook; delays take no time;
 // keys come from whoever calls Kbd_Deliver. Used by raywalk-replay, the tests
 // and the benchmarks.
 #include <cstring>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 

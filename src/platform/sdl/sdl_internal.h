@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 using SdlClock = std::chrono::steady_clock;
 

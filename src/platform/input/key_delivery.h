@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 // Empty queue, nothing held; the handler now on vector 09h is the system's.
 // Called by PlatformCommonInit once the vector is reset.

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 enum Command : uint8_t {
     kCommandUp,

@@ -14,14 +14,14 @@
 #include <csignal>
 #include <thread>
 
-#include "platform/frame_pace.h"
-#include "platform/key_bindings.h"
-#include "platform/key_delivery.h"
-#include "platform/keytable.h"
+#include "platform/input/key_bindings.h"
+#include "platform/input/key_delivery.h"
+#include "platform/input/keytable.h"
+#include "platform/machine/frame_pace.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/sdl_internal.h"
-#include "platform/window.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/window.h"
 
 bool windowPlayback = false;
 void (*windowOwnKeyHook)(int command) = nullptr;

@@ -3,7 +3,7 @@
 // While a fuzz target runs code under FuzzCall, an end of the program becomes
 // a longjmp back to FuzzCall. Otherwise both end the process exactly as the
 // ordinary build's do.
-#include "platform/fuzz_exits.h"
+#include "platform/machine/fuzz_exits.h"
 
 #include <unistd.h>
 

@@ -6,10 +6,10 @@
 // (key_bindings.h; by default the d-pad and the left stick the arrows, the
 // right shoulder and trigger keypad +, the left ones keypad -, Back and Start
 // Esc, Y F12), with the keys and thresholds of pad_delivery.h, the page's too.
-#include "platform/key_bindings.h"
-#include "platform/pad_delivery.h"
-#include "platform/sdl_internal.h"
-#include "platform/window.h"
+#include "platform/input/key_bindings.h"
+#include "platform/input/pad_delivery.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/window.h"
 
 namespace {
 

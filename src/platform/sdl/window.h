@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 // The window as a person set it up: its size and place when it opens, whether
 // fullscreen, whether each frame pixel is shown as a whole block of 5k x 6k

@@ -1,11 +1,11 @@
 // keys.cpp: the key table's rows and the bytes of each kind of key.
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 #include <strings.h>
 
 #include <cstring>
 
-#include "platform/keytable.h"
+#include "platform/input/keytable.h"
 
 #define RAYWALK_KEY_ROW(sdl, name, dom, code, kind) {#sdl, name, dom, code, kind},
 const KeyEntry kKeyTable[] = {RAYWALK_KEYS(RAYWALK_KEY_ROW)};

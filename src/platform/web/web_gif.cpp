@@ -3,7 +3,7 @@
 // hands the finished file to the page.
 #include <emscripten/emscripten.h>
 
-#include "platform/web.h"
+#include "platform/web/web.h"
 
 // clang-format off
 EM_JS(int, PageGifScale, (), {

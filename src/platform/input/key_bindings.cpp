@@ -1,5 +1,5 @@
 // key_bindings.cpp: the keys and pad inputs of each command (key_bindings.h).
-#include "platform/key_bindings.h"
+#include "platform/input/key_bindings.h"
 
 #include <array>
 #include <cstring>

@@ -1,5 +1,5 @@
 // frame_pace.cpp: the frame pace and RAYWALK_FPS (frame_pace.h).
-#include "platform/frame_pace.h"
+#include "platform/machine/frame_pace.h"
 
 #include <cstdio>
 #include <cstdlib>
