@@ -256,14 +256,15 @@ int OpenGivenWorld() {
     return UseWorld(world.label, world.bytes);
 }
 
-// The built-in set's tables.dat is made as the page starts, as raywalk-assets
-// makes it, rather than carried in the page (of the set's bytes it is the part
-// that least compresses): written where the rest of the set is, before any run
-// or the workshop reads it. The page's C library starts with a mask of 0777,
-// under which the files written could not be read back: the usual one instead.
+// The built-in set's tables.dat, palette, pictures and bitmaps.def are made as
+// the page starts, as raywalk-assets makes them, rather than carried in the
+// page (the page carries world.map alone): written where the rest of the set
+// is, before any run or the workshop reads it. The page's C library starts
+// with a mask of 0777, under which the files written could not be read back:
+// the usual one instead.
 const bool tablesMade = [] {
     umask(022);
-    return WriteFileBytes(kTablesFile, MakeTablesFile());
+    return WriteFileBytes(kTablesFile, MakeTablesFile()) && WritePictures(".");
 }();
 
 // ---------------------------------------------------------------- the workshop

@@ -1,13 +1,12 @@
 // bundle.cpp: the rules of a .raywalk bundle and its unpacking (bundle.h).
 #include "world/bundle.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 
 #include "platform/platform.h"
 #include "world/files.h"
 #include "world/import.h"
+#include "world/json_text.h"
 #include "world/png_reader.h"
 #include "world/worldmap.h"
 
@@ -16,8 +15,6 @@
 #endif
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr const char* kMapMember = "world.txt";
 constexpr const char* kInfoMember = "world.json";
@@ -59,22 +56,22 @@ std::string Hex(const uint8_t* rgb) {
 
 bool ReadInfo(const std::string& label, const std::string& text, BundleInfo* info,
               std::string* error) {
-    const Json json = Json::parse(text, nullptr, false);
+    std::vector<JsonMember> json;
     const std::string bad = Member(label, kInfoMember) + " is no description of a world: ";
-    if (json.is_discarded() || !json.is_object()) {
+    if (!ReadJsonObject(text, &json)) {
         *error = bad + "not a JSON object";
         return false;
     }
     const auto text_of = [&](const char* key, std::string* value) {
-        const auto at = json.find(key);
-        if (at == json.end()) {
+        const JsonMember* const at = FindJsonMember(json, key);
+        if (at == nullptr) {
             return true;
         }
-        if (!at->is_string()) {
+        if (at->kind != JsonKind::kString) {
             *error = bad + "\"" + key + "\" is not a string";
             return false;
         }
-        *value = at->get<std::string>();
+        *value = at->text;
         return true;
     };
     if (!text_of("raywalk", &info->version) || !text_of("name", &info->name) ||
@@ -82,19 +79,19 @@ bool ReadInfo(const std::string& label, const std::string& text, BundleInfo* inf
         !text_of("sha256", &info->sha256)) {
         return false;
     }
-    const auto format = json.find("format");
-    if (format == json.end() || !format->is_number_unsigned() || format->get<uint64_t>() == 0) {
+    const JsonMember* const format = FindJsonMember(json, "format");
+    if (format == nullptr || format->kind != JsonKind::kWhole || format->whole == 0) {
         *error = bad + "no \"format\" (a whole number from 1)";
         return false;
     }
-    if (format->get<uint64_t>() > static_cast<uint64_t>(kBundleFormat)) {
+    if (format->whole > static_cast<uint64_t>(kBundleFormat)) {
         *error = Quote(label) + " was made by raywalk " +
                  PrintableText(info->version.empty() ? "?" : info->version) +
-                 ", in a newer format (" + std::to_string(format->get<uint64_t>()) +
+                 ", in a newer format (" + std::to_string(format->whole) +
                  ") than this raywalk (" RAYWALK_VERSION ") reads: open it with a newer raywalk";
         return false;
     }
-    info->format = static_cast<int>(format->get<uint64_t>());
+    info->format = static_cast<int>(format->whole);
     return true;
 }
 
@@ -206,14 +203,12 @@ std::vector<DataSetFile> WorldFiles(const WorldContent& content,
 }
 
 std::string BundleDescription(const BundleInfo& info) {
-    Json json;
-    json["format"] = info.format;
-    json["name"] = info.name;
-    json["author"] = info.author;
-    json["description"] = info.description;
-    json["raywalk"] = info.version;
-    json["sha256"] = info.sha256;
-    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return "{\n  \"format\": " + std::to_string(info.format) +
+           ",\n  \"name\": " + JsonString(info.name) +
+           ",\n  \"author\": " + JsonString(info.author) +
+           ",\n  \"description\": " + JsonString(info.description) +
+           ",\n  \"raywalk\": " + JsonString(info.version) +
+           ",\n  \"sha256\": " + JsonString(info.sha256) + "\n}\n";
 }
 
 std::vector<DataSetFile> BundleMembers(const WorldContent& content, const std::string& mapText,
