@@ -43,7 +43,7 @@ struct Back {
     double seconds = 0.0;
 } back;
 
-void OnWatchedFrame(uint64_t frame) {
+void OnBenchFrame(uint64_t frame) {
     if (WatchAfterFrame(frame) == kWatchOnTheWay) {
         FeedKeyScript(frame);
         return;
@@ -116,7 +116,7 @@ void OneFrameBack(benchmark::State& state) {
         watch.checkpointEvery = state.range(1) != 0 ? kCheckpointEvery : 0;
         WatchBegin(KeyScriptEndPass(), n, true);
         back = Back{};
-        while (!RunQuietly(OnWatchedFrame, KeyScriptEndPass())) {
+        while (!RunQuietly(OnBenchFrame, KeyScriptEndPass())) {
             WatchRunAgain(watch.target);
         }
         state.SetIterationTime(back.seconds);
@@ -125,7 +125,7 @@ void OneFrameBack(benchmark::State& state) {
 }
 
 // The reference: a replay of N frames, start-up included.
-void Replay(benchmark::State& state) {
+void ReplayOfFrames(benchmark::State& state) {
     std::string error;
     ParseKeyScript(kScript, "walk", &error);
     for (auto _ : state) {
@@ -138,7 +138,7 @@ void Replay(benchmark::State& state) {
 
 // Frame 10 241: 10 240 is a checkpoint's, so the frame before comes from the
 // one before it, 256 frames back: the farthest any frame is from one.
-BENCHMARK(Replay)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ReplayOfFrames)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(OneFrameBack)
     ->ArgsProduct({{10000, 10241, 50000}, {0, 1}})
     ->ArgNames({"frame", "checkpoints"})

@@ -151,7 +151,7 @@ bool WriteAll(int fd, const void* bytes, size_t count, size_t* written) {
 
 // The temporary file made whole on disk and renamed to TARGET; false (errno
 // set, the temporary removed) when that fails.
-bool Place(int fd, const std::string& temporary, const std::string& target) {
+bool PutInPlace(int fd, const std::string& temporary, const std::string& target) {
     const bool synced = fd < 0 || fsync(fd) == 0;
     int error = synced ? 0 : errno;
     if (fd >= 0 && close(fd) != 0 && error == 0) {
@@ -324,7 +324,7 @@ bool CloseOutput(Output* output) {
         output->fd = -1;
         const std::string temporary = output->temporary;
         output->temporary.clear();
-        return Place(fd, temporary, output->target);
+        return PutInPlace(fd, temporary, output->target);
     }
     if (output->fd < 0) {
         return true;
@@ -414,7 +414,7 @@ bool StageFile(const std::string& path, const void* bytes, size_t count, std::st
 
 bool CommitStagedFiles(std::string* name, std::string* why) {
     for (size_t i = 0; i < staged.size(); ++i) {
-        if (!Place(-1, staged[i].temporary, staged[i].path)) {
+        if (!PutInPlace(-1, staged[i].temporary, staged[i].path)) {
             *name = staged[i].path;
             *why = std::strerror(errno);
             staged.erase(staged.begin(), staged.begin() + static_cast<std::ptrdiff_t>(i + 1));
