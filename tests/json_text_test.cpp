@@ -194,7 +194,7 @@ TEST(JsonText, ReadsDamagedTextsAsNlohmannDoes) {
         "\xef\xbb\xbf{\"format\": 1, \"name\": \"\\u00e9\\uD83D\\uDE00x\xc3\xa9\","
         " \"n\": [-1.5e3, {\"k\": [true, null]}], \"sha256\": \"ab\"}";
     const std::string bytes =
-        std::string("{}[]:,\"\\ -+.0123456789eEtfnulrsabu\x80\xbf\xc3\xed\xf0", 48) +
+        std::string("{}[]:,\"\\ -+.0123456789eEtfnulrsabu\x80\xbf\xc3\xed\xf0") +
         std::string(1, '\0');
     int differ = 0;
     for (size_t i = 0; i <= good.size(); ++i) {
