@@ -20,6 +20,7 @@
 
 #include "init/map.h"
 #include "init/tables.h"
+#include "main/checkpoint.h"
 #include "page_map.h"
 #include "pictures/bitmaps.h"
 #include "platform/platform.h"
@@ -67,36 +68,10 @@ int16_t castX = 0, castY = 0, castAngle = 0, castDarkness = 0;
 ColumnCast casts[kColumns];
 ColumnEntry castColumns[kColumns];
 
-// The program's state that casting again would change, kept and put back.
-struct Kept {
-    int16_t x, y, angle;
-    int16_t xHitX, yHitY;
-    int32_t xHitY, yHitX;
-    ColumnEntry entries[kColumns];
-};
-Kept kept;
-
-void Keep() {
-    kept.x = playerX;
-    kept.y = playerY;
-    kept.angle = playerAngle;
-    kept.xHitX = xLineHitX;
-    kept.xHitY = xLineHitY;
-    kept.yHitY = yLineHitY;
-    kept.yHitX = yLineHitX;
-    std::memcpy(kept.entries, columns, sizeof columns);
-}
-
-void PutBack() {
-    playerX = kept.x;
-    playerY = kept.y;
-    playerAngle = kept.angle;
-    xLineHitX = kept.xHitX;
-    xLineHitY = kept.xHitY;
-    yLineHitY = kept.yHitY;
-    yLineHitX = kept.yHitX;
-    std::memcpy(columns, kept.entries, sizeof columns);
-}
+// The program's state, kept while the panel casts again and put back after
+// (main/checkpoint.h: casting changes the view's position and angle, the hit
+// records and the column table among it).
+EngineState kept;
 
 // The cast of RaywalkMapCast, column by column.
 enum CastField {
@@ -251,7 +226,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapCast() {
     if (shownView[kShownNoted] == 0 || !Ready()) {
         return nullptr;
     }
-    Keep();
+    SaveEngineState(&kept);
     castX = static_cast<int16_t>(shownView[kShownX]);
     castY = static_cast<int16_t>(shownView[kShownY]);
     castAngle = static_cast<int16_t>(shownView[kShownAngle]);
@@ -261,7 +236,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* RaywalkMapCast() {
     playerAngle = castAngle;
     CastColumnsNoting(casts);
     std::memcpy(castColumns, columns, sizeof columns);
-    PutBack();
+    RestoreEngineState(kept);
     castDone = true;
     for (int i = 0; i < kColumns; ++i) {
         int32_t* row = &castTable[i * kCastFields];

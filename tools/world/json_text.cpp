@@ -150,6 +150,17 @@ bool IsDigit(uint8_t c) {
     return c >= '0' && c <= '9';
 }
 
+// One digit or more at `at`, passed over; false when there is none.
+bool SkipDigits() {
+    if (at >= in->size() || !IsDigit(Byte())) {
+        return false;
+    }
+    while (at < in->size() && IsDigit(Byte())) {
+        ++at;
+    }
+    return true;
+}
+
 // The number at `at`: *kind kWhole with *whole, or kOther; false when it is
 // no number, or one no double holds.
 bool ReadNumber(JsonKind* kind, uint64_t* whole) {
@@ -158,22 +169,15 @@ bool ReadNumber(JsonKind* kind, uint64_t* whole) {
     at += minus ? 1 : 0;
     if (Byte() == '0') {
         ++at;
-    } else if (IsDigit(Byte()) && at < in->size()) {
-        while (at < in->size() && IsDigit(Byte())) {
-            ++at;
-        }
-    } else {
+    } else if (!SkipDigits()) {
         return false;
     }
     const size_t digitsEnd = at;
     bool fraction = false;
     if (at < in->size() && Byte() == '.') {
         ++at;
-        if (at >= in->size() || !IsDigit(Byte())) {
+        if (!SkipDigits()) {
             return false;
-        }
-        while (at < in->size() && IsDigit(Byte())) {
-            ++at;
         }
         fraction = true;
     }
@@ -182,11 +186,8 @@ bool ReadNumber(JsonKind* kind, uint64_t* whole) {
         if (at < in->size() && (Byte() == '+' || Byte() == '-')) {
             ++at;
         }
-        if (at >= in->size() || !IsDigit(Byte())) {
+        if (!SkipDigits()) {
             return false;
-        }
-        while (at < in->size() && IsDigit(Byte())) {
-            ++at;
         }
         fraction = true;
     }
